@@ -1,0 +1,43 @@
+# The README's commands. `make test` installs what is missing, builds the
+# native, sanitizer and 32-bit Windows trees and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps native asan win32 test test-native test-asan demo bench clean
+
+all: native win32
+
+deps:
+	@bash scripts/install-deps.sh
+
+native:
+	cmake -S . -B build -DQEL_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+
+win32:
+	cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQEL_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build-win32 -j $(JOBS)
+
+test-native: native
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+test: deps
+	$(MAKE) win32
+	$(MAKE) test-asan
+	$(MAKE) test-native
+
+demo: deps native
+	bash examples/demo.sh
+
+bench: native
+	bash bench/run.sh
+
+clean:
+	rm -rf build build-asan build-win32

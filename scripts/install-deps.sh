@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+set -eu
+
+packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
+          gzip xz-utils zip desktop-file-utils xvfb xauth)
+wine_packages=(wine wine32:i386)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+need_wine=0
+for p in "${wine_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need_wine=1
+done
+[ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO=sudo
+else
+  echo "install-deps: these packages are missing and you are not root (no sudo either): ${missing[*]} ${wine_packages[*]}" >&2
+  exit 1
+fi
+
+if [ $need_wine -eq 1 ] && ! dpkg --print-foreign-architectures | grep -q i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+echo "install-deps: installing ${missing[*]}$( [ $need_wine -eq 1 ] && echo " ${wine_packages[*]}")"
+$SUDO apt-get update -q
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
+  $( [ $need_wine -eq 1 ] && echo "${wine_packages[@]}" )

@@ -1,0 +1,154 @@
+#include "archive/entry.h"
+
+#include <string.h>
+
+#include "archive/headers.h"
+#include "archive/stream.h"
+#include "integrity/crc.h"
+#include "platform/platform.h"
+#include "shell/messages.h"
+#include "ui/named_dialog.h"
+
+EntryState entryState;
+const int nameCase = 0;
+
+/* The fixed fields of the EntryState, kept so that the end of the walk can
+   leave the record as the previous entry had it. */
+struct FixedFields {
+    uint16_t headerCrc;
+    uint8_t blockType;
+    uint16_t flags;
+    uint16_t headerSize;
+    uint32_t packedSize, unpackedSize;
+    uint8_t hostSystem;
+    uint32_t fileCrc, fileTime;
+    uint8_t unpackVersion, method;
+    uint16_t nameSize;
+    uint32_t attributes;
+};
+
+static void KeepFixed(FixedFields *f)
+{
+    f->headerCrc = entryState.headerCrc;
+    f->blockType = entryState.blockType;
+    f->flags = entryState.flags;
+    f->headerSize = entryState.headerSize;
+    f->packedSize = entryState.packedSize;
+    f->unpackedSize = entryState.unpackedSize;
+    f->hostSystem = entryState.hostSystem;
+    f->fileCrc = entryState.fileCrc;
+    f->fileTime = entryState.fileTime;
+    f->unpackVersion = entryState.unpackVersion;
+    f->method = entryState.method;
+    f->nameSize = entryState.nameSize;
+    f->attributes = entryState.attributes;
+}
+
+static void RestoreFixed(const FixedFields *f)
+{
+    entryState.headerCrc = f->headerCrc;
+    entryState.blockType = f->blockType;
+    entryState.flags = f->flags;
+    entryState.headerSize = f->headerSize;
+    entryState.packedSize = f->packedSize;
+    entryState.unpackedSize = f->unpackedSize;
+    entryState.hostSystem = f->hostSystem;
+    entryState.fileCrc = f->fileCrc;
+    entryState.fileTime = f->fileTime;
+    entryState.unpackVersion = f->unpackVersion;
+    entryState.method = f->method;
+    entryState.nameSize = f->nameSize;
+    entryState.attributes = f->attributes;
+}
+
+static uint32_t DirectoryOrFile()
+{
+    return (entryState.flags & ENTRY_DIRECTORY_BITS) == ENTRY_DIRECTORY_BITS ? ATTRIBUTE_DIRECTORY : ATTRIBUTE_ARCHIVE;
+}
+
+static void ApplyNameCase(char *name)
+{
+    for (char *p = name; *p; p++) {
+        if (nameCase == 1 && *p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
+        else if (nameCase == 2 && *p >= 'A' && *p <= 'Z')
+            *p = (char)(*p - 'A' + 'a');
+    }
+}
+
+int32_t ReadFileHeader()
+{
+    FixedFields kept;
+    int32_t n;
+    KeepFixed(&kept);
+    for (;;) {
+        int32_t previousNext = entryState.nextBlockPos;
+        entryState.blockStart = (int32_t)ftell(ArchiveStream);
+        n = ReadHeader(BLOCK_FILE);
+        if (n == 0) {
+            if (StreamLength(ArchiveStream) < previousNext)
+                OpenNamedDialog(DIALOG_TRUNCATED);
+            RestoreFixed(&kept);
+            return 0;
+        }
+        if (entryState.headerSize < 7)
+            return 0;
+        entryState.nextBlockPos = entryState.blockStart + entryState.headerSize;
+        if (entryState.flags & BLOCK_HAS_DATA)
+            entryState.nextBlockPos = (int32_t)((uint32_t)entryState.nextBlockPos + entryState.packedSize);
+        if (entryState.nextBlockPos <= entryState.blockStart)
+            return 0;
+        if (entryState.blockType == BLOCK_FILE)
+            break;
+        SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
+    }
+    if (entryState.nameSize >= ENTRY_NAME_MAX)
+        entryState.nameSize = ENTRY_NAME_MAX;
+    int32_t got = ReadBytes(ArchiveStream, entryState.entryName, entryState.nameSize);
+    entryState.entryName[got > 0 ? got : 0] = 0;
+    entryState.entryName[entryState.nameSize] = 0;
+    headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
+    if ((uint16_t)~headerCheck != entryState.headerCrc)
+        OpenNamedDialog(DIALOG_HEADER_ERROR);
+    ApplyNameCase(entryState.entryName);
+    n += entryState.nameSize;
+    if (entryState.hostSystem > 3) {
+        entryState.hostSystem = 0;
+        entryState.attributes = DirectoryOrFile();
+    }
+    for (char *p = entryState.entryName; *p; p++)
+        if (*p == '/')
+            *p = '\\';
+    return n;
+}
+
+void NormaliseAttributes()
+{
+    if (entryState.hostSystem >= 3)
+        entryState.attributes = DirectoryOrFile();
+}
+
+int IsDirectoryAttribute(uint32_t attributes)
+{
+    return (attributes & ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int IsVolumeLabelAttribute(uint32_t attributes)
+{
+    return (attributes & ATTRIBUTE_VOLUME_LABEL) != 0;
+}
+
+void SetEntryFileTime(FILE *stream)
+{
+    PlatformSetStreamTime(stream, entryState.fileTime);
+}
+
+void SetEntryAttributes(const char *path)
+{
+    SetFileAttributesA(path, entryState.attributes);
+}
+
+int FileExists(const char *path)
+{
+    return PlatformPathExists(path);
+}

@@ -1,0 +1,70 @@
+/*
+ * File headers and the EntryState, the one record of the current entry.
+ */
+#ifndef QEL_ARCHIVE_ENTRY_H
+#define QEL_ARCHIVE_ENTRY_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+enum {
+    ENTRY_CONTINUED_FROM = 0x0001, /* continues from the previous volume */
+    ENTRY_CONTINUES = 0x0002,      /* continues in the next volume */
+    ENTRY_ENCRYPTED = 0x0004,
+    ENTRY_SOLID = 0x0010,
+    ENTRY_DIRECTORY_BITS = 0x00E0,
+
+    ATTRIBUTE_READONLY = 0x01,
+    ATTRIBUTE_VOLUME_LABEL = 0x08,
+    ATTRIBUTE_DIRECTORY = 0x10,
+    ATTRIBUTE_ARCHIVE = 0x20,
+
+    ENTRY_NAME_MAX = 259,
+    UNPACK_VERSION = 20,
+    METHOD_STORED = 0x30,
+    METHOD_FASTEST = 0x31,
+    METHOD_BEST = 0x35,
+};
+
+struct EntryState {
+    /* the fixed part of the file header, as read */
+    uint16_t headerCrc;
+    uint8_t blockType;
+    uint16_t flags;
+    uint16_t headerSize;
+    uint32_t packedSize;
+    uint32_t unpackedSize;
+    uint8_t hostSystem;
+    uint32_t fileCrc;
+    uint32_t fileTime;
+    uint8_t unpackVersion;
+    uint8_t method;
+    uint16_t nameSize;
+    uint32_t attributes;
+
+    char entryName[ENTRY_NAME_MAX + 1];
+    int32_t blockStart;
+    int32_t nextBlockPos;
+};
+
+extern EntryState entryState;
+
+/* Build-time name case: 0 as stored, 1 upper case, 2 lower case. */
+extern const int nameCase;
+
+/* Walks to the next file header; positive count, or 0 at the end. */
+int32_t ReadFileHeader();
+
+void NormaliseAttributes();
+int IsDirectoryAttribute(uint32_t attributes);
+int IsVolumeLabelAttribute(uint32_t attributes);
+
+/* Gives the open output file the entry's date and time (before closing). */
+void SetEntryFileTime(FILE *stream);
+
+/* Gives the file at path the entry's attributes (after closing). */
+void SetEntryAttributes(const char *path);
+
+int FileExists(const char *path);
+
+#endif

@@ -1,0 +1,3 @@
+#include "extract/extract.h"
+
+FILE *OutputStream;

@@ -1,0 +1,37 @@
+/*
+ * The MSB-first bit reader over inputBuffer, canonical Huffman tables and the
+ * table header that defines the LZ tables or the audio tables.
+ */
+#ifndef QEL_UNPACK_HUFFMAN_H
+#define QEL_UNPACK_HUFFMAN_H
+
+#include <stdint.h>
+
+#include "unpack/format_tables.h"
+
+struct HuffmanTable {
+    uint32_t symbolCount;
+    uint32_t limit[16];
+    uint32_t firstIndex[16];
+    uint32_t sortedSymbols[MAIN_SYMBOLS];
+};
+
+extern HuffmanTable mainTable;
+extern HuffmanTable distanceTable;
+extern HuffmanTable repeatLengthTable;
+extern HuffmanTable audioTables[4];
+extern HuffmanTable preTable;
+extern uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
+extern int audioMode;
+extern uint32_t channelCount;
+extern uint32_t currentChannel;
+extern uint32_t lookahead;
+extern uint32_t symbol;
+
+uint32_t PeekBits16();
+void SkipBits(uint32_t n);
+void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count);
+uint32_t DecodeSymbol(HuffmanTable *table);
+void LoadCodeLengths();
+
+#endif

@@ -1,0 +1,59 @@
+/*
+ * The path between the archive and the decoders: packed bytes in (counted,
+ * continued across volumes, deciphered in 16-byte blocks), produced bytes out
+ * (to the output file, nowhere, or memory) with their CRC-32.
+ */
+#ifndef QEL_UNPACK_PACKED_STREAM_H
+#define QEL_UNPACK_PACKED_STREAM_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+enum {
+    OUTPUT_FILE = 0,
+    OUTPUT_DISCARD = 1,
+    OUTPUT_MEMORY = 2,
+
+    WINDOW_SIZE = 0x100000,
+    WINDOW_MASK = 0xFFFFF,
+    INPUT_BUFFER_SIZE = 0x2000,
+    FIRST_FILL_SIZE = 0x2000,
+    REFILL_SIZE = 0x1FE0,
+    REFILL_KEEP = 32,
+    STORED_CHUNK_SIZE = 0x7F00,
+    MAX_MATCH_LENGTH = 270,
+};
+
+struct PackedStream {
+    FILE *input;
+    uint32_t packedLeft;
+    int continuesInNextVolume;
+    int encrypted;
+    int32_t unpackedLeft;
+    FILE *output;
+    int outputMode;
+    int skipCrc;
+    uint32_t dataCrc;
+    uint8_t *lastOutput;
+    uint32_t lastOutputSize;
+};
+
+extern PackedStream packedStream;
+
+/* The 1 MiB decoder window and the 8 KiB input buffer, allocated once. */
+extern uint8_t *UnpackWindow;
+extern uint8_t *inputBuffer;
+extern uint32_t inputPos;
+extern uint32_t bitOffset;
+extern int32_t inputEnd;
+extern uint32_t outPos;
+extern uint32_t flushPos;
+
+int32_t ReadPacked(uint8_t *buffer, uint32_t size);
+uint32_t WriteOutput(uint8_t *buffer, uint32_t size);
+uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size);
+void CopyStoredEntry();
+void RefillInput(int first);
+void FlushWindow();
+
+#endif

@@ -1,0 +1,23 @@
+/*
+ * Test stand-ins for FatalExit, OpenNamedDialog and AskForPassword: they
+ * record what the core asked for, so tests can check it.
+ */
+#ifndef QEL_TESTS_SUPPORT_TEST_HOST_H
+#define QEL_TESTS_SUPPORT_TEST_HOST_H
+
+#include <string>
+#include <vector>
+
+struct TestHost {
+    std::vector<std::string> dialogs;   /* names of the named dialogs opened */
+    int dialogResult = 1;               /* what OpenNamedDialog returns */
+    std::vector<std::string> passwordAnswers; /* answers, one per request; empty = cancel */
+    int passwordRequests = 0;
+};
+
+extern TestHost testHost;
+
+/* Clears the record and the core's run state (call at the start of a test). */
+void ResetTestHost();
+
+#endif
