@@ -1,0 +1,106 @@
+#include "archive/volume.h"
+
+#include <string.h>
+
+#include "archive/entry.h"
+#include "archive/headers.h"
+#include "archive/stream.h"
+#include "platform/platform.h"
+#include "shell/fatal.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+#include "ui/named_dialog.h"
+#include "unpack/packed_stream.h"
+
+const char ArchiveExtension[4] = "qel";
+const char ExecutableExtension[4] = "exe";
+const char VolumeStartNumber[3] = "00";
+
+static int SameNoCase(const char *a, const char *b)
+{
+    for (; *a && *b; a++, b++) {
+        char x = (*a >= 'a' && *a <= 'z') ? (char)(*a - 32) : *a;
+        char y = (*b >= 'a' && *b <= 'z') ? (char)(*b - 32) : *b;
+        if (x != y)
+            return 0;
+    }
+    return *a == *b;
+}
+
+int NextVolumeName()
+{
+    size_t length = strlen(modulePath);
+    char *dot = strrchr(modulePath, '.');
+    if (!dot) {
+        /* room for ".qel" and the terminator */
+        if (length + 4 >= PATH_SIZE)
+            return 0;
+        modulePath[length] = '.';
+        memcpy(modulePath + length + 1, ArchiveExtension, 4);
+        dot = modulePath + length;
+    } else if (SameNoCase(dot + 1, ExecutableExtension)) {
+        memcpy(dot + 1, ArchiveExtension, 4);
+    }
+    /* an extension shorter than three characters gets the start number after its first */
+    if ((size_t)(dot - modulePath) + 4 >= PATH_SIZE)
+        return 0;
+    if (dot[1] == 0)
+        return 0;
+    char *c2 = dot + 2;
+    char *c3 = dot + 3;
+    if (*c2 >= '0' && *c2 <= '9' && *c3 >= '0' && *c3 <= '9') {
+        char *at = c3;
+        (*at)++;
+        while (*at == '9' + 1) {
+            if (at - 1 == dot) {
+                *at = 'A';
+                break;
+            }
+            *at = '0';
+            at--;
+            (*at)++;
+        }
+    } else {
+        c2[0] = VolumeStartNumber[0];
+        c2[1] = VolumeStartNumber[1];
+        c2[2] = 0;
+    }
+    return 1;
+}
+
+void AskForNextVolume()
+{
+    if (!OpenNamedDialog(DIALOG_NEXT_VOLUME))
+        FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+}
+
+int OpenNextVolume()
+{
+    CloseStream(ArchiveStream);
+    ArchiveStream = 0;
+    if (!NextVolumeName())
+        FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+    for (;;) {
+        ArchiveStream = PlatformOpenFile(modulePath, "rb");
+        if (!ArchiveStream) {
+            AskForNextVolume();
+            continue;
+        }
+        if (LocateArchive())
+            break;
+        CloseStream(ArchiveStream);
+        ArchiveStream = 0;
+        /* A wrong file in place of the volume: say so each time; if that
+           cannot be shown, end rather than reopen the same file forever. */
+        if (!OpenNamedDialog(DIALOG_NOT_A_VOLUME))
+            FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+    }
+    SeekStream(ArchiveStream, mainHeader.headerSize - mainHeaderBytesRead, SEEK_FROM_HERE);
+    if (ReadFileHeader() <= 0)
+        FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+    packedStream.continuesInNextVolume = (entryState.flags & ENTRY_CONTINUES) != 0;
+    SeekStream(ArchiveStream, entryState.nextBlockPos - (int32_t)entryState.packedSize, SEEK_FROM_START);
+    packedStream.packedLeft = entryState.packedSize;
+    packedStream.input = ArchiveStream;
+    return 1;
+}
