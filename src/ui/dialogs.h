@@ -1,0 +1,27 @@
+/*
+ * Script dialogs: the one dialog procedure, the lookup of a dialog's blocks,
+ * and the colour and font state the dialog commands keep.
+ */
+#ifndef QEL_UI_DIALOGS_H
+#define QEL_UI_DIALOGS_H
+
+#include "platform/platform.h"
+
+extern HWND currentDialog;        /* owner of dialogs opened by OpenNamedDialog */
+extern COLORREF dialogBackground; /* 0: the window system's colours */
+
+INT_PTR ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* 1 when a block of that dialog for commandId (0: initialisation) ran. */
+int RunDialogBlock(HWND dialog, int commandId);
+
+/* Stops the fade timer and deletes the fade brush, if they exist. */
+void StopFade();
+
+/* Releases the name copy attached to a dialog and clears the attachment. */
+void ReleaseDialogName(HWND dialog);
+
+/* Deletes every font SetFont created and empties the font list. */
+void DeleteFonts();
+
+#endif
