@@ -15,4 +15,9 @@
 #define DIALOG_NOT_A_VOLUME "NotAVolume"
 #define DIALOG_NEXT_VOLUME "NextVolume"
 
+/* An entry whose name would leave the destination folder, or whose output
+   path does not fit, is refused rather than written elsewhere or cut. */
+#define DIALOG_UNSAFE_NAME "UnsafeName"
+#define DIALOG_PATH_TOO_LONG "PathTooLong"
+
 #endif

@@ -1,5 +1,15 @@
 #include "unpack/packed_stream.h"
 
+#include <errno.h>
+
+#include "archive/stream.h"
+#include "archive/volume.h"
+#include "integrity/cipher.h"
+#include "integrity/crc.h"
+#include "shell/fatal.h"
+#include "shell/messages.h"
+#include "ui/named_dialog.h"
+
 PackedStream packedStream;
 uint8_t *UnpackWindow;
 uint8_t *inputBuffer;
@@ -8,3 +18,108 @@ uint32_t bitOffset;
 int32_t inputEnd;
 uint32_t outPos;
 uint32_t flushPos;
+
+/*
+ * Reads up to size packed bytes of the current entry, continuing into the
+ * next volume as soon as this volume's part is used up, and deciphers what
+ * was read in whole 16-byte blocks. Returns the count, 0 at the end of the
+ * entry (or with no archive open), -1 when the stream reported a read error.
+ * Assumption for encrypted entries: size is a multiple of 16.
+ */
+int32_t ReadPacked(uint8_t *buffer, uint32_t size)
+{
+    uint8_t *start = buffer;
+    int32_t total = 0;
+    while (size != 0) {
+        uint32_t chunk = size <= packedStream.packedLeft ? size : packedStream.packedLeft;
+        if (!ArchiveStream)
+            return 0;
+        size_t last = fread(buffer, 1, chunk, packedStream.input);
+        buffer += last;
+        size -= (uint32_t)last;
+        packedStream.packedLeft -= (uint32_t)last;
+        total += (int32_t)last;
+        if (packedStream.packedLeft != 0) {
+            if (last < chunk && ferror(packedStream.input))
+                return -1;
+            break;
+        }
+        if (!packedStream.continuesInNextVolume)
+            break;
+        OpenNextVolume();
+    }
+    if (packedStream.encrypted)
+        for (int32_t offset = 0; offset < total; offset += 16)
+            DecipherBlock(start + offset);
+    return total;
+}
+
+uint32_t WriteOutput(uint8_t *buffer, uint32_t size)
+{
+    packedStream.lastOutput = buffer;
+    packedStream.lastOutputSize = size;
+    if (packedStream.outputMode == OUTPUT_FILE)
+        WriteFileOrRetry(packedStream.output, buffer, size);
+    if (!packedStream.skipCrc)
+        packedStream.dataCrc = UpdateCrc(packedStream.dataCrc, buffer, size);
+    return size;
+}
+
+/* Writes the whole buffer or does not return: a failed write is retried after
+   the write-error dialog; exit code 5 when that dialog cannot be shown. */
+uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
+{
+    for (;;) {
+        clearerr(file);
+        errno = 0;
+        size_t written = fwrite(buffer, 1, size, file);
+        if (written == size && !ferror(file) && errno != ENOSPC)
+            return size;
+        if (!OpenNamedDialog(DIALOG_WRITE_ERROR))
+            FatalExit(MESSAGE_NONE, EXIT_WRITE_ERROR);
+    }
+}
+
+/* Method 0x30: the window's first bytes serve as the transfer buffer; filler
+   beyond the unpacked size (of an encrypted entry) is read and dropped. */
+void CopyStoredEntry()
+{
+    for (;;) {
+        int32_t count = ReadPacked(UnpackWindow, STORED_CHUNK_SIZE);
+        if (count < 0)
+            FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+        if (count == 0)
+            return;
+        if (count >= packedStream.unpackedLeft)
+            count = packedStream.unpackedLeft > 0 ? packedStream.unpackedLeft : 0;
+        WriteOutput(UnpackWindow, (uint32_t)count);
+        if (packedStream.unpackedLeft >= 0)
+            packedStream.unpackedLeft -= count;
+    }
+}
+
+void RefillInput(int first)
+{
+    int32_t count;
+    if (first) {
+        inputEnd = ReadPacked(inputBuffer, FIRST_FILL_SIZE);
+        inputPos = 0;
+        return;
+    }
+    for (int i = 0; i < REFILL_KEEP; i++)
+        inputBuffer[i] = inputBuffer[INPUT_BUFFER_SIZE - REFILL_KEEP + i];
+    inputPos &= 0x1F;
+    count = ReadPacked(inputBuffer + REFILL_KEEP, REFILL_SIZE);
+    inputEnd = count > 0 ? count + REFILL_KEEP : (int32_t)inputPos;
+}
+
+void FlushWindow()
+{
+    if (flushPos > outPos) {
+        WriteOutput(UnpackWindow + flushPos, WINDOW_SIZE - flushPos);
+        WriteOutput(UnpackWindow, outPos);
+    } else {
+        WriteOutput(UnpackWindow + flushPos, outPos - flushPos);
+    }
+    flushPos = outPos;
+}
