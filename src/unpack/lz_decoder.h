@@ -18,6 +18,7 @@ extern uint32_t recentCount;
 void UnpackEntry(uint8_t *window, int solid);
 
 void ResetDecoder(int solid);
+void CopyMatch();
 void CheckTrailingTableSwitch();
 
 #endif

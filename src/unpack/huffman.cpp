@@ -1,0 +1,184 @@
+#include "unpack/huffman.h"
+
+#include <string.h>
+
+#include "unpack/bit_cursor.h"
+#include "unpack/packed_stream.h"
+
+HuffmanTable mainTable;
+HuffmanTable distanceTable;
+HuffmanTable repeatLengthTable;
+HuffmanTable audioTables[4];
+HuffmanTable preTable;
+uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
+int audioMode;
+uint32_t channelCount;
+uint32_t currentChannel;
+uint32_t lookahead;
+uint32_t symbol;
+
+enum {
+    HEADER_REFILL_AT = 0x1FE7,  /* refill above this before a table header */
+    LENGTHS_REFILL_AT = 0x1FFB, /* and above this before each code-length symbol */
+    HEADER_AUDIO = 0x8000,
+    HEADER_DELTA = 0x4000,
+};
+
+/* The cursor over the global read position; written back by PutCursor. */
+static BitCursor GetCursor()
+{
+    BitCursor c = {inputBuffer, inputPos, bitOffset};
+    return c;
+}
+
+static void PutCursor(const BitCursor *c)
+{
+    inputPos = c->pos;
+    bitOffset = c->bit;
+}
+
+/* The next 16 bits without consuming them; also kept in lookahead. */
+uint32_t PeekBits16()
+{
+    BitCursor c = GetCursor();
+    lookahead = CursorPeek16(&c);
+    return lookahead;
+}
+
+/* Consumes n bits (1..16). */
+void SkipBits(uint32_t n)
+{
+    BitCursor c = GetCursor();
+    CursorSkip(&c, n);
+    PutCursor(&c);
+}
+
+/* An n-bit field, n 0..16. */
+static uint32_t ReadField(uint32_t n)
+{
+    BitCursor c = GetCursor();
+    uint32_t v = CursorField(&c, n);
+    PutCursor(&c);
+    return v;
+}
+
+/*
+ * Builds the canonical decode table of count symbols from their code lengths
+ * (taken mod 16, 0 = not coded). limit[L] is capped at 0xFFFF, so a complete
+ * code's last limit, 0x10000, still compares as "above every peek with the
+ * lowest bit cleared". Sorted entries past the coded symbols keep old values.
+ * Assumption: count is at most MAIN_SYMBOLS.
+ */
+void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count)
+{
+    uint32_t n[16];
+    uint32_t next[16];
+    memset(n, 0, sizeof n);
+    for (uint32_t i = 0; i < count; i++)
+        n[lengths[i] & 15]++;
+    n[0] = 0;
+
+    table->limit[0] = 0;
+    table->firstIndex[0] = 0;
+    next[0] = 0;
+    uint32_t code = 0;
+    for (uint32_t length = 1; length < 16; length++) {
+        code = (code + n[length]) * 2;
+        uint32_t limit = code << (15 - length);
+        table->limit[length] = limit > 0xFFFF ? 0xFFFF : limit;
+        table->firstIndex[length] = table->firstIndex[length - 1] + n[length - 1];
+        next[length] = table->firstIndex[length];
+    }
+    for (uint32_t s = 0; s < count; s++) {
+        uint32_t length = lengths[s] & 15;
+        if (length != 0)
+            table->sortedSymbols[next[length]++] = s;
+    }
+    table->symbolCount = count;
+}
+
+/* Decodes and consumes one code of table; also kept in symbol. */
+uint32_t DecodeSymbol(HuffmanTable *table)
+{
+    BitCursor c = GetCursor();
+    symbol = CursorDecode(table, &c);
+    PutCursor(&c);
+    return symbol;
+}
+
+/* Fills lengths[0..size) from pre-code symbols: 0..15 are deltas mod 16 on
+   prevCodeLengths, 16 repeats the previous length (0 before the first entry),
+   17 and 18 are runs of zeros; every run is cut at size. */
+static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
+{
+    uint32_t i = 0;
+    while (i < size) {
+        if (inputPos > LENGTHS_REFILL_AT)
+            RefillInput(0);
+        uint32_t s = DecodeSymbol(&preTable);
+        if (s < 16) {
+            lengths[i] = (uint8_t)((prevCodeLengths[i] + s) & 15);
+            i++;
+            continue;
+        }
+        uint8_t value = 0;
+        uint32_t run;
+        if (s == 16) {
+            run = 3 + ReadField(2);
+            value = i != 0 ? lengths[i - 1] : 0;
+        } else if (s == 17) {
+            run = 3 + ReadField(3);
+        } else {
+            run = 11 + ReadField(7);
+        }
+        for (; run != 0 && i < size; run--)
+            lengths[i++] = value;
+    }
+}
+
+/*
+ * Reads one table header and rebuilds the three LZ tables or the audio
+ * tables of channelCount channels. The working lengths start as zeros, so the
+ * entries past the set's size, which the next delta-coded header builds on,
+ * are 0.
+ */
+void LoadCodeLengths()
+{
+    static uint8_t lengths[MAX_CODE_LENGTHS];
+    uint8_t preLengths[PRE_SYMBOLS];
+
+    if (inputPos > HEADER_REFILL_AT)
+        RefillInput(0);
+    uint32_t p = PeekBits16();
+    audioMode = (p & HEADER_AUDIO) != 0;
+    if ((p & HEADER_DELTA) == 0)
+        memset(prevCodeLengths, 0, sizeof prevCodeLengths);
+    SkipBits(2);
+
+    uint32_t size = LZ_CODE_LENGTHS;
+    if (audioMode) {
+        channelCount = ((p >> 12) & 3) + 1;
+        if (currentChannel >= channelCount)
+            currentChannel = 0;
+        SkipBits(2);
+        size = channelCount * AUDIO_SYMBOLS;
+    }
+
+    for (uint32_t i = 0; i < PRE_SYMBOLS; i++)
+        preLengths[i] = (uint8_t)ReadField(4);
+    BuildHuffmanTable(preLengths, &preTable, PRE_SYMBOLS);
+
+    memset(lengths, 0, sizeof lengths);
+    ReadCodeLengths(lengths, size);
+
+    if (audioMode) {
+        for (uint32_t c = 0; c < channelCount; c++)
+            BuildHuffmanTable(lengths + c * AUDIO_SYMBOLS, &audioTables[c], AUDIO_SYMBOLS);
+    } else {
+        BuildHuffmanTable(lengths, &mainTable, MAIN_SYMBOLS);
+        BuildHuffmanTable(lengths + MAIN_SYMBOLS, &distanceTable, DISTANCE_SYMBOLS);
+        BuildHuffmanTable(lengths + MAIN_SYMBOLS + DISTANCE_SYMBOLS, &repeatLengthTable,
+                          REPEAT_LENGTH_SYMBOLS);
+    }
+    memcpy(prevCodeLengths, lengths, sizeof prevCodeLengths);
+}

@@ -1,0 +1,234 @@
+#include "unpack/lz_decoder.h"
+
+#include <string.h>
+
+#include "unpack/audio.h"
+#include "unpack/bit_cursor.h"
+#include "unpack/huffman.h"
+#include "unpack/packed_stream.h"
+
+int32_t matchLength;
+uint32_t matchDistance;
+int32_t prevMatchLength;
+uint32_t prevMatchDistance;
+uint32_t recentDistances[4];
+uint32_t recentCount;
+
+static uint8_t *decoderWindow; /* the window of the entry being decoded */
+
+enum {
+    STEP_REFILL_AT = 0x1FE2, /* refill above this before each step */
+    TRAILING_MIN_BYTES = 5,  /* input a trailing table switch needs */
+    DISTANCE_PLUS_ONE = 0x2000,
+    DISTANCE_PLUS_TWO = 0x40000,
+    RECENT_PLUS_THREE = 0x101,
+};
+
+/*
+ * Copies the match (matchLength bytes from matchDistance back) into the
+ * window at outPos, byte by byte so a distance below the length repeats the
+ * last bytes; enters the distance into the recent ring and the previous match.
+ * Distances count modulo the window, so the copy never leaves it.
+ */
+void CopyMatch()
+{
+    prevMatchDistance = matchDistance;
+    recentDistances[recentCount & 3] = matchDistance;
+    recentCount++;
+    prevMatchLength = matchLength;
+    packedStream.unpackedLeft -= matchLength;
+
+    uint8_t *window = decoderWindow;
+    uint32_t out = outPos & WINDOW_MASK;
+    uint32_t from = (out - matchDistance) & WINDOW_MASK;
+    uint32_t length = (uint32_t)matchLength;
+    if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
+        /* Neither side wraps: the same byte order without the masks. */
+        for (uint32_t i = 0; i < length; i++)
+            window[out + i] = window[from + i];
+        outPos = (out + length) & WINDOW_MASK;
+        return;
+    }
+    for (uint32_t i = 0; i < length; i++) {
+        window[out] = window[(out - matchDistance) & WINDOW_MASK];
+        out = (out + 1) & WINDOW_MASK;
+    }
+    outPos = out;
+}
+
+/* The length and distance of a long match of length slot `slot`, with one
+   more length unit from distance 8192 and another from 262144. */
+static void ReadLongMatch(BitCursor *c, uint32_t slot)
+{
+    int32_t length = LengthBase[slot] + 3 + (int32_t)CursorField(c, LengthExtraBits[slot]);
+    uint32_t d = CursorDecode(&distanceTable, c);
+    uint32_t distance = DistanceBase[d] + 1 + CursorField(c, DistanceExtraBits[d]);
+    if (distance >= DISTANCE_PLUS_TWO)
+        length++;
+    if (distance >= DISTANCE_PLUS_ONE)
+        length++;
+    matchLength = length;
+    matchDistance = distance;
+}
+
+/* A match at the n-th most recent distance (n 1..4) with a new length, with
+   up to three length units more from distances 257, 8192 and 262144. */
+static void ReadRecentMatch(BitCursor *c, uint32_t n)
+{
+    uint32_t distance = recentDistances[(recentCount - n) & 3];
+    uint32_t r = CursorDecode(&repeatLengthTable, c);
+    int32_t length = LengthBase[r] + 2 + (int32_t)CursorField(c, LengthExtraBits[r]);
+    if (distance >= DISTANCE_PLUS_TWO)
+        length++;
+    if (distance >= DISTANCE_PLUS_ONE)
+        length++;
+    if (distance >= RECENT_PLUS_THREE)
+        length++;
+    matchLength = length;
+    matchDistance = distance;
+}
+
+/* Sets matchLength and matchDistance for main symbol s (256..297, not 269). */
+static void ReadMatch(BitCursor *c, uint32_t s)
+{
+    if (s >= SYMBOL_MATCH) {
+        ReadLongMatch(c, s - SYMBOL_MATCH);
+    } else if (s >= SYMBOL_SHORT_MATCH) {
+        uint32_t j = s - SYMBOL_SHORT_MATCH;
+        matchDistance = ShortDistanceBase[j] + 1 + CursorField(c, ShortDistanceExtraBits[j]);
+        matchLength = 2;
+    } else if (s >= SYMBOL_REPEAT_RECENT) {
+        ReadRecentMatch(c, s - SYMBOL_REPEAT_LAST);
+    } else {
+        matchLength = prevMatchLength;
+        matchDistance = prevMatchDistance;
+    }
+}
+
+/* One audio step on the globals: a byte of the current channel, or a new
+   table header at code 256. Assumption: outPos is below the window size. */
+static void AudioStep()
+{
+    uint32_t s = DecodeSymbol(&audioTables[currentChannel]);
+    if (s == AUDIO_TABLE_SWITCH) {
+        LoadCodeLengths();
+        return;
+    }
+    decoderWindow[outPos] = PredictAudioByte(s);
+    outPos++;
+    currentChannel++;
+    if (currentChannel >= channelCount)
+        currentChannel = 0;
+    packedStream.unpackedLeft--;
+}
+
+/*
+ * The step loop: runs while unpackedLeft is not negative. The read position,
+ * outPos and unpackedLeft live in locals and go back to the globals around
+ * every call that uses them (refill, flush, table header, match copy, audio).
+ */
+static void DecodeSteps()
+{
+    uint8_t *window = decoderWindow;
+    BitCursor c = {inputBuffer, inputPos, bitOffset};
+    uint32_t out = outPos;
+    int32_t left = packedStream.unpackedLeft;
+
+    while (left >= 0) {
+        out &= WINDOW_MASK;
+        if (c.pos > STEP_REFILL_AT) {
+            inputPos = c.pos;
+            RefillInput(0);
+            c.pos = inputPos;
+        }
+        if (((flushPos - out) & WINDOW_MASK) < MAX_MATCH_LENGTH && out != flushPos) {
+            outPos = out;
+            FlushWindow();
+        }
+        if (!audioMode) {
+            uint32_t s = CursorDecode(&mainTable, &c);
+            if (s < SYMBOL_REPEAT_LAST) {
+                window[out++] = (uint8_t)s;
+                left--;
+                continue;
+            }
+            if (s != SYMBOL_TABLE_SWITCH) {
+                ReadMatch(&c, s);
+                outPos = out;
+                packedStream.unpackedLeft = left;
+                CopyMatch();
+                out = outPos;
+                left = packedStream.unpackedLeft;
+                continue;
+            }
+        }
+        /* A table header or an audio step: both work on the globals. */
+        inputPos = c.pos;
+        bitOffset = c.bit;
+        outPos = out;
+        packedStream.unpackedLeft = left;
+        if (audioMode)
+            AudioStep();
+        else
+            LoadCodeLengths();
+        c.pos = inputPos;
+        c.bit = bitOffset;
+        out = outPos;
+        left = packedStream.unpackedLeft;
+    }
+    inputPos = c.pos;
+    bitOffset = c.bit;
+    outPos = out;
+    packedStream.unpackedLeft = left;
+}
+
+/* Resets the bit reader; at a non-solid start also the window, the tables'
+   delta base, the match state, the audio state and the output positions. */
+void ResetDecoder(int solid)
+{
+    inputPos = 0;
+    bitOffset = 0;
+    if (solid)
+        return;
+    currentChannel = 0;
+    ResetAudio();
+    memset(recentDistances, 0, sizeof recentDistances);
+    recentCount = 0;
+    prevMatchLength = 0;
+    prevMatchDistance = 0;
+    memset(decoderWindow, 0, WINDOW_SIZE);
+    memset(prevCodeLengths, 0, sizeof prevCodeLengths);
+    outPos = 0;
+    flushPos = 0;
+}
+
+/* With at least five input bytes left, one more symbol is decoded; a table
+   switch there loads the tables the next entry of a solid stream starts with. */
+void CheckTrailingTableSwitch()
+{
+    if ((int64_t)inputPos + TRAILING_MIN_BYTES > (int64_t)inputEnd)
+        return;
+    if (audioMode) {
+        if (DecodeSymbol(&audioTables[currentChannel]) == AUDIO_TABLE_SWITCH)
+            LoadCodeLengths();
+    } else if (DecodeSymbol(&mainTable) == SYMBOL_TABLE_SWITCH) {
+        LoadCodeLengths();
+    }
+}
+
+/*
+ * Decodes the current entry into window (the UnpackWindow) and flushes it.
+ * Assumption: packedStream is filled, with unpackedLeft the unpacked size.
+ */
+void UnpackEntry(uint8_t *window, int solid)
+{
+    decoderWindow = window;
+    ResetDecoder(solid);
+    RefillInput(1);
+    if (!solid)
+        LoadCodeLengths();
+    packedStream.unpackedLeft -= 1;
+    DecodeSteps();
+    CheckTrailingTableSwitch();
+    FlushWindow();
+}
