@@ -1,0 +1,103 @@
+#include "pack/archive_format.h"
+
+#include "archive/headers.h"
+#include "integrity/crc.h"
+
+namespace qel {
+
+void Put16(Bytes &out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void Put32(Bytes &out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+/* Writes the check value into the first two bytes of a finished header. */
+static void SealHeader(Bytes &header, size_t start, size_t size)
+{
+    uint16_t check = HeaderCheck(header.data() + start, size);
+    header[start] = uint8_t(check);
+    header[start + 1] = uint8_t(check >> 8);
+}
+
+uint16_t HeaderCheck(const uint8_t *header, size_t size)
+{
+    uint32_t crc = UpdateCrc(0xFFFFFFFFu, header + 2, uint32_t(size - 2));
+    return uint16_t(~crc);
+}
+
+uint32_t DataCrc(const uint8_t *data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    /* UpdateCrc takes 32-bit sizes; entries stay below 2 GiB, but be exact. */
+    while (size > 0) {
+        uint32_t piece = size > 0x40000000u ? 0x40000000u : uint32_t(size);
+        crc = UpdateCrc(crc, data, piece);
+        data += piece;
+        size -= piece;
+    }
+    return ~crc;
+}
+
+Bytes BuildMarker()
+{
+    return Bytes(ArchiveMarker, ArchiveMarker + MARKER_SIZE);
+}
+
+Bytes BuildMainHeader(uint16_t flags, const Bytes &comment)
+{
+    Bytes out;
+    size_t commentBlock = comment.empty() ? 0 : COMMENT_HEADER_SIZE + comment.size();
+    if (!comment.empty())
+        flags |= MAIN_HAS_COMMENT;
+    Put16(out, 0);
+    out.push_back(BLOCK_MAIN);
+    Put16(out, flags);
+    Put16(out, uint32_t(MAIN_HEADER_SIZE + commentBlock));
+    Put16(out, 0); /* reserved */
+    Put32(out, 0); /* reserved */
+    SealHeader(out, 0, MAIN_HEADER_SIZE);
+    if (comment.empty())
+        return out;
+
+    size_t start = out.size();
+    Put16(out, 0);
+    out.push_back(BLOCK_COMMENT);
+    Put16(out, 0);
+    Put16(out, uint32_t(COMMENT_HEADER_SIZE + comment.size()));
+    Put16(out, uint32_t(comment.size()));
+    out.push_back(UnpackVersion);
+    out.push_back(MethodStored);
+    Put16(out, DataCrc(comment.data(), comment.size()) & 0xFFFF);
+    SealHeader(out, start, COMMENT_HEADER_SIZE);
+    out.insert(out.end(), comment.begin(), comment.end());
+    return out;
+}
+
+Bytes BuildFileHeader(const FileHeaderFields &fields)
+{
+    Bytes out;
+    Put16(out, 0);
+    out.push_back(BLOCK_FILE);
+    Put16(out, fields.flags);
+    Put16(out, uint32_t(FILE_HEADER_SIZE + fields.name.size()));
+    Put32(out, fields.packedSize);
+    Put32(out, fields.unpackedSize);
+    out.push_back(fields.hostSystem);
+    Put32(out, fields.fileCrc);
+    Put32(out, fields.fileTime);
+    out.push_back(fields.unpackVersion);
+    out.push_back(fields.method);
+    Put16(out, uint32_t(fields.name.size()));
+    Put32(out, fields.attributes);
+    out.insert(out.end(), fields.name.begin(), fields.name.end());
+    SealHeader(out, 0, out.size());
+    return out;
+}
+
+} // namespace qel

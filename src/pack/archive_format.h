@@ -1,0 +1,61 @@
+/*
+ * Byte layout of what the archive writer emits: the marker, the main header
+ * with its embedded comment block, and file headers, each with its 16-bit
+ * check value. Integers are written little-endian, byte by byte.
+ */
+#ifndef QEL_PACK_ARCHIVE_FORMAT_H
+#define QEL_PACK_ARCHIVE_FORMAT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t HostDos = 0;            /* attributes are DOS attribute bits */
+constexpr uint8_t UnpackVersion = 20;
+constexpr uint8_t MethodStored = 0x30;
+constexpr uint16_t FlagHasData = 0x8000;  /* packedSize follows and counts as data */
+constexpr size_t MaxNameSize = 259;       /* what readers keep of a name */
+constexpr size_t MaxCommentSize = 0xFFFF - 13 - 13; /* both header sizes are 16-bit */
+
+/* The fields of one file header; the name is already in code page 437. */
+struct FileHeaderFields {
+    uint16_t flags = FlagHasData;
+    uint32_t packedSize = 0;
+    uint32_t unpackedSize = 0;
+    uint8_t hostSystem = HostDos;
+    uint32_t fileCrc = 0;     /* complemented CRC-32 of the unpacked data */
+    uint32_t fileTime = 0;    /* DOS date (high 16 bits) and time (low 16 bits) */
+    uint8_t unpackVersion = UnpackVersion;
+    uint8_t method = MethodStored;
+    uint32_t attributes = 0;
+    std::string name;         /* backslash separators, at most MaxNameSize bytes */
+};
+
+void Put16(Bytes &out, uint32_t value);
+void Put32(Bytes &out, uint32_t value);
+
+/* Low 16 bits of the complemented CRC-32 over header[2..end): the header check. */
+uint16_t HeaderCheck(const uint8_t *header, size_t size);
+
+/* The 7 marker bytes. */
+Bytes BuildMarker();
+
+/* The main header (flags as given, plus 0x0002 when comment is not empty)
+   followed by a stored comment block inside its headerSize.
+   Assumption: comment.size() <= MaxCommentSize. */
+Bytes BuildMainHeader(uint16_t flags, const Bytes &comment);
+
+/* A complete file header, name included, with its check value.
+   Assumption: fields.name.size() <= MaxNameSize. */
+Bytes BuildFileHeader(const FileHeaderFields &fields);
+
+/* Complemented CRC-32 of data, as file headers store it. */
+uint32_t DataCrc(const uint8_t *data, size_t size);
+
+} // namespace qel
+
+#endif

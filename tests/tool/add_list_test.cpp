@@ -1,0 +1,139 @@
+/* qel a and qel l through the built binary: what is stored and listed, and
+   what is refused. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "tool/tool_run.h"
+
+namespace {
+
+/* Sets a file's modification time to a local calendar time. */
+void SetLocalTime(const std::string &path, int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    utimbuf times{std::mktime(&t), std::mktime(&t)};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+/* The listing line that ends with name, or "" when there is none. */
+std::string LineOf(const std::string &listing, const std::string &name)
+{
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        std::string line = listing.substr(start, end - start);
+        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0 &&
+            line[line.size() - name.size() - 1] == ' ')
+            return line;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST(AddList, ListsEveryEntryWithItsFields)
+{
+    TempDir t;
+    MakeFolders(t / "tree/sub");
+    MakeFolders(t / "tree/empty");
+    WriteFile(t / "tree/sub/a.txt", "hello");
+    WriteFile(t / "tree/zero", "");
+    WriteFile(t / "tree/ro.txt", "x");
+    WriteFile(t / "script.txt", "Start\n");
+    SetLocalTime(t / "tree/sub/a.txt", 2021, 3, 4, 5, 6, 9); /* odd seconds: DOS keeps 2 s steps */
+    chmod((t / "tree/ro.txt").c_str(), 0444);
+
+    RunResult add = RunQel({"a", "-m0", "-z", "script.txt", "out.qel", "tree"}, t.path());
+    ASSERT_EQ(add.exitCode, 0) << add.out;
+    RunResult list = RunQel({"l", "out.qel"}, t.path());
+    ASSERT_EQ(list.exitCode, 0) << list.out;
+
+    struct Expected { const char *name, *fields; } table[] = {
+        {"tree", "0          0    -- "},
+        {"tree\\empty", "D..... 00000000 store 8000 "},
+        {"tree\\sub\\a.txt", "5          5  100% 2021-03-04 05:06:08 ....A. 3610A686 store 8000 "},
+        {"tree\\ro.txt", ".R..A. 8CDC1683 store 8000 "},
+        {"tree\\zero", "0          0    -- "},
+    };
+    for (const Expected &e : table) {
+        std::string line = LineOf(list.out, e.name);
+        EXPECT_NE(line.find(e.fields), std::string::npos) << e.name << " in\n" << list.out;
+    }
+    EXPECT_NE(list.out.find("Comment 6 bytes"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" 3 files, 3 folders"), std::string::npos) << list.out;
+    /* A folder comes before what it holds. */
+    EXPECT_LT(list.out.find(" tree\\sub\n"), list.out.find(" tree\\sub\\a.txt"));
+}
+
+TEST(AddList, RefusesNamesTheInstallerCannotRecreate)
+{
+    const char *names[] = {"snow\xE2\x98\x83.txt", "alpha\xCE\xB1", "back\\slash", "bad\xFF"};
+    for (const char *name : names) {
+        TempDir t;
+        MakeFolders(t / "tree");
+        WriteFile(t / "tree/fine.txt", "ok");
+        WriteFile(t / "tree" + "/" + name, "x");
+        RunResult add = RunQel({"a", "out.qel", "tree"}, t.path());
+        EXPECT_EQ(add.exitCode, 1) << name;
+        EXPECT_NE(add.out.find("cannot store"), std::string::npos) << add.out;
+        /* Neither the archive nor its temporary file is left behind. */
+        std::vector<std::string> left{"tree/", "tree/" + std::string(name), "tree/fine.txt"};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(TreeOf(t.path()), left) << name;
+    }
+}
+
+TEST(AddList, ReportsMissingAndDamagedArchives)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "some text that is long enough");
+    ASSERT_EQ(RunQel({"a", "-m0", "x.qel", "a.txt"}, t.path()).exitCode, 0);
+
+    EXPECT_EQ(RunQel({"l", "missing.qel"}, t.path()).exitCode, 2);
+    EXPECT_EQ(RunQel({"l", "a.txt"}, t.path()).exitCode, 2);
+    EXPECT_EQ(RunQel({"a", "y.qel", "missing"}, t.path()).exitCode, 1);
+
+    std::string archive = ReadFile(t / "x.qel");
+    archive[20 + 32] ^= 0x01; /* the first byte of the entry's name */
+    WriteFile(t / "x.qel", archive);
+    RunResult list = RunQel({"l", "x.qel"}, t.path());
+    EXPECT_EQ(list.exitCode, 2) << list.out;
+    EXPECT_NE(list.out.find("damaged header"), std::string::npos) << list.out;
+}
+
+TEST(AddList, FindsAnArchiveAppendedToAProgram)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    ASSERT_EQ(RunQel({"a", "x.qel", "a.txt"}, t.path()).exitCode, 0);
+    WriteFile(t / "setup", std::string(90624, 'M') + ReadFile(t / "x.qel"));
+    RunResult list = RunQel({"l", "setup"}, t.path());
+    EXPECT_EQ(list.exitCode, 0) << list.out;
+    EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;
+}
+
+TEST(AddList, HelpForTheToolAndEachCommand)
+{
+    TempDir t;
+    for (const char *command : {"a", "l", "t", "x"}) {
+        RunResult help = RunQel({command, "--help"}, t.path());
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_NE(help.out.find(std::string("usage: qel ") + command), std::string::npos) << help.out;
+    }
+    EXPECT_EQ(RunQel({"--help"}, t.path()).exitCode, 0);
+    EXPECT_EQ(RunQel({"q"}, t.path()).exitCode, 1);
+}
+
+} // namespace

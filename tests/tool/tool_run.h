@@ -1,0 +1,38 @@
+/*
+ * Running the built qel binary from tests, and small file-system helpers
+ * for the trees the tests pack and compare.
+ */
+#ifndef QEL_TESTS_TOOL_RUN_H
+#define QEL_TESTS_TOOL_RUN_H
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int exitCode;
+    std::string out; /* stdout and stderr together */
+};
+
+/* Runs qel with the arguments (each quoted for the shell) in folder dir. */
+RunResult RunQel(const std::vector<std::string> &args, const std::string &dir);
+
+/* A fresh temporary folder, removed with its contents at destruction. */
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return root; }
+    std::string operator/(const std::string &name) const { return root + "/" + name; }
+
+private:
+    std::string root;
+};
+
+void WriteFile(const std::string &path, const std::string &content);
+std::string ReadFile(const std::string &path);
+void MakeFolders(const std::string &path);
+
+/* Every path below root (relative, sorted), folders ending in '/'. */
+std::vector<std::string> TreeOf(const std::string &root);
+
+#endif

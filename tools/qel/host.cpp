@@ -1,0 +1,98 @@
+#include "host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "archive/entry.h"
+#include "extract/extract.h"
+#include "pack/entry_names.h"
+#include "platform/linux/codepages.h"
+#include "shell/fatal.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+#include "tool.h"
+#include "ui/named_dialog.h"
+
+HostReport hostReport;
+
+/* The current entry's name in UTF-8. The header walk reports while the name
+   is still in the archive's code page 437; the driver converts it to 1252
+   before anything else reports. */
+static std::string EntryName(bool stillOem)
+{
+    if (stillOem)
+        return qel::ShowName(entryState.entryName);
+    char text[4 * (ENTRY_NAME_MAX + 1)];
+    if (AnsiToUtf8(entryState.entryName, text, sizeof text) < 0)
+        return entryState.entryName;
+    return text;
+}
+
+static std::string VolumeName()
+{
+    char text[4 * PATH_SIZE];
+    if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
+        return modulePath;
+    for (char *p = text; *p; p++)
+        if (*p == '\\')
+            *p = '/';
+    return text;
+}
+
+/* Returns what the module's dialog would: 1 shown, 0 cannot be shown
+   (which makes the caller end the run where the module would retry). */
+int OpenNamedDialog(const char *name)
+{
+    std::string dialog = name;
+    hostReport.messages++;
+    if (dialog == DIALOG_HEADER_ERROR) {
+        hostReport.damagedHeaders++;
+        Complain("damaged header (at \"" + EntryName(true) + "\"); the archive is damaged");
+    } else if (dialog == DIALOG_TRUNCATED) {
+        hostReport.damagedHeaders++;
+        Complain("the archive ends before its last entry does; it is truncated");
+    } else if (dialog == DIALOG_CRC_ERROR) {
+        Complain(EntryName(false) + ": CRC error, the data is damaged");
+    } else if (dialog == DIALOG_CANNOT_CREATE) {
+        Complain(EntryName(false) + ": cannot create the file (" + std::strerror(errno) +
+                 "); check the destination folder and its rights");
+    } else if (dialog == DIALOG_WRITE_ERROR) {
+        Complain(EntryName(false) + ": cannot write (" + std::strerror(errno) +
+                 "); free some space or choose another destination");
+        return 0;
+    } else if (dialog == DIALOG_UNSAFE_NAME) {
+        Complain(EntryName(false) + ": refused, the name would leave the destination folder");
+    } else if (dialog == DIALOG_PATH_TOO_LONG) {
+        Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
+    } else if (dialog == DIALOG_NEXT_VOLUME) {
+        Complain("the next volume \"" + VolumeName() + "\" is missing; put it beside the first one");
+        return 0;
+    } else if (dialog == DIALOG_NOT_A_VOLUME) {
+        Complain("\"" + VolumeName() + "\" is not the next volume of this archive");
+        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+    } else if (dialog == DIALOG_OUT_OF_MEMORY) {
+        Complain("out of memory");
+    } else {
+        Complain(dialog);
+    }
+    return 1;
+}
+
+/* The tool ends where the module would: streams closed, buffers freed. */
+void FatalExit(int messageNumber, int exitCode)
+{
+    if (messageNumber == MESSAGE_OUT_OF_MEMORY)
+        OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
+    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+    std::fflush(stdout);
+    std::exit(exitCode);
+}
+
+/* No password support yet: the buffer stays empty, so an encrypted entry
+   decodes without deciphering and fails its CRC. */
+void AskForPassword()
+{
+}

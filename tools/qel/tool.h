@@ -1,0 +1,33 @@
+/*
+ * The qel tool's commands and the helpers they share.
+ */
+#ifndef QEL_TOOLS_TOOL_H
+#define QEL_TOOLS_TOOL_H
+
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+/* Exit codes beyond the installer's own (which the commands also use). */
+enum { EXIT_REFUSED = 1 };
+
+int RunAdd(const Arguments &args);
+int RunList(const Arguments &args);
+int RunExtract(const Arguments &args, bool testOnly);
+
+/* Writes "qel: text" and a newline to stderr. */
+void Complain(const std::string &text);
+
+/*
+ * A file-system path as the installer's code spells it (backslashes, code
+ * page 1252). Returns false when a character has no form there or the path
+ * does not fit in size - 1 characters.
+ */
+bool ToModuleForm(const std::string &hostPath, char *out, size_t size);
+
+/* Opens the archive as the core's ArchiveStream and locates it; on failure
+   says why and returns the exit code (2), else 0. */
+int OpenArchive(const std::string &path);
+
+#endif
