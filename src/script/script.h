@@ -8,16 +8,25 @@
 
 enum { LINE_SIZE = 256 }; /* 255 characters and the NUL */
 
+/* The data resource (type RT_RCDATA) that carries a script; it wins over the
+   archive comment. */
+#define SCRIPT_RESOURCE_NAME "SCRIPT"
+
+/* Token 0 of the start line, matched without regard to letter case. */
+#define START_KEYWORD "Setup"
+
 extern char *InstallScript;   /* read-only text with a NUL appended, or null */
 extern uint32_t scriptLength;
 extern uint32_t scriptPos;    /* the single read position shared by all readers */
+extern int lineCut;           /* 1 when the last line read was longer than 255 characters and cut */
 
 void LoadScript();
 int LoadScriptResource();
 void SetScriptText(const char *text, uint32_t length);
 void RunScript();
 
-/* 1 and the next line (leading white space removed), or 0 at the end. */
+/* 1 and the next line (leading white space removed), or 0 at the end.
+   line holds LINE_SIZE bytes; a longer line is cut and lineCut set. */
 int ReadRawLine(char *line);
 
 /* 1 and the next line that is neither blank nor a comment, or 0 at the end. */

@@ -9,17 +9,32 @@
 
 #include "platform/platform.h"
 
-enum { TOKEN_SIZE = 256, TOKEN_SLOTS = 16, VARIABLE_NAME_SIZE = 32 };
+enum {
+    TOKEN_SIZE = 256,      /* a token holds at most 255 characters before expansion */
+    EXPANDED_SIZE = 260,   /* and at most 259 after it */
+    TOKEN_SLOTS = 16,
+    VARIABLE_NAME_SIZE = 32,
+};
 
 struct ScriptVariable {
     char name[VARIABLE_NAME_SIZE]; /* not terminated when exactly 32 characters */
     int32_t value;
 };
 
-/* Token n (from 0) of line, expanded, in the next of 16 ring slots. */
+/* 1 when the last token of GetToken was cut to fit: over 255 characters as
+   written, or over 259 once expanded. Commands that take a path, a command
+   line or a password refuse such a token rather than act on a shortened one. */
+extern int tokenCut;
+
+/* 1 when the last ExpandVariables call had to cut its result. */
+extern int expansionCut;
+
+/* Token n (from 0) of line, expanded, in the next of 16 ring slots of
+   EXPANDED_SIZE bytes; valid until 16 further tokens have been taken. */
 char *GetToken(const char *line, int n);
 
-/* Replaces %%D %%A %%F %%P %%T and the quote escape in place (the result holds at most 259 characters). */
+/* Replaces %%D %%A %%F %%P %%T and the quote escape in place. text must hold
+   EXPANDED_SIZE bytes; the result keeps at most 259 characters (expansionCut). */
 void ExpandVariables(char *text);
 
 int32_t ParseNumber(const char *text);

@@ -1,0 +1,28 @@
+#include "script/commands.h"
+
+#include "script/tokens.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+
+/*
+ * Ends the installation: sets quitting (from now on every command line any
+ * running block reaches aborts too, closing the dialogs from the innermost
+ * outward), stops the fade, drops the variables, ends the block's dialog and
+ * destroys the main window, then deletes the fonts.
+ */
+void Abort(BlockContext *block)
+{
+    HWND window = block->window;
+    int isDialog = window && window != mainWindow;
+    quitting = 1;
+    StopFade();
+    if (isDialog)
+        ReleaseDialogName(window);
+    ReleaseVariables();
+    if (isDialog)
+        EndDialog(window, 0);
+    block->window = 0;
+    if (mainWindow)
+        DestroyWindow(mainWindow);
+    DeleteFonts();
+}

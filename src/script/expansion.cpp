@@ -1,0 +1,123 @@
+#include "script/tokens.h"
+
+#include <string.h>
+
+#include "archive/entry.h"
+#include "extract/paths.h"
+#include "script/install_state.h"
+#include "script/text.h"
+#include "shell/run_state.h"
+
+int expansionCut;
+
+/* A piece holds a folder of 259 characters and its added backslash, so a
+   result that cannot hold it is seen to be cut. */
+enum { FOLDER_SIZE = 260, PIECE_SIZE = FOLDER_SIZE + 2 };
+
+/* Where Windows records its program-files folder, under HKEY_LOCAL_MACHINE. */
+static const char programFilesKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+static const char programFilesValue[] = "ProgramFilesDir";
+
+/* Appends a backslash unless folder is empty or ends in one or a colon. */
+static void EndFolder(char *folder, size_t size, int emptyToo)
+{
+    size_t length = strlen(folder);
+    if (length && (folder[length - 1] == '\\' || folder[length - 1] == ':'))
+        return;
+    if (length || emptyToo)
+        AppendBounded(folder, size, "\\");
+}
+
+/* The destination made absolute, or the current directory when none is set. */
+static void DestinationText(char *out)
+{
+    out[0] = 0;
+    if (destinationFolder[0])
+        MakeFullPath(out, destinationFolder);
+    else if (!PlatformDriveDirectory(0, out, FOLDER_SIZE))
+        out[0] = 0;
+    EndFolder(out, PIECE_SIZE, 0);
+}
+
+/* The program-files folder with a backslash; a lone backslash when unknown.
+   The value's type is not checked; a value without its NUL is terminated. */
+static void ProgramFilesText(char *out)
+{
+    HKEY key;
+    char value[FOLDER_SIZE + 1];
+    DWORD size = FOLDER_SIZE;
+    value[0] = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, programFilesKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegQueryValueExA(key, programFilesValue, 0, 0, (LPBYTE)value, &size) == ERROR_SUCCESS)
+            value[size <= (DWORD)FOLDER_SIZE ? size : (DWORD)FOLDER_SIZE] = 0;
+        else
+            value[0] = 0;
+        RegCloseKey(key);
+    }
+    CopyBounded(out, PIECE_SIZE, value);
+    EndFolder(out, PIECE_SIZE, 1);
+}
+
+/* The temporary folder with a backslash. */
+static void TempText(char *out)
+{
+    DWORD length = GetTempPathA(FOLDER_SIZE, out);
+    if (length == 0 || length >= FOLDER_SIZE)
+        out[0] = 0;
+    EndFolder(out, PIECE_SIZE, 1);
+}
+
+/*
+ * The replacement of the sequence "%%" letter into out (PIECE_SIZE bytes);
+ * 0 when letter starts no sequence.
+ */
+static int SequenceText(char letter, char *out)
+{
+    switch (letter) {
+    case 'D':
+        DestinationText(out);
+        return 1;
+    case 'A':
+        CopyBounded(out, PIECE_SIZE, modulePath);
+        return 1;
+    case 'F':
+        CopyBounded(out, PIECE_SIZE, entryState.entryName);
+        return 1;
+    case 'P':
+        ProgramFilesText(out);
+        return 1;
+    case 'T':
+        TempText(out);
+        return 1;
+    case '"':
+        CopyBounded(out, PIECE_SIZE, "\"");
+        return 1;
+    }
+    return 0;
+}
+
+/*
+ * Builds the expansion in a local buffer and copies it back. Anything that
+ * does not fit in 259 characters is cut and expansionCut is set.
+ */
+void ExpandVariables(char *text)
+{
+    char result[EXPANDED_SIZE];
+    char piece[PIECE_SIZE];
+    size_t used = 0;
+    const char *p = text;
+    expansionCut = 0;
+    result[0] = 0;
+    while (*p) {
+        if (p[0] == '%' && p[1] == '%' && SequenceText(p[2], piece)) {
+            p += 3;
+        } else {
+            piece[0] = *p++;
+            piece[1] = 0;
+        }
+        if (!AppendBounded(result + used, sizeof result - used, piece))
+            expansionCut = 1;
+        used += strlen(result + used);
+    }
+    memcpy(text, result, used + 1);
+}

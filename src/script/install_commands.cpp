@@ -1,0 +1,69 @@
+#include "script/commands.h"
+
+#include "extract/extract.h"
+#include "extract/masks.h"
+#include "script/install_state.h"
+#include "script/tokens.h"
+#include "ui/system_actions.h"
+
+/* RemoveFile path: deletes a file (not a folder); the result is ignored. */
+void RemoveFile(BlockContext *block)
+{
+    const char *path = GetWholeToken(block, 1);
+    if (path && path[0])
+        PlatformRemoveFile(path);
+}
+
+/*
+ * Extract [$id]: runs the extraction, showing each written entry's name in
+ * the referenced control. The command table does not offer it while an
+ * extraction runs, so a dialog opened by the extraction cannot nest one.
+ */
+void Extract(BlockContext *block)
+{
+    if (extractionRunning)
+        return;
+    if (block->argument[0] == '$')
+        progressControl = GetDlgItem(block->window, ParseNumber(block->argument + 1));
+    else
+        progressControl = 0;
+    extractionRunning = 1;
+    ExtractFiles();
+    extractionRunning = 0;
+}
+
+/* Include mask: adds a mask; without one the include list is emptied. */
+void Include(BlockContext *block)
+{
+    if (block->argument[0])
+        AddIncludeMask(block->argument);
+    else
+        WalkIncludeMasks(2);
+}
+
+/* Exclude mask: adds a mask; without one the exclude list is emptied. */
+void Exclude(BlockContext *block)
+{
+    if (block->argument[0])
+        AddExcludeMask(block->argument);
+    else
+        AddExcludeMask(0);
+}
+
+/* Run and RunWait command-line: starts a program, waiting for it or not. */
+static void StartProgram(BlockContext *block, int wait)
+{
+    const char *commandLine = GetWholeToken(block, 1);
+    if (commandLine && commandLine[0])
+        RunProgram(commandLine, wait);
+}
+
+void Run(BlockContext *block)
+{
+    StartProgram(block, 0);
+}
+
+void RunWait(BlockContext *block)
+{
+    StartProgram(block, 1);
+}

@@ -1,0 +1,25 @@
+#include "script/script.h"
+
+#include "script/interpreter.h"
+#include "script/text.h"
+#include "script/tokens.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+
+/*
+ * Runs the main block: the first significant line must start with the start
+ * keyword and the next one must open the block with "{". Otherwise nothing runs.
+ */
+void RunScript()
+{
+    char line[LINE_SIZE];
+    scriptPos = 0;
+    currentDialog = mainWindow;
+    if (!ReadLine(line))
+        return;
+    if (!SameNoCase(GetToken(line, 0), START_KEYWORD))
+        return;
+    if (!ReadLine(line) || line[0] != '{')
+        return;
+    ExecuteBlock(mainWindow);
+}

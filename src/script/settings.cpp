@@ -1,0 +1,87 @@
+#include "script/commands.h"
+
+#include <string.h>
+
+#include "script/install_state.h"
+#include "script/text.h"
+#include "script/tokens.h"
+#include "shell/run_state.h"
+#include "ui/system_actions.h"
+
+enum { BROWSE_TITLE_SIZE = 512 };
+
+/*
+ * Fills buffer (size bytes, holding the current value) from token 1: a "$"
+ * reference reads the control's text, anything else is taken as it stands.
+ * Returns 0, buffer unchanged, when the text would have to be cut.
+ */
+static int TakeWholeText(BlockContext *block, char *buffer, int size)
+{
+    const char *token = GetWholeToken(block, 1);
+    if (!token)
+        return 0;
+    if (token[0] == '$')
+        return ReadControlText(block, token, buffer, size, 1);
+    if (strlen(token) >= (size_t)size)
+        return 0;
+    strcpy(buffer, token);
+    return 1;
+}
+
+/*
+ * SetDestination folder-or-$id: sets destinationFolder, ending it in a
+ * backslash unless it is empty or ends in a backslash or a colon. A folder
+ * that does not fit with its backslash leaves the destination unchanged.
+ */
+void SetDestination(BlockContext *block)
+{
+    char folder[PATH_SIZE];
+    size_t length;
+    strcpy(folder, destinationFolder);
+    if (!TakeWholeText(block, folder, PATH_SIZE))
+        return;
+    length = strlen(folder);
+    if (length && folder[length - 1] != '\\' && folder[length - 1] != ':') {
+        if (length + 1 >= PATH_SIZE)
+            return;
+        folder[length++] = '\\';
+        folder[length] = 0;
+    }
+    strcpy(destinationFolder, folder);
+}
+
+/* BrowseDestination title-or-$id: lets the user pick the destination; a long
+   title is only shortened. */
+void BrowseDestination(BlockContext *block)
+{
+    char title[BROWSE_TITLE_SIZE];
+    title[0] = 0;
+    if (block->argument[0] == '$')
+        ReadControlText(block, block->argument, title, BROWSE_TITLE_SIZE, 0);
+    else
+        CopyBounded(title, sizeof title, block->argument);
+    BrowseForDestination(block->window, title);
+}
+
+/* SetPassword password-or-$id: the password for the entries extracted from
+   now on; one longer than 127 characters is refused. */
+void SetPassword(BlockContext *block)
+{
+    char password[PASSWORD_SIZE];
+    volatile char *wipe = password;
+    memcpy(password, passwordBuffer, PASSWORD_SIZE);
+    if (TakeWholeText(block, password, PASSWORD_SIZE))
+        memcpy(passwordBuffer, password, PASSWORD_SIZE);
+    for (int i = 0; i < PASSWORD_SIZE; i++)
+        wipe[i] = 0;
+}
+
+/* SetArchivePath path-or-$id: what %%A expands to and where further volumes
+   are looked for; the open archive is not reopened. */
+void SetArchivePath(BlockContext *block)
+{
+    char path[PATH_SIZE];
+    strcpy(path, modulePath);
+    if (TakeWholeText(block, path, PATH_SIZE))
+        strcpy(modulePath, path);
+}

@@ -1,0 +1,45 @@
+#include "script/text.h"
+
+#include <string.h>
+
+int IsWhiteSpace(char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+int IsSeparator(char c)
+{
+    return c == ',' || IsWhiteSpace(c);
+}
+
+int CopyBounded(char *buffer, size_t size, const char *text)
+{
+    size_t length = strlen(text);
+    int fits = length < size;
+    if (!fits)
+        length = size - 1;
+    memcpy(buffer, text, length);
+    buffer[length] = 0;
+    return fits;
+}
+
+int AppendBounded(char *buffer, size_t size, const char *text)
+{
+    size_t used = strlen(buffer);
+    return CopyBounded(buffer + used, size - used, text);
+}
+
+/* Folds only the ASCII letters, so ANSI bytes compare as they are. */
+static char FoldAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+}
+
+int SameNoCase(const char *a, const char *b)
+{
+    while (*a && FoldAscii(*a) == FoldAscii(*b)) {
+        a++;
+        b++;
+    }
+    return FoldAscii(*a) == FoldAscii(*b);
+}

@@ -1,0 +1,116 @@
+#include "script/stand_ins.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "extract/extract.h"
+#include "extract/masks.h"
+#include "extract/paths.h"
+#include "script/commands.h"
+#include "script/install_state.h"
+#include "script/script.h"
+#include "script/tokens.h"
+#include "shell/run_state.h"
+#include "support/test_host.h"
+#include "ui/dialogs.h"
+#include "ui/system_actions.h"
+#include "unpack/lz_decoder.h"
+
+#define WEAK __attribute__((weak))
+
+StandInRecord standIns;
+
+void ResetScriptState()
+{
+    standIns = StandInRecord();
+    ResetTestHost();
+    free(InstallScript);
+    InstallScript = 0;
+    scriptLength = scriptPos = 0;
+    ReleaseVariables();
+    quitting = 0;
+    extractionRunning = 0;
+    progressControl = 0;
+    destinationFolder[0] = 0;
+    passwordBuffer[0] = 0;
+    modulePath[0] = 0;
+    mainWindow = 0;
+    WalkIncludeMasks(2);
+    AddExcludeMask(0);
+}
+
+void RunScriptText(const char *text)
+{
+    free(InstallScript);
+    SetScriptText(text, (uint32_t)strlen(text));
+    RunScript();
+}
+
+static void Record(const std::string &call)
+{
+    standIns.calls.push_back(call);
+}
+
+/* The extraction driver and the decoder. */
+WEAK void ExtractFiles()
+{
+    standIns.extractions++;
+    if (standIns.onExtract)
+        standIns.onExtract();
+}
+
+WEAK void UnpackEntry(uint8_t *, int) {}
+
+WEAK void MakeFullPath(char *out, const char *path)
+{
+    strncpy(out, path, 259);
+    out[259] = 0;
+}
+
+/* The dialog side. */
+WEAK HWND currentDialog;
+WEAK void StopFade() { Record("StopFade"); }
+WEAK void ReleaseDialogName(HWND) { Record("ReleaseDialogName"); }
+WEAK void DeleteFonts() { Record("DeleteFonts"); }
+WEAK void RunProgram(const char *commandLine, int wait)
+{
+    Record("RunProgram " + std::to_string(wait) + " " + commandLine);
+}
+WEAK void BrowseForDestination(HWND, const char *title) { Record(std::string("Browse ") + title); }
+
+static void RecordCommand(const char *name, BlockContext *block)
+{
+    Record(std::string(name) + " " + block->argument);
+}
+WEAK void CloseDialog(BlockContext *block) { RecordCommand("CloseDialog", block); }
+WEAK void OpenDialog(BlockContext *block) { RecordCommand("OpenDialog", block); }
+WEAK void FadeText(BlockContext *block) { RecordCommand("FadeText", block); }
+WEAK void SetFont(BlockContext *block) { RecordCommand("SetFont", block); }
+WEAK void SetText(BlockContext *block) { RecordCommand("SetText", block); }
+WEAK void NewGroup(BlockContext *block) { RecordCommand("NewGroup", block); }
+WEAK void GroupCommand(BlockContext *block) { RecordCommand("GroupCommand", block); }
+WEAK void AddGroupItem(BlockContext *block) { RecordCommand("AddGroupItem", block); }
+WEAK void SetRegistryValue(BlockContext *block) { RecordCommand("SetRegistryValue", block); }
+WEAK void SetBackground(BlockContext *block) { RecordCommand("SetBackground", block); }
+WEAK void Enable(BlockContext *block) { RecordCommand("Enable", block); }
+WEAK void Disable(BlockContext *block) { RecordCommand("Disable", block); }
+
+/* The window system and the registry, as they answer without any window. */
+WEAK HWND GetDlgItem(HWND, int) { return 0; }
+WEAK LRESULT SendMessageA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+WEAK BOOL CheckDlgButton(HWND, int, UINT) { return FALSE; }
+WEAK UINT IsDlgButtonChecked(HWND, int) { return 0; }
+WEAK BOOL EndDialog(HWND, INT_PTR) { Record("EndDialog"); return TRUE; }
+WEAK BOOL DestroyWindow(HWND) { Record("DestroyWindow"); return TRUE; }
+WEAK LONG RegOpenKeyExA(HKEY, LPCSTR, DWORD, REGSAM, PHKEY) { return 2; }
+WEAK LONG RegQueryValueExA(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD) { return 2; }
+WEAK LONG RegCloseKey(HKEY) { return 0; }
+WEAK DWORD GetTempPathA(DWORD size, LPSTR buffer)
+{
+    strncpy(buffer, "\\tmp", size);
+    return 4;
+}
+WEAK HRSRC FindResourceA(HMODULE, LPCSTR, LPCSTR) { return 0; }
+WEAK HGLOBAL LoadResource(HMODULE, HRSRC) { return 0; }
+WEAK LPVOID LockResource(HGLOBAL) { return 0; }
+WEAK DWORD SizeofResource(HMODULE, HRSRC) { return 0; }

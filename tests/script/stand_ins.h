@@ -1,0 +1,27 @@
+/*
+ * What the script tests' stand-ins for the dialog side and the system
+ * actions recorded. The stand-ins are weak: where the real routine is linked
+ * in, it wins.
+ */
+#ifndef QEL_TESTS_SCRIPT_STAND_INS_H
+#define QEL_TESTS_SCRIPT_STAND_INS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct StandInRecord {
+    std::vector<std::string> calls;   /* "RunProgram 1 cmd", "StopFade", ... */
+    std::function<void()> onExtract;  /* runs inside ExtractFiles */
+    int extractions = 0;
+};
+
+extern StandInRecord standIns;
+
+/* Clears the record, the script, its variables and the installation state. */
+void ResetScriptState();
+
+/* Makes text the script and runs it from its start line. */
+void RunScriptText(const char *text);
+
+#endif
