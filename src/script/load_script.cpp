@@ -73,7 +73,7 @@ static void LoadCommentScript()
     packedSize = (uint16_t)(commentHeader.headerSize - COMMENT_HEADER_SIZE);
     if (commentHeader.method == METHOD_STORED)
         LoadStoredComment(packedSize);
-    else if (commentHeader.unpackVersion == UNPACK_VERSION && commentHeader.method <= METHOD_BEST && UnpackWindow)
+    else if (commentHeader.unpackVersion == UNPACK_VERSION && commentHeader.method <= METHOD_BEST && UnpackWindow && inputBuffer)
         LoadPackedComment(packedSize);
 }
 

@@ -14,7 +14,6 @@
 #include "support/test_host.h"
 #include "ui/dialogs.h"
 #include "ui/system_actions.h"
-#include "unpack/lz_decoder.h"
 
 #define WEAK __attribute__((weak))
 
@@ -59,8 +58,6 @@ WEAK void ExtractFiles()
         standIns.onExtract();
 }
 
-WEAK void UnpackEntry(uint8_t *, int) {}
-
 WEAK void MakeFullPath(char *out, const char *path)
 {
     strncpy(out, path, 259);
@@ -96,8 +93,22 @@ WEAK void Enable(BlockContext *block) { RecordCommand("Enable", block); }
 WEAK void Disable(BlockContext *block) { RecordCommand("Disable", block); }
 
 /* The window system and the registry, as they answer without any window. */
-WEAK HWND GetDlgItem(HWND, int) { return 0; }
-WEAK LRESULT SendMessageA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+WEAK HWND GetDlgItem(HWND window, int id) { return window ? (HWND)(INT_PTR)(0x10000 + id) : 0; }
+WEAK LRESULT SendMessageA(HWND control, UINT message, WPARAM size, LPARAM buffer)
+{
+    int id = (int)((INT_PTR)control - 0x10000);
+    auto found = standIns.controlTexts.find(id);
+    if (found == standIns.controlTexts.end())
+        return 0;
+    if (message == WM_GETTEXTLENGTH)
+        return (LRESULT)found->second.size();
+    if (message == WM_GETTEXT && size > 0) {
+        strncpy((char *)buffer, found->second.c_str(), size - 1);
+        ((char *)buffer)[size - 1] = 0;
+        return (LRESULT)strlen((char *)buffer);
+    }
+    return 0;
+}
 WEAK BOOL CheckDlgButton(HWND, int, UINT) { return FALSE; }
 WEAK UINT IsDlgButtonChecked(HWND, int) { return 0; }
 WEAK BOOL EndDialog(HWND, INT_PTR) { Record("EndDialog"); return TRUE; }
@@ -110,7 +121,14 @@ WEAK DWORD GetTempPathA(DWORD size, LPSTR buffer)
     strncpy(buffer, "\\tmp", size);
     return 4;
 }
-WEAK HRSRC FindResourceA(HMODULE, LPCSTR, LPCSTR) { return 0; }
-WEAK HGLOBAL LoadResource(HMODULE, HRSRC) { return 0; }
-WEAK LPVOID LockResource(HGLOBAL) { return 0; }
-WEAK DWORD SizeofResource(HMODULE, HRSRC) { return 0; }
+
+/* One script resource, present while standIns.hasResource is set. */
+WEAK HRSRC FindResourceA(HMODULE, LPCSTR name, LPCSTR type)
+{
+    if (!standIns.hasResource || strcmp(name, SCRIPT_RESOURCE_NAME) != 0 || type != RT_RCDATA)
+        return 0;
+    return (HRSRC)&standIns.resource;
+}
+WEAK HGLOBAL LoadResource(HMODULE, HRSRC found) { return (HGLOBAL)found; }
+WEAK LPVOID LockResource(HGLOBAL data) { return (LPVOID)((std::string *)data)->data(); }
+WEAK DWORD SizeofResource(HMODULE, HRSRC found) { return (DWORD)((std::string *)found)->size(); }

@@ -7,6 +7,7 @@
 #define QEL_TESTS_SCRIPT_STAND_INS_H
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct StandInRecord {
     std::vector<std::string> calls;   /* "RunProgram 1 cmd", "StopFade", ... */
     std::function<void()> onExtract;  /* runs inside ExtractFiles */
     int extractions = 0;
+    bool hasResource = false;         /* FindResourceA finds the script resource */
+    std::string resource;             /* and this is its data */
+    std::map<int, std::string> controlTexts; /* texts of the controls of any window */
 };
 
 extern StandInRecord standIns;
