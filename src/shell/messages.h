@@ -20,4 +20,20 @@
 #define DIALOG_UNSAFE_NAME "UnsafeName"
 #define DIALOG_PATH_TOO_LONG "PathTooLong"
 
+/* Static controls 100 to 109 of a message dialog hold its texts; their %%
+   sequences are expanded when the dialog opens, so they can name the file. */
+enum { MESSAGE_TEXT_FIRST = 100, MESSAGE_TEXT_LAST = 109 };
+
+/* The program's icon, by its resource name. */
+#define ICON_NAME "AppIcon"
+
+/* The three start-up messages, shown before any dialog can be. */
+#define STARTUP_CAPTION "Installer"
+#define TEXT_CANNOT_OPEN_SELF \
+    "The installer cannot read its own program file. Copy the installer to a local folder and start it again."
+#define TEXT_NO_ARCHIVE \
+    "The installer holds no archive to install: it is damaged or incomplete. Obtain a fresh copy of the installer."
+#define TEXT_NO_MEMORY \
+    "There is not enough memory to run the installer. Close other programs and start the installer again."
+
 #endif

@@ -1,0 +1,42 @@
+# The installer module qelsfx: WinMain and everything else from qel_module,
+# the dialogs and the icon from resources/qelsfx.rc. The module must stay
+# small (an appended archive is found only up to offset 131,068), so it is
+# stripped, unused sections are dropped, and its size is printed and tested.
+set(QEL_MODULE_SIZE_LIMIT 98304)
+set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
+
+# Until the extraction driver is in the tree the module cannot link.
+qel_glob(qel_extract_sources src/extract/*.cpp)
+set(QEL_HAVE_DRIVER OFF)
+foreach(source ${qel_extract_sources})
+  file(STRINGS ${source} found REGEX "^void ExtractFiles\\(\\)")
+  if(found)
+    set(QEL_HAVE_DRIVER ON)
+  endif()
+endforeach()
+
+if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_entry))
+  if(QEL_WINDOWS)
+    enable_language(RC)
+    add_executable(qelsfx WIN32)
+    # WinMain lives in a library that is searched before the start-up code
+    # asks for it.
+    target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
+    if(COMMAND qel_add_resources)
+      qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
+    else()
+      target_sources(qelsfx PRIVATE ${QEL_MODULE_RESOURCES})
+      set_source_files_properties(${QEL_MODULE_RESOURCES} PROPERTIES
+        COMPILE_OPTIONS "-I${CMAKE_SOURCE_DIR}/resources")
+    endif()
+  else()
+    add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
+    target_link_options(qelsfx PRIVATE -s -Wl,--gc-sections -Wl,--as-needed)
+    qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
+  endif()
+  target_link_libraries(qelsfx PRIVATE qel_module qel_core qel_platform)
+  add_custom_command(TARGET qelsfx POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${QEL_MODULE_SIZE_LIMIT}
+            -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake
+    VERBATIM)
+endif()

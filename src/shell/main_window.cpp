@@ -1,0 +1,143 @@
+#include "shell/main_window.h"
+
+#include <stdlib.h>
+
+#include "archive/headers.h"
+#include "archive/stream.h"
+#include "integrity/crc.h"
+#include "script/script.h"
+#include "shell/fatal.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+#include "ui/fade.h"
+#include "unpack/packed_stream.h"
+
+int runStarted;
+
+enum { IDLE_REDRAW_DELAY = 100 };
+
+/* The program-group server, by its service and topic names. */
+static const char GroupServerService[] = "PROGMAN";
+static const char GroupServerTopic[] = "PROGMAN";
+
+/* The one start-up message style; the process ends right after it. */
+static void StartupMessage(const char *text)
+{
+    MessageBoxA(mainWindow, text, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+/* A client-only instance answers nothing. */
+static HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
+    return 0;
+}
+
+/* Connects to the program-group server; a failure leaves ddeConversation null. */
+static void ConnectGroupServer()
+{
+    if (DdeInitializeA(&ddeInstance, DdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
+        return;
+    HSZ service = DdeCreateStringHandleA(ddeInstance, GroupServerService, CP_WINANSI);
+    HSZ topic = DdeCreateStringHandleA(ddeInstance, GroupServerTopic, CP_WINANSI);
+    ddeConversation = DdeConnect(ddeInstance, service, topic, 0);
+    DdeFreeStringHandle(ddeInstance, service);
+    DdeFreeStringHandle(ddeInstance, topic);
+}
+
+/* Opens the own file and finds the archive in it; ends the process when
+   either fails. */
+static void OpenOwnArchive()
+{
+    ArchiveStream = PlatformOpenFile(modulePath, "rb");
+    if (!ArchiveStream) {
+        StartupMessage(TEXT_CANNOT_OPEN_SELF);
+        FatalExit(MESSAGE_NONE, EXIT_CANNOT_OPEN_SELF);
+    }
+    if (!LocateArchive()) {
+        StartupMessage(TEXT_NO_ARCHIVE);
+        FILE *stream = ArchiveStream;
+        ArchiveStream = 0; /* closed here once, not again by the release */
+        CloseStream(stream);
+        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+    }
+}
+
+/* The decoder's buffers, kept for the whole run; ends the process when short. */
+static void AllocateBuffers()
+{
+    UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+    if (UnpackWindow)
+        inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !inputBuffer) {
+        StartupMessage(TEXT_NO_MEMORY);
+        FatalExit(MESSAGE_NONE, EXIT_OUT_OF_MEMORY);
+    }
+}
+
+/* The whole run, from the own file to the end of the script. Returns 0. */
+static LRESULT OnCreate(HWND window)
+{
+    runStarted = 1;
+    mainWindow = window;
+    GetModuleFileNameA(appInstance, modulePath, PATH_SIZE);
+    modulePath[PATH_SIZE - 1] = 0;
+    InitCrcTable();
+    ResetRunState();
+    OpenOwnArchive();
+    AllocateBuffers();
+    LoadScript();
+    dialogBrush = CreateSolidBrush(0xC0C0C0);
+    ConnectGroupServer();
+    scriptStartTime = GetTickCount();
+    RunScript();
+    DestroyWindow(mainWindow);
+    return 0;
+}
+
+/* Releases the run and ends the message loop. Returns 0. */
+static LRESULT OnDestroy()
+{
+    quitting = 1;
+    if (ArchiveStream) {
+        FILE *stream = ArchiveStream;
+        ArchiveStream = 0;
+        fclose(stream);
+    }
+    DeleteObject(dialogBrush);
+    dialogBrush = 0;
+    DdeDisconnect(ddeConversation);
+    ddeConversation = 0;
+    ReleaseRun(RELEASE_BUFFERS);
+    PostQuitMessage(0);
+    mainWindow = 0;
+    return 0;
+}
+
+/* Redraws the idle dialog once, the first time it waits more than 100 ms
+   after the script started. Returns 0. */
+static LRESULT OnEnterIdle(HWND idleDialog)
+{
+    if (!idleRedrawDone && (int32_t)(GetTickCount() - scriptStartTime) > IDLE_REDRAW_DELAY) {
+        idleRedrawDone = 1;
+        InvalidateRect(idleDialog, 0, TRUE);
+        UpdateWindow(idleDialog);
+    }
+    return 0;
+}
+
+/* The main window procedure: the run, its end, the fade tick, the idle redraw. */
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(window);
+    case WM_DESTROY:
+        return OnDestroy();
+    case WM_TIMER:
+        FadeStep();
+        return 1;
+    case WM_ENTERIDLE:
+        return OnEnterIdle((HWND)lParam);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,50 @@
+#include "platform/platform.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+
+static const char MainClassName[] = "QelInstallerMain";
+
+/* Registers the main window class; returns its atom, 0 on failure. */
+ATOM RegisterMainClass(HINSTANCE instance)
+{
+    WNDCLASSA windowClass;
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, ICON_NAME);
+    if (!windowClass.hIcon)
+        windowClass.hIcon = LoadIconA(0, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(0, IDC_ARROW);
+    windowClass.hbrBackground = (HBRUSH)(INT_PTR)(COLOR_WINDOW + 1);
+    windowClass.lpszMenuName = 0;
+    windowClass.lpszClassName = MainClassName;
+    return RegisterClassA(&windowClass);
+}
+
+/*
+ * The entry routine. The whole installation runs inside the creation of the
+ * hidden main window, which destroys itself at the end; the window system then
+ * reports the creation as failed, so the run's own status is returned whenever
+ * the run has started. 0 only when no run could start.
+ */
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
+{
+    appInstance = instance;
+    if (!previousInstance && !RegisterMainClass(instance))
+        return 0;
+    HWND window = CreateWindowExA(0, MainClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, appInstance, 0);
+    if (!runStarted) {
+        mainWindow = window;
+        if (!window)
+            return 0;
+    }
+    MSG message;
+    while (GetMessageA(&message, 0, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return exitStatus;
+}

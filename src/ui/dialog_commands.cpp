@@ -1,0 +1,30 @@
+#include <stdlib.h>
+
+#include "script/commands.h"
+#include "script/tokens.h"
+#include "shell/fatal.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+
+/* Runs the dialog named by token 1 modally, owned by the block window (or
+   the main window when that is gone); the block waits here until it ends. */
+void OpenDialog(BlockContext *block)
+{
+    StopFade();
+    char *copy = CopyDialogName(GetToken(block->line, 1), DIALOG_BY_SCRIPT);
+    if (!copy)
+        FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
+    HWND owner = block->window && IsWindow(block->window) ? block->window : mainWindow;
+    if (DialogBoxParamA(appInstance, copy, owner, ScriptDialogProc, (LPARAM)copy) == -1)
+        free(copy);
+}
+
+/* Ends the block window's dialog; the block goes on without a window. */
+void CloseDialog(BlockContext *block)
+{
+    StopFade();
+    ReleaseDialogName(block->window);
+    currentDialog = GetParent(block->window);
+    EndDialog(block->window, 0);
+    block->window = 0;
+}

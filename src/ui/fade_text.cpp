@@ -1,0 +1,44 @@
+#include "script/commands.h"
+#include "script/tokens.h"
+#include "shell/run_state.h"
+#include "ui/control_reference.h"
+#include "ui/dialogs.h"
+#include "ui/fade.h"
+
+/* The low 8 bits of token n as a colour component. */
+static COLORREF Component(BlockContext *block, int n)
+{
+    return (COLORREF)ParseNumber(GetToken(block->line, n)) & 0xFF;
+}
+
+/* Enters a control into the fade table: its text starts in the menu colour
+   it is painted on and moves toward red, green, blue by speed + 1 units per
+   tick. A full table changes nothing. */
+void FadeText(BlockContext *block)
+{
+    const char *reference = GetToken(block->line, 1);
+    if (!IsControlReference(reference) || fadeCount >= FADE_ENTRIES)
+        return;
+    uint32_t i = fadeCount;
+    fadeControls[i] = GetDlgItem(block->window, ParseNumber(reference + 1));
+    fadeTarget[i] = Component(block, 2) | Component(block, 3) << 8 | Component(block, 4) << 16;
+    fadeSpeed[i] = ParseNumber(GetToken(block->line, 5));
+    StopFade();
+    COLORREF start = GetSysColor(COLOR_MENU);
+    fadeCurrent[i] = start;
+    fadeBrush = CreateSolidBrush(start);
+    fadeCount++;
+    fadeTimerId = SetTimer(mainWindow, FADE_TIMER_ID, FADE_PERIOD, 0);
+}
+
+void StopFade()
+{
+    if (fadeTimerId) {
+        KillTimer(mainWindow, fadeTimerId);
+        fadeTimerId = 0;
+    }
+    if (fadeBrush) {
+        DeleteObject(fadeBrush);
+        fadeBrush = 0;
+    }
+}

@@ -1,0 +1,24 @@
+#include <stdlib.h>
+
+#include "shell/fatal.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+#include "ui/named_dialog.h"
+
+/* Shows one of the program's message dialogs, owned by the current dialog.
+   0 when it cannot be shown, else 1 once it ended; an installation stopped
+   meanwhile ends the process with exit code 255. */
+int OpenNamedDialog(const char *name)
+{
+    char *copy = CopyDialogName(name, DIALOG_MESSAGE);
+    if (!copy)
+        return 0;
+    INT_PTR result = DialogBoxParamA(appInstance, copy, currentDialog, ScriptDialogProc, (LPARAM)copy);
+    if (result == -1) {
+        free(copy);
+        return 0;
+    }
+    if (quitting)
+        FatalExit(MESSAGE_NONE, EXIT_ABORTED);
+    return 1;
+}

@@ -1,0 +1,29 @@
+#include <string.h>
+
+#include "ui/system_actions.h"
+
+enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
+
+/*
+ * Starts a program with default settings, environment references expanded
+ * first; waits for it when asked. A command line whose expansion does not
+ * fit is refused, never cut. Failures are not reported.
+ */
+void RunProgram(const char *commandLine, int wait)
+{
+    static char expanded[COMMAND_LINE_SIZE];
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION process;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = STARTUP_INFO_SIZE;
+    DWORD length = ExpandEnvironmentStringsA(commandLine, expanded, COMMAND_LINE_SIZE);
+    if (length == 0 || length > COMMAND_LINE_SIZE)
+        return;
+    memset(&process, 0, sizeof process);
+    if (!CreateProcessA(0, expanded, 0, 0, FALSE, 0, 0, 0, &startup, &process))
+        return;
+    if (wait)
+        WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}

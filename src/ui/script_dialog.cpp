@@ -1,0 +1,105 @@
+#include <string.h>
+
+#include "script/tokens.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+#include "ui/fade.h"
+
+HWND currentDialog;
+COLORREF dialogBackground;
+
+enum { TEXT_SIZE = 260 };
+
+/* Expands the %% sequences in the texts of a message dialog, so that a
+   template text can name the file or volume it is about. */
+static void ExpandMessageTexts(HWND dialog)
+{
+    char text[TEXT_SIZE];
+    for (int id = MESSAGE_TEXT_FIRST; id <= MESSAGE_TEXT_LAST; id++) {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control)
+            continue;
+        text[0] = 0;
+        GetWindowTextA(control, text, TEXT_SIZE);
+        text[TEXT_SIZE - 1] = 0;
+        if (!strchr(text, '%'))
+            continue;
+        ExpandVariables(text);
+        SetWindowTextA(control, text);
+    }
+}
+
+/* Attaches the name copy and runs the initialisation block. Returns 1 so
+   that the window system sets the focus. */
+static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
+{
+    currentDialog = dialog;
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, nameCopy);
+    if (nameCopy && DialogNameKind((const char *)nameCopy) == DIALOG_MESSAGE)
+        ExpandMessageTexts(dialog);
+    RunDialogBlock(dialog, 0);
+    return 1;
+}
+
+/*
+ * A message dialog whose script gives no block for the command closes on OK,
+ * and on Cancel when it has a Cancel button stops the installation: the
+ * program's messages must be answerable without any script support.
+ */
+static void AnswerMessageDialog(HWND dialog, int commandId)
+{
+    if (commandId == IDCANCEL && GetDlgItem(dialog, IDCANCEL))
+        quitting = 1;
+    else if (commandId != IDOK && commandId != IDCANCEL)
+        return;
+    currentDialog = GetParent(dialog);
+    ReleaseDialogName(dialog);
+    EndDialog(dialog, commandId);
+}
+
+/* Runs the block for the command's identifier, whatever the notification. */
+static INT_PTR OnCommand(HWND dialog, WPARAM wParam)
+{
+    int commandId = LOWORD(wParam);
+    const char *name = AttachedDialogName(dialog);
+    int message = name && DialogNameKind(name) == DIALOG_MESSAGE;
+    if (RunDialogBlock(dialog, commandId))
+        return 1;
+    if (message)
+        AnswerMessageDialog(dialog, commandId);
+    return 0;
+}
+
+/* The fade colours for a fading control, else the script's background. */
+static INT_PTR OnCtlColor(HDC context, HWND control)
+{
+    for (uint32_t i = 0; i < fadeCount; i++) {
+        if (fadeControls[i] == control) {
+            SetBkColor(context, GetSysColor(COLOR_MENU));
+            SetTextColor(context, fadeCurrent[i]);
+            return (INT_PTR)fadeBrush;
+        }
+    }
+    if (dialogBrush && dialogBackground) {
+        SetBkColor(context, dialogBackground);
+        return (INT_PTR)dialogBrush;
+    }
+    return 0;
+}
+
+/* The procedure of every dialog the script or the program opens by name. */
+INT_PTR CALLBACK ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog, lParam);
+    case WM_COMMAND:
+        return OnCommand(dialog, wParam);
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return OnCtlColor((HDC)wParam, (HWND)lParam);
+    }
+    return 0;
+}

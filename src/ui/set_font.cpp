@@ -1,0 +1,60 @@
+#include <string.h>
+
+#include "script/commands.h"
+#include "script/tokens.h"
+#include "ui/control_reference.h"
+#include "ui/dialogs.h"
+
+enum { FONT_LIST_SIZE = 1024, FONT_NAME_SIZE = 100 };
+
+static HFONT fonts[FONT_LIST_SIZE]; /* every font SetFont made, alive until Abort */
+static int fontCount;
+
+enum { WEIGHT_LIGHT = 200, WEIGHT_NORMAL = 400, WEIGHT_BOLD = 800 };
+
+/* Copies at most 99 characters of text, upper-cased when asked. */
+static void CopyShort(char *out, const char *text, int upper)
+{
+    int i = 0;
+    for (; i < FONT_NAME_SIZE - 1 && text[i]; i++) {
+        char c = text[i];
+        out[i] = upper && c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+    }
+    out[i] = 0;
+}
+
+/* The weight the style letters ask for: L light, else B bold, else normal. */
+static int StyleWeight(const char *style)
+{
+    if (strchr(style, 'L'))
+        return WEIGHT_LIGHT;
+    return strchr(style, 'B') ? WEIGHT_BOLD : WEIGHT_NORMAL;
+}
+
+/* Gives a control (identifier 0: the dialog) a font of face, size and style
+   letters F (fixed pitch), I (italic), B (bold), L (light), in either case.
+   A full font list or a font that cannot be made changes nothing. */
+void SetFont(BlockContext *block)
+{
+    const char *reference = GetToken(block->line, 1);
+    if (!IsControlReference(reference) || fontCount >= FONT_LIST_SIZE)
+        return;
+    char face[FONT_NAME_SIZE], style[FONT_NAME_SIZE];
+    CopyShort(face, GetToken(block->line, 2), 0);
+    int size = ParseNumber(GetToken(block->line, 3));
+    CopyShort(style, GetToken(block->line, 4), 1);
+    DWORD pitch = strchr(style, 'F') ? FIXED_PITCH : 0;
+    DWORD italic = strchr(style, 'I') ? 1 : 0;
+    HFONT font = CreateFontA(-size, 0, 0, 0, StyleWeight(style), italic, 0, 0, 0, 0, 0, DRAFT_QUALITY, pitch, face);
+    if (!font)
+        return;
+    fonts[fontCount++] = font;
+    SendMessageA(ReferencedWindow(block->window, reference), WM_SETFONT, (WPARAM)font, 1);
+}
+
+void DeleteFonts()
+{
+    for (int i = 0; i < fontCount; i++)
+        DeleteObject(fonts[i]);
+    fontCount = 0;
+}
