@@ -16,6 +16,7 @@ uint32_t channelCount;
 uint32_t currentChannel;
 uint32_t lookahead;
 uint32_t symbol;
+uint32_t dryRefills;
 
 enum {
     HEADER_REFILL_AT = 0x1FE7,  /* refill above this before a table header */
@@ -35,6 +36,15 @@ static void PutCursor(const BitCursor *c)
 {
     inputPos = c->pos;
     bitOffset = c->bit;
+}
+
+void RefillDecoderInput()
+{
+    RefillInput(0);
+    /* A refill that brought bytes ends at 33 or more; one that did not ends
+       at the kept position, below 32. */
+    if (inputEnd == (int32_t)inputPos)
+        dryRefills++;
 }
 
 /* The next 16 bits without consuming them; also kept in lookahead. */
@@ -114,7 +124,7 @@ static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
     uint32_t i = 0;
     while (i < size) {
         if (inputPos > LENGTHS_REFILL_AT)
-            RefillInput(0);
+            RefillDecoderInput();
         uint32_t s = DecodeSymbol(&preTable);
         if (s < 16) {
             lengths[i] = (uint8_t)((prevCodeLengths[i] + s) & 15);
@@ -148,7 +158,7 @@ void LoadCodeLengths()
     uint8_t preLengths[PRE_SYMBOLS];
 
     if (inputPos > HEADER_REFILL_AT)
-        RefillInput(0);
+        RefillDecoderInput();
     uint32_t p = PeekBits16();
     audioMode = (p & HEADER_AUDIO) != 0;
     if ((p & HEADER_DELTA) == 0)

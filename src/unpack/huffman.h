@@ -28,6 +28,13 @@ extern uint32_t currentChannel;
 extern uint32_t lookahead;
 extern uint32_t symbol;
 
+/* Refills after which no packed byte was left, counted from the entry's start:
+   a well-formed stream ends within the bytes of the first one. */
+extern uint32_t dryRefills;
+
+/* RefillInput(0) for the decoder, counting the refills that ran dry. */
+void RefillDecoderInput();
+
 uint32_t PeekBits16();
 void SkipBits(uint32_t n);
 void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count);

@@ -19,6 +19,7 @@ static uint8_t *decoderWindow; /* the window of the entry being decoded */
 enum {
     STEP_REFILL_AT = 0x1FE2, /* refill above this before each step */
     TRAILING_MIN_BYTES = 5,  /* input a trailing table switch needs */
+    DRY_REFILLS_STOP = 2,    /* a whole buffer of stale bytes read: give up */
     DISTANCE_PLUS_ONE = 0x2000,
     DISTANCE_PLUS_TWO = 0x40000,
     RECENT_PLUS_THREE = 0x101,
@@ -123,9 +124,14 @@ static void AudioStep()
 }
 
 /*
- * The step loop: runs while unpackedLeft is not negative. The read position,
- * outPos and unpackedLeft live in locals and go back to the globals around
- * every call that uses them (refill, flush, table header, match copy, audio).
+ * The step loop: runs while unpackedLeft is not negative, or until the input
+ * has run dry twice: by then the reader has gone through a whole buffer of
+ * stale bytes, which no well-formed stream needs, and a damaged one could
+ * otherwise spin for ever (a table whose only code is a zero-length repeat).
+ * The short output then fails the CRC check like any other damage.
+ * The read position, outPos and unpackedLeft live in locals and go back to
+ * the globals around every call that uses them (refill, flush, table header,
+ * match copy, audio).
  */
 static void DecodeSteps()
 {
@@ -138,8 +144,10 @@ static void DecodeSteps()
         out &= WINDOW_MASK;
         if (c.pos > STEP_REFILL_AT) {
             inputPos = c.pos;
-            RefillInput(0);
+            RefillDecoderInput();
             c.pos = inputPos;
+            if (dryRefills >= DRY_REFILLS_STOP)
+                break;
         }
         if (((flushPos - out) & WINDOW_MASK) < MAX_MATCH_LENGTH && out != flushPos) {
             outPos = out;
@@ -175,6 +183,8 @@ static void DecodeSteps()
         c.bit = bitOffset;
         out = outPos;
         left = packedStream.unpackedLeft;
+        if (dryRefills >= DRY_REFILLS_STOP)
+            break;
     }
     inputPos = c.pos;
     bitOffset = c.bit;
@@ -188,6 +198,7 @@ void ResetDecoder(int solid)
 {
     inputPos = 0;
     bitOffset = 0;
+    dryRefills = 0;
     if (solid)
         return;
     currentChannel = 0;
