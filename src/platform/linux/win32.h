@@ -286,6 +286,17 @@ typedef struct tagCREATESTRUCTA {
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_CANTWRITE 1013L
 
 /* Processes and waiting. */
 #define INFINITE 0xFFFFFFFFu
@@ -293,6 +304,7 @@ typedef struct tagCREATESTRUCTA {
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 #define STARTF_USESHOWWINDOW 0x00000001
+#define STILL_ACTIVE 259u
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -497,6 +509,7 @@ DWORD GetFileAttributesA(LPCSTR path);
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 DWORD GetTickCount(void);
 DWORD GetLastError(void);
+void SetLastError(DWORD error);
 [[noreturn]] void ExitProcess(UINT exitCode);
 
 /* The entry routine that the module defines; the layer's main() calls it. */

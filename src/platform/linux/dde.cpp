@@ -1,0 +1,170 @@
+/*
+ * The DDE calls of a client, talking to the in-process program-group server.
+ * The module connects with the service and topic names that the platform's
+ * program-group server answers to, so the same module works with the real
+ * one; only that pair is accepted. QEL_DDE_SERVER=off switches the server
+ * off, and connecting then fails as on a system without one.
+ */
+#include "platform/platform.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/linux/progman.h"
+
+enum { MAX_STRINGS = 16, STRING_MAX = 256, MAX_CONVERSATIONS = 4, INSTANCE_ID = 1 };
+
+#define DDE_FACK 0x8000
+
+struct QelStringHandle {
+    int used;
+    char text[STRING_MAX];
+};
+
+struct QelConversation {
+    int used;
+    ProgmanState state;
+};
+
+struct QelDdeData {
+    int unused;
+};
+
+static QelStringHandle strings[MAX_STRINGS];
+static QelConversation conversations[MAX_CONVERSATIONS];
+static QelDdeData executeDone; /* the data handle of every successful execute */
+static int initialised;
+
+static const char serverName[] = "PROGMAN";
+
+UINT DdeInitializeA(DWORD *instance, PFNCALLBACK callback, DWORD command, DWORD reserved)
+{
+    (void)callback;
+    (void)command;
+    (void)reserved;
+    if (!instance)
+        return DMLERR_DLL_NOT_INITIALIZED;
+    *instance = INSTANCE_ID;
+    initialised = 1;
+    return DMLERR_NO_ERROR;
+}
+
+BOOL DdeUninitialize(DWORD instance)
+{
+    if (!initialised || instance != INSTANCE_ID)
+        return FALSE;
+    initialised = 0;
+    return TRUE;
+}
+
+/* Non-zero when a string handle is one of ours and in use. */
+static int IsString(HSZ string)
+{
+    for (int i = 0; i < MAX_STRINGS; i++)
+        if (string == &strings[i])
+            return strings[i].used;
+    return 0;
+}
+
+HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int codePage)
+{
+    (void)codePage;
+    if (!initialised || instance != INSTANCE_ID || !text || strlen(text) >= STRING_MAX)
+        return 0;
+    for (int i = 0; i < MAX_STRINGS; i++) {
+        if (!strings[i].used) {
+            strings[i].used = 1;
+            strcpy(strings[i].text, text);
+            return &strings[i];
+        }
+    }
+    return 0;
+}
+
+BOOL DdeFreeStringHandle(DWORD instance, HSZ string)
+{
+    if (!initialised || instance != INSTANCE_ID || !IsString(string))
+        return FALSE;
+    string->used = 0;
+    return TRUE;
+}
+
+/* Compares DDE names, which ignore letter case. */
+static int SameName(const char *a, const char *b)
+{
+    for (; *a && *b; a++, b++) {
+        char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a;
+        char y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
+        if (x != y)
+            return 0;
+    }
+    return *a == *b;
+}
+
+/* Non-zero unless the server is switched off by QEL_DDE_SERVER=off. */
+static int ServerOn()
+{
+    const char *setting = getenv("QEL_DDE_SERVER");
+    return !setting || !SameName(setting, "off");
+}
+
+HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context)
+{
+    (void)context;
+    if (!initialised || instance != INSTANCE_ID || !IsString(service) || !IsString(topic) || !ServerOn())
+        return 0;
+    if (!SameName(service->text, serverName) || !SameName(topic->text, serverName))
+        return 0;
+    for (int i = 0; i < MAX_CONVERSATIONS; i++) {
+        if (!conversations[i].used) {
+            memset(&conversations[i], 0, sizeof conversations[i]);
+            conversations[i].used = 1;
+            return &conversations[i];
+        }
+    }
+    return 0;
+}
+
+/* Non-zero when a conversation handle is one of ours and open. */
+static int IsConversation(HCONV conversation)
+{
+    for (int i = 0; i < MAX_CONVERSATIONS; i++)
+        if (conversation == &conversations[i])
+            return conversations[i].used;
+    return 0;
+}
+
+BOOL DdeDisconnect(HCONV conversation)
+{
+    if (!IsConversation(conversation))
+        return FALSE;
+    conversation->used = 0;
+    return TRUE;
+}
+
+/* Only execute transactions are served; they run at once, so the timeout
+   never comes into play. Returns a data handle when the commands were
+   carried out, null otherwise. */
+HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type,
+                              DWORD timeout, LPDWORD result)
+{
+    (void)item;
+    (void)format;
+    (void)timeout;
+    int done;
+    if (result)
+        *result = 0;
+    if (!IsConversation(conversation) || type != XTYP_EXECUTE || !data || size == 0)
+        return 0;
+    done = RunProgmanCommands(&conversation->state, (const char *)data, size);
+    if (!done)
+        return 0;
+    if (result)
+        *result = DDE_FACK;
+    return &executeDone;
+}
+
+BOOL DdeFreeDataHandle(HDDEDATA data)
+{
+    return data == &executeDone;
+}

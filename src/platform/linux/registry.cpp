@@ -1,0 +1,187 @@
+/*
+ * The registry calls over the layer's persistent store. Open keys are slots
+ * of a small table holding the key's full path; the three predefined roots
+ * are their own handles. The program-files folder is a setting rather than
+ * a stored value: QEL_PROGRAM_FILES when set, else what the store holds
+ * (a module path, or a file-system path when it begins with a slash), else
+ * /opt.
+ */
+#include "platform/platform.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/linux/host_path.h"
+#include "platform/linux/registry_file.h"
+
+enum { MAX_OPEN_KEYS = 16 };
+
+struct OpenKey {
+    int used;
+    char path[REGISTRY_PATH_MAX + 1];
+};
+
+static OpenKey openKeys[MAX_OPEN_KEYS];
+
+static const char programFilesKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+static const char programFilesValue[] = "ProgramFilesDir";
+
+/* The full path of a root or open key, or null for an unknown handle. */
+static const char *KeyPath(HKEY key)
+{
+    if (key == HKEY_CLASSES_ROOT)
+        return "HKEY_CLASSES_ROOT";
+    if (key == HKEY_CURRENT_USER)
+        return "HKEY_CURRENT_USER";
+    if (key == HKEY_LOCAL_MACHINE)
+        return "HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < MAX_OPEN_KEYS; i++)
+        if (key == (HKEY)&openKeys[i] && openKeys[i].used)
+            return openKeys[i].path;
+    return 0;
+}
+
+/* Writes base followed by the parts of subKey (empty parts between
+   backslashes dropped) to out. Returns 0 when it is too long. */
+static int JoinKey(const char *base, const char *subKey, char *out, size_t size)
+{
+    size_t used = strlen(base);
+    if (used + 1 > size)
+        return 0;
+    memcpy(out, base, used + 1);
+    for (const char *p = subKey ? subKey : ""; *p;) {
+        size_t part = strcspn(p, "\\");
+        if (part > 0) {
+            if (used + 1 + part + 1 > size)
+                return 0;
+            out[used++] = '\\';
+            memcpy(out + used, p, part);
+            used += part;
+            out[used] = 0;
+        }
+        p += part;
+        if (*p)
+            p++;
+    }
+    return 1;
+}
+
+/* Non-zero when path is the program-files key or one of the keys above it,
+   which exist whether or not the store has them. */
+static int IsProgramFilesKeyOrAbove(const char *path)
+{
+    size_t length = strlen(path);
+    char head[sizeof programFilesKey];
+    if (length >= sizeof programFilesKey || (programFilesKey[length] != 0 && programFilesKey[length] != '\\'))
+        return 0;
+    memcpy(head, programFilesKey, length);
+    head[length] = 0;
+    return SameText(head, path);
+}
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+{
+    (void)options;
+    (void)access;
+    const char *base = KeyPath(key);
+    char path[REGISTRY_PATH_MAX + 1];
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    if (!JoinKey(base, subKey, path, sizeof path))
+        return ERROR_FILE_NOT_FOUND;
+    if (strchr(path, '\\') && !IsProgramFilesKeyOrAbove(path) && !RegistryKeyExists(path))
+        return ERROR_FILE_NOT_FOUND;
+    for (int i = 0; i < MAX_OPEN_KEYS; i++) {
+        if (!openKeys[i].used) {
+            openKeys[i].used = 1;
+            strcpy(openKeys[i].path, path);
+            *result = (HKEY)&openKeys[i];
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_NOT_ENOUGH_MEMORY;
+}
+
+/* The program-files folder in module form: the setting, the stored value
+   or /opt. Returns 0 when it does not fit in size bytes; *length is set. */
+static int ProgramFilesFolder(char *out, size_t size, size_t *length)
+{
+    static char folder[REGISTRY_TEXT_MAX + 1];
+    const char *setting = getenv("QEL_PROGRAM_FILES");
+    if (setting && setting[0]) {
+        if (!ToModulePath(setting, folder, sizeof folder))
+            return 0;
+    } else if (!RegistryValue(programFilesKey, programFilesValue, folder, sizeof folder, length)) {
+        ToModulePath("/opt", folder, sizeof folder);
+    } else if (folder[0] == '/') {
+        /* Written into the store by hand as a file-system path. */
+        char host[REGISTRY_TEXT_MAX + 1];
+        strcpy(host, folder);
+        if (!ToModulePath(host, folder, sizeof folder))
+            return 0;
+    }
+    *length = strlen(folder);
+    if (out && *length + 1 <= size)
+        memcpy(out, folder, *length + 1);
+    return 1;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    const char *path = KeyPath(key);
+    const char *name = valueName ? valueName : "";
+    size_t length = 0;
+    int found;
+    if (!path)
+        return ERROR_INVALID_HANDLE;
+    if (reserved || (data && !size))
+        return ERROR_INVALID_PARAMETER;
+    if (SameText(path, programFilesKey) && SameText(name, programFilesValue))
+        found = ProgramFilesFolder((char *)data, data ? *size : 0, &length);
+    else
+        found = RegistryValue(path, name, (char *)data, data ? *size : 0, &length);
+    if (!found)
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = REG_SZ;
+    if (size) {
+        DWORD needed = (DWORD)length + 1;
+        int fits = *size >= needed;
+        *size = needed;
+        if (data && !fits)
+            return ERROR_MORE_DATA;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    for (int i = 0; i < MAX_OPEN_KEYS; i++) {
+        if (key == (HKEY)&openKeys[i] && openKeys[i].used) {
+            openKeys[i].used = 0;
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_INVALID_HANDLE;
+}
+
+/* Sets the default value of subKey (created with any missing keys above
+   it) to data; the size is taken from the text itself, as the platform does. */
+LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size)
+{
+    (void)size;
+    const char *base = KeyPath(key);
+    char path[REGISTRY_PATH_MAX + 1];
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    if (type != REG_SZ)
+        return ERROR_INVALID_PARAMETER;
+    if (!JoinKey(base, subKey, path, sizeof path))
+        return ERROR_INVALID_PARAMETER;
+    return StoreRegistryValue(path, "", data ? data : "") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
