@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
+#include "script/install_state.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
@@ -81,6 +85,37 @@ TEST(Interpreter, AbortTakesOverEveryLaterLine)
     EXPECT_EQ(standIns.calls.size() % 3, 0u);
     EXPECT_GE(standIns.calls.size(), 3u);
     quitting = 0;
+}
+
+} // namespace
+
+namespace {
+
+/* The complete example of the script reference runs its main block. */
+TEST(Interpreter, ReferenceExampleRuns)
+{
+    const char *source = getenv("QEL_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    FILE *f = fopen((std::string(source) + "/docs/SCRIPT.md").c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::string doc;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        doc.append(chunk, n);
+    fclose(f);
+    size_t at = doc.find("## A complete example");
+    ASSERT_NE(at, std::string::npos);
+    size_t start = doc.find("```\n", at) + 4;
+    std::string script = doc.substr(start, doc.find("```", start) - start);
+
+    ResetScriptState();
+    RunScriptText(script.c_str());
+    const std::vector<std::string> expected = {
+        "SetBackground 240", "OpenDialog Welcome", "OpenDialog Destination", "OpenDialog Progress", "OpenDialog Finish",
+    };
+    EXPECT_EQ(standIns.calls, expected);
+    EXPECT_EQ(std::string(destinationFolder), std::string(GetToken("x \"%%PQel Demo\"", 1)) + "\\");
 }
 
 } // namespace
