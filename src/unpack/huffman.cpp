@@ -41,9 +41,8 @@ static void PutCursor(const BitCursor *c)
 void RefillDecoderInput()
 {
     RefillInput(0);
-    /* A refill that brought bytes ends at 33 or more; one that did not ends
-       at the kept position, below 32. */
-    if (inputEnd == (int32_t)inputPos)
+    /* A refill that brought bytes ends beyond the 32 kept ones. */
+    if (inputEnd <= REFILL_KEEP)
         dryRefills++;
 }
 
