@@ -44,29 +44,72 @@ TEST(RegistryChild, AnswersItsParent)
     EXPECT_EQ(SetDefault("QEL.CHILD", "from the child"), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, ValuesAreSharedBetweenProcesses)
+/* Run only by WritersAtTheSameTimeKeepEveryValue: writes a run of values. */
+TEST(RegistryChild, WritesARun)
 {
-    ASSERT_EQ(SetDefault("qel.parent\\shell", "from the parent"), ERROR_SUCCESS);
-    setenv("QEL_TEST_REGISTRY_CHILD", "from the parent", 1);
+    const char *writer = getenv("QEL_TEST_REGISTRY_WRITER");
+    if (!writer)
+        GTEST_SKIP() << "only run by another test";
+    for (int i = 0; i < 10; i++) {
+        std::string key = std::string("qel.writer") + writer + "\\value" + std::to_string(i);
+        EXPECT_EQ(SetDefault(key.c_str(), key.c_str()), ERROR_SUCCESS);
+    }
+}
+
+/* Starts this test program running one test; returns its handle. */
+static HANDLE StartSelf(const char *test)
+{
     char self[1024];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = 0;
-    std::string line = std::string("\"") + self + "\" --gtest_filter=RegistryChild.AnswersItsParent";
+    EXPECT_GT(length, 0);
+    self[length > 0 ? length : 0] = 0;
+    std::string line = std::string("\"") + self + "\" --gtest_filter=" + test;
     for (char &c : line)
         if (c == '/')
             c = '\\';
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-    DWORD code = 1;
-    WaitForSingleObject(info.hProcess, INFINITE);
-    GetExitCodeProcess(info.hProcess, &code);
+    PROCESS_INFORMATION info = {};
+    EXPECT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    return info.hProcess;
+}
+
+/* Waits for a started test program; returns its exit code. */
+static DWORD EndOf(HANDLE process)
+{
+    DWORD code = 1;
+    WaitForSingleObject(process, INFINITE);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
+TEST_F(Registry, WritersAtTheSameTimeKeepEveryValue)
+{
+    HANDLE writers[4];
+    for (int w = 0; w < 4; w++) {
+        setenv("QEL_TEST_REGISTRY_WRITER", std::to_string(w).c_str(), 1);
+        writers[w] = StartSelf("RegistryChild.WritesARun");
+    }
+    unsetenv("QEL_TEST_REGISTRY_WRITER");
+    for (HANDLE writer : writers)
+        EXPECT_EQ(EndOf(writer), 0u);
+    for (int w = 0; w < 4; w++) {
+        for (int i = 0; i < 10; i++) {
+            std::string key = "qel.writer" + std::to_string(w) + "\\value" + std::to_string(i);
+            EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, key.c_str()), key);
+        }
+    }
+}
+
+TEST_F(Registry, ValuesAreSharedBetweenProcesses)
+{
+    ASSERT_EQ(SetDefault("qel.parent\\shell", "from the parent"), ERROR_SUCCESS);
+    setenv("QEL_TEST_REGISTRY_CHILD", "from the parent", 1);
+    HANDLE child = StartSelf("RegistryChild.AnswersItsParent");
     unsetenv("QEL_TEST_REGISTRY_CHILD");
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(EndOf(child), 0u);
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, "qel.child"), "from the child");
 }
 

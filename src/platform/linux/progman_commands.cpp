@@ -38,15 +38,24 @@ static int SameWord(const char *a, const char *b)
     return *a == *b;
 }
 
-/* Reads one argument at p into out: quoted (to the next quotation mark) or
-   plain (to the next comma or closing parenthesis, trailing blanks cut).
-   Returns the position after it, or null when malformed. */
+/* Non-zero when the quotation mark at p closes a quoted argument: only
+   blanks lie between it and the next comma or closing parenthesis. So a
+   quoted command line may itself hold quoted parts. */
+static int ClosesArgument(const char *p, const char *end)
+{
+    p = SkipSpace(p + 1, end);
+    return p < end && (*p == ',' || *p == ')');
+}
+
+/* Reads one argument at p into out: quoted (to the quotation mark that
+   closes it) or plain (to the next comma or closing parenthesis, trailing
+   blanks cut). Returns the position after it, or null when malformed. */
 static const char *ReadArgument(const char *p, const char *end, char *out)
 {
     size_t used = 0;
     p = SkipSpace(p, end);
     if (p < end && *p == '"') {
-        for (p++; p < end && *p != '"'; p++) {
+        for (p++; p < end && !(*p == '"' && ClosesArgument(p, end)); p++) {
             if (used + 1 >= PROGMAN_TEXT_MAX)
                 return 0;
             out[used++] = *p;
