@@ -11,9 +11,11 @@ int32_t ReadBytes(FILE *stream, void *buffer, int32_t count)
     return (int32_t)fread(buffer, 1, (size_t)count, stream);
 }
 
+/* A stream that is gone (a failed volume change) is left alone. */
 void SeekStream(FILE *stream, int32_t offset, int origin)
 {
-    fseek(stream, offset, origin);
+    if (stream)
+        fseek(stream, offset, origin);
 }
 
 int32_t StreamLength(FILE *stream)

@@ -16,6 +16,13 @@ enum {
 /* The output file being written; null when none is open. */
 extern FILE *OutputStream;
 
+/*
+ * Set by the qel tool's test command: entries that would be written are
+ * decoded and their CRC compared, but nothing is created on disk. The
+ * installer never sets it.
+ */
+extern int testMode;
+
 void ExtractFiles();
 
 /*
@@ -24,6 +31,6 @@ void ExtractFiles();
  */
 void AskForPassword();
 
-INT_PTR PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -15,4 +15,17 @@ void CreatePathDirectories(char *path);
 /* Completes a folder to a full path in out (260 characters). */
 void MakeFullPath(char *out, const char *path);
 
+enum {
+    OUTPUT_PATH_OK = 0,
+    OUTPUT_PATH_UNSAFE = 1,   /* the name would leave the folder, or names nothing */
+    OUTPUT_PATH_TOO_LONG = 2, /* folder and name do not fit 259 characters */
+};
+
+/*
+ * Builds the output path of an entry into out (260 characters): folder
+ * followed by name with any leading drive and separators dropped. Returns
+ * one of the OUTPUT_PATH values; out is empty unless the result is OK.
+ */
+int BuildOutputPath(char *out, const char *folder, const char *name);
+
 #endif

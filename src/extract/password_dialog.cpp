@@ -1,0 +1,46 @@
+#include "archive/entry.h"
+#include "extract/extract.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
+
+/* Shows the entry's name; the edit field starts empty. */
+static INT_PTR OnInitDialog(HWND dialog)
+{
+    SetDlgItemTextA(dialog, PASSWORD_NAME_ID, entryState.entryName);
+    return 1;
+}
+
+/* OK takes the typed password (at most 127 characters); Cancel leaves the
+   buffer as it was, empty. */
+static INT_PTR OnCommand(HWND dialog, WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDOK:
+        GetDlgItemTextA(dialog, PASSWORD_EDIT_ID, passwordBuffer, PASSWORD_SIZE);
+        EndDialog(dialog, 1);
+        return 1;
+    case IDCANCEL:
+        EndDialog(dialog, 0);
+        return 1;
+    }
+    return 0;
+}
+
+/* Non-zero when the message was handled. */
+INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog);
+    case WM_COMMAND:
+        return OnCommand(dialog, wParam);
+    }
+    return 0;
+}
+
+/* The module asks in its own modal dialog, owned by the main window. */
+void AskForPassword()
+{
+    DialogBoxParamA(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+}

@@ -1,0 +1,91 @@
+#include "extract/paths.h"
+
+#include <string.h>
+
+#include "platform/platform.h"
+
+enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };
+
+/*
+ * Creates one folder and gives it attributes. Returns 0 when it was created,
+ * -1 with errno from the creation otherwise; a folder that was there before
+ * keeps its attributes.
+ */
+int MakeDirectory(const char *path, uint32_t attributes)
+{
+    if (PlatformMakeFolder(path) != 0)
+        return -1;
+    SetFileAttributesA(path, attributes);
+    return 0;
+}
+
+/*
+ * Creates the folders along path, each prefix that ends before a separator,
+ * and not its last component. Failures are ignored: an existing folder or a
+ * bare drive simply fails. Every separator becomes a backslash.
+ */
+void CreatePathDirectories(char *path)
+{
+    for (char *p = path; *p; p++) {
+        if (*p != '\\' && *p != '/')
+            continue;
+        *p = 0;
+        MakeDirectory(path, 0);
+        *p = '\\';
+    }
+}
+
+/* Appends text to out (holding used characters); 0 when it would not fit. */
+static int AppendPath(char *out, size_t *used, const char *text)
+{
+    size_t length = strlen(text);
+    if (*used + length > PATH_MAX_LENGTH)
+        return 0;
+    memcpy(out + *used, text, length + 1);
+    *used += length;
+    return 1;
+}
+
+/* Length of the "X:" drive at the start of path: 2, or 0 when there is none. */
+static size_t DriveLength(const char *path)
+{
+    return path[0] && path[1] == ':' ? 2 : 0;
+}
+
+/*
+ * Completes path (a folder, with or without a drive, absolute or relative)
+ * into out, 260 characters. The drive comes from path or else from the
+ * current directory; on hosts whose current directory has no drive the
+ * result has none either. The result is empty when the current directory
+ * cannot be found or when the whole would not fit: a cut path would name
+ * another folder.
+ */
+void MakeFullPath(char *out, const char *path)
+{
+    char work[PATH_BUFFER];
+    size_t pathDrive = DriveLength(path);
+    int drive = 0;
+    if (pathDrive)
+        drive = (path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]) - 0x40;
+    out[0] = 0;
+    if (!PlatformDriveDirectory(drive, work, sizeof work))
+        return;
+    size_t workDrive = DriveLength(work);
+    const char *driveText = pathDrive ? path : work;
+    size_t used = pathDrive ? pathDrive : workDrive;
+    const char *rest = path + pathDrive;
+    memcpy(out, driveText, used);
+    out[used] = 0;
+    int ok = 1;
+    if (rest[0] != '\\') {
+        const char *directory = work + workDrive;
+        size_t length = strlen(directory);
+        ok = AppendPath(out, &used, directory);
+        if (ok && (length == 0 || directory[length - 1] != '\\'))
+            ok = AppendPath(out, &used, "\\");
+    }
+    if (ok)
+        ok = AppendPath(out, &used, rest);
+    if (!ok)
+        out[0] = 0;
+}
