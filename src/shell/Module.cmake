@@ -34,7 +34,9 @@ if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_en
     target_link_options(qelsfx PRIVATE -s -Wl,--gc-sections -Wl,--as-needed)
     qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   endif()
-  target_link_libraries(qelsfx PRIVATE qel_module qel_core qel_platform)
+  # The core calls back into the module (the password dialog): search both
+  # until nothing more resolves.
+  target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
   add_custom_command(TARGET qelsfx POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${QEL_MODULE_SIZE_LIMIT}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake
