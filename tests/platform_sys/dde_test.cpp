@@ -37,12 +37,14 @@ protected:
         return data != nullptr;
     }
 
-    /* Runs the validator on a file when it is installed; true when it passes or is absent. */
-    bool Valid(const std::string &path)
+    /* Runs a checking tool on a file when the tool is installed; true when
+       it passes or is absent. */
+    bool CheckedBy(const std::string &tool, const std::string &path)
     {
-        if (system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        std::string name = tool.substr(0, tool.find(' '));
+        if (system(("command -v " + name + " >/dev/null 2>&1").c_str()) != 0)
             return true;
-        std::string command = "desktop-file-validate '" + path + "' 2>&1";
+        std::string command = tool + " '" + path + "' 2>&1";
         std::string output;
         char chunk[256];
         FILE *pipe = popen(command.c_str(), "r");
@@ -54,6 +56,8 @@ protected:
         EXPECT_TRUE(passed) << output;
         return passed;
     }
+
+    bool Valid(const std::string &path) { return CheckedBy("desktop-file-validate", path); }
 };
 
 TEST_F(ProgramGroups, OnlyTheProgramGroupServerAnswers)
@@ -95,7 +99,9 @@ TEST_F(ProgramGroups, CommandsMakeAMenuFolderWithLaunchers)
 
     std::string directory = Host("data/desktop-directories/qel-my-tools.directory");
     EXPECT_EQ(ReadFile(directory), "[Desktop Entry]\nType=Directory\nName=My Tools\n");
-    std::string menu = ReadFile(Host("config/menus/applications-merged/qel-my-tools.menu"));
+    std::string menuFile = Host("config/menus/applications-merged/qel-my-tools.menu");
+    std::string menu = ReadFile(menuFile);
+    EXPECT_TRUE(CheckedBy("xmllint --noout --nonet", menuFile));
     EXPECT_NE(menu.find("<Directory>qel-my-tools.directory</Directory>"), std::string::npos) << menu;
     EXPECT_NE(menu.find("<Category>X-qel-my-tools</Category>"), std::string::npos) << menu;
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -20,21 +22,21 @@ protected:
     }
 
     /* Starts a command line; returns the process information or fails the test. */
-    BOOL Start(const std::string &line, PROCESS_INFORMATION *info)
+    BOOL Start(const std::string &line, PROCESS_INFORMATION *info, BOOL inherit = FALSE, const char *folder = nullptr)
     {
         STARTUPINFOA startup;
         memset(&startup, 0, sizeof startup);
         startup.cb = sizeof startup;
         std::string copy = line;
-        return CreateProcessA(nullptr, &copy[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, info);
+        return CreateProcessA(nullptr, &copy[0], nullptr, nullptr, inherit, 0, nullptr, folder, &startup, info);
     }
 
     /* Starts, waits and closes; returns the exit code. */
-    DWORD RunToEnd(const std::string &line)
+    DWORD RunToEnd(const std::string &line, BOOL inherit = FALSE, const char *folder = nullptr)
     {
         PROCESS_INFORMATION info;
         DWORD code = 0xdead;
-        EXPECT_TRUE(Start(line, &info)) << line;
+        EXPECT_TRUE(Start(line, &info, inherit, folder)) << line;
         EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
         EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
         EXPECT_TRUE(CloseHandle(info.hThread));
@@ -63,6 +65,19 @@ TEST_F(Process, ProgramOnPathAndItsExitCode)
 {
     EXPECT_EQ(RunToEnd("sh -c \"exit 7\""), 7u);
     EXPECT_EQ(RunToEnd("sh.exe -c \"kill -9 $$\""), 128u + 9u);
+}
+
+TEST_F(Process, HandlesPassOnlyWhenAskedAndTheFolderIsSet)
+{
+    int fd = open("/dev/null", O_RDONLY); /* inheritable */
+    ASSERT_GE(fd, 3);
+    std::string probe = "sh -c \"test -e /proc/$$/fd/" + std::to_string(fd) + "\"";
+    EXPECT_EQ(RunToEnd(probe, FALSE), 1u);
+    EXPECT_EQ(RunToEnd(probe, TRUE), 0u);
+    close(fd);
+    WriteFile("work/.keep", "");
+    EXPECT_EQ(RunToEnd("sh -c \"pwd > '" + Host("pwd.txt") + "'\"", FALSE, Module("work").c_str()), 0u);
+    EXPECT_EQ(ReadFile(Host("pwd.txt")), Host("work") + "\n");
 }
 
 TEST_F(Process, WaitingReturnsAfterTheChildEnds)

@@ -148,10 +148,23 @@ static int ItemsToUtf8(char **items, int count, char *buffer, size_t size)
     return 1;
 }
 
-/* Forks and executes the program with the UTF-8 arguments; the child tells
-   the parent through a close-on-exec pipe why exec failed. Returns the
-   child's pid, or -1 with errno set. */
-static pid_t StartChild(const char *path, char **argv, const char *folder)
+/* In the child: lets only the standard streams pass to the program, as a
+   program started without inherited handles gets nothing else. */
+static void KeepOnlyStandardStreams()
+{
+    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    long last = sysconf(_SC_OPEN_MAX);
+    if (last < 0 || last > 65536)
+        last = 65536;
+    for (int fd = 3; fd < last; fd++)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+/* Forks and executes the program with the UTF-8 arguments in folder (null:
+   the current one); the child tells the parent through a close-on-exec pipe
+   why exec failed. Returns the child's pid, or -1 with errno set. */
+static pid_t StartChild(const char *path, char **argv, const char *folder, int inherit)
 {
     int report[2];
     int error = 0;
@@ -169,6 +182,8 @@ static pid_t StartChild(const char *path, char **argv, const char *folder)
     }
     if (pid == 0) {
         close(report[0]);
+        if (!inherit)
+            KeepOnlyStandardStreams();
         if (!folder || chdir(folder) == 0)
             execv(path, argv);
         error = errno;
@@ -191,9 +206,28 @@ static pid_t StartChild(const char *path, char **argv, const char *folder)
     return pid;
 }
 
+/* A program found relative to the current folder stays that one when the
+   child starts in another: the path is made absolute. Returns 0 (last
+   error set) when it does not fit. */
+static int AbsoluteIfMoving(char *path, size_t size, int moving)
+{
+    char folder[HOST_PATH_SIZE];
+    size_t length;
+    if (!moving || path[0] == '/')
+        return 1;
+    if (!getcwd(folder, sizeof folder) || (length = strlen(folder)) + 1 + strlen(path) + 1 > size) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    memmove(path + length + 1, path, strlen(path) + 1);
+    memcpy(path, folder, length);
+    path[length] = '/';
+    return 1;
+}
+
 /* Splits the command line, finds the program and starts it. Returns the pid,
    or -1 with the last error set. */
-static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDirectory)
+static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDirectory, BOOL inherit)
 {
     size_t length = strlen(line);
     size_t splitSize = length + 2;
@@ -229,7 +263,8 @@ static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDi
         SetLastError(ERROR_FILE_NOT_FOUND);
     } else if (currentDirectory && !ToHostPath(currentDirectory, folder, sizeof folder)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    } else if (leading || ProgramPath(application ? application : items[0], path, sizeof path)) {
+    } else if ((leading || ProgramPath(application ? application : items[0], path, sizeof path)) &&
+               AbsoluteIfMoving(path, sizeof path, currentDirectory != 0)) {
         if (count <= 0) {
             items[0] = (char *)application;
             count = 1;
@@ -238,7 +273,7 @@ static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDi
         if (!ItemsToUtf8(items, count, utf8, utf8Size)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
         } else {
-            pid = StartChild(path, items, currentDirectory ? folder : 0);
+            pid = StartChild(path, items, currentDirectory ? folder : 0, inherit);
             if (pid < 0)
                 SetLastErrorFromErrno(errno);
         }
@@ -254,7 +289,6 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
 {
     (void)processAttributes;
     (void)threadAttributes;
-    (void)inheritHandles;
     (void)creationFlags;
     (void)startupInfo;
     ChildRecord *child;
@@ -268,7 +302,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         SetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return FALSE;
     }
-    pid = LaunchCommandLine(application, commandLine ? commandLine : application, currentDirectory);
+    pid = LaunchCommandLine(application, commandLine ? commandLine : application, currentDirectory, inheritHandles);
     if (pid < 0)
         return FALSE;
     child->used = 1;
