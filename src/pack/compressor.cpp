@@ -1,0 +1,325 @@
+#include "pack/compressor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pack/audio_encoder.h"
+#include "pack/bit_writer.h"
+#include "pack/huffman_builder.h"
+#include "pack/lz_block.h"
+#include "pack/lz_parser.h"
+#include "pack/match_finder.h"
+#include "pack/table_header.h"
+
+namespace qel {
+
+namespace {
+
+struct LevelSettings {
+    ParseSettings parse;
+    bool optimal;
+    uint32_t passes;      /* optimal parses, each priced by the one before */
+    uint32_t hashBits;
+    uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
+};
+
+LevelSettings SettingsFor(int level)
+{
+    switch (level <= 1 ? 1 : level >= 5 ? 5 : level) {
+    case 1: return {{4, 32, false, 16}, false, 0, 16, 6};
+    case 2: return {{12, 64, true, 258}, false, 0, 17, 4};
+    case 3: return {{48, 128, true, 258}, false, 0, 17, 3};
+    case 4: return {{32, 128, false, 258}, true, 2, 17, 3};
+    default: return {{160, 258, false, 258}, true, 3, 18, 3};
+    }
+}
+
+enum Mode { MODE_NONE, MODE_LZ, MODE_AUDIO };
+
+enum : uint32_t {
+    SEGMENT = 128 * 1024, /* bytes per parse and per choice between LZ and audio */
+    KEEP = LZ_WINDOW + 4096,
+    MISSING_PRICE = 14,
+};
+
+} // namespace
+
+/* Everything the decoder carries from one entry of a solid stream to the
+   next, mirrored, plus the encoder's own history and match finder. */
+class CompressorState {
+public:
+    explicit CompressorState(int level) : settings(SettingsFor(level)) {}
+
+    std::vector<uint8_t> Compress(const uint8_t *data, size_t size, bool solid);
+
+private:
+    void ResetStream();
+    void SlideHistory();
+    void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
+    bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
+    void SwitchTables(BitWriter &w);
+    void FlushLz(BitWriter &w);
+    void WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels);
+    void WriteTrailer(BitWriter &w);
+
+    LevelSettings settings;
+    bool started = false;
+    std::vector<uint8_t> buf; /* the stream's recent bytes */
+    MatchFinder finder;
+    RingState ring;
+    AudioState audio;
+    uint32_t currentChannel = 0;
+    Mode mode = MODE_NONE;
+    uint32_t channelCount = 1;
+    uint8_t lengths[MAX_CODE_LENGTHS]; /* of the decoder's current tables */
+    HeaderBase base;
+    Prices prices;
+
+    /* per entry */
+    bool headerOpens = false; /* the next header needs no table switch before it */
+    std::vector<Token> pending;
+    uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
+};
+
+void CompressorState::ResetStream()
+{
+    buf.clear();
+    finder.Reset(settings.hashBits);
+    ring = RingState();
+    audio.Reset();
+    currentChannel = 0;
+    mode = MODE_NONE;
+    channelCount = 1;
+    memset(lengths, 0, sizeof lengths);
+    base = HeaderBase();
+    DefaultPrices(prices);
+}
+
+/* Drops history beyond the window, in whole chain sizes so positions keep
+   their chain slots. */
+void CompressorState::SlideHistory()
+{
+    if (buf.size() < CHAIN_SIZE + KEEP)
+        return;
+    uint32_t shift = (uint32_t)((buf.size() - KEEP) / CHAIN_SIZE * CHAIN_SIZE);
+    buf.erase(buf.begin(), buf.begin() + shift);
+    finder.Rebase(shift);
+}
+
+void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens)
+{
+    ParseInput in = {buf.data(), start, stop, (uint32_t)buf.size()};
+    if (!settings.optimal) {
+        ParseFast(in, finder, settings.parse, prices, ring, tokens);
+        return;
+    }
+    MatchTable table;
+    CollectMatches(in, finder, settings.parse, table);
+    RingState before = ring;
+    Prices p = prices;
+    for (uint32_t pass = 0; pass < settings.passes; pass++) {
+        tokens.clear();
+        ring = before;
+        ParseOptimal(in, table, settings.parse, p, ring, tokens);
+        if (pass + 1 == settings.passes)
+            break;
+        LzFrequencies f;
+        for (const Token &t : tokens)
+            f.Add(t);
+        uint8_t l[LZ_CODE_LENGTHS];
+        BuildLzLengths(f, l);
+        PricesFromLengths(l, MISSING_PRICE, p);
+    }
+}
+
+/* Whether an audio block codes [start, stop) in fewer bits than the tokens
+   would; sets audioChannels to the best channel count. */
+bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens)
+{
+    uint32_t size = stop - start;
+    if (size < 1024)
+        return false;
+    LzFrequencies f;
+    for (const Token &t : tokens)
+        f.Add(t);
+    uint8_t l[LZ_CODE_LENGTHS];
+    BuildLzLengths(f, l);
+    uint64_t lzBits = LzBodyBits(f, l) + TableHeaderBits(l, LZ_CODE_LENGTHS, base);
+    if (lzBits < (uint64_t)settings.audioFrom * size)
+        return false;
+    uint64_t best = lzBits - lzBits / 32;
+    audioChannels = 0;
+    for (uint32_t c = 1; c <= 4; c++) {
+        uint64_t bits = AudioBlockBits(audio, currentChannel, c, buf.data() + start, size);
+        if (bits < best) {
+            best = bits;
+            audioChannels = c;
+        }
+    }
+    return audioChannels != 0;
+}
+
+/* The code that makes the decoder read a new header, unless this header
+   opens a non-solid entry. */
+void CompressorState::SwitchTables(BitWriter &w)
+{
+    if (headerOpens) {
+        headerOpens = false;
+        return;
+    }
+    uint16_t codes[MAIN_SYMBOLS];
+    if (mode == MODE_LZ) {
+        BuildCanonicalCodes(lengths, MAIN_SYMBOLS, codes);
+        w.Put(codes[SYMBOL_TABLE_SWITCH], lengths[SYMBOL_TABLE_SWITCH]);
+    } else {
+        const uint8_t *table = lengths + currentChannel * AUDIO_SYMBOLS;
+        BuildCanonicalCodes(table, AUDIO_SYMBOLS, codes);
+        w.Put(codes[AUDIO_TABLE_SWITCH], table[AUDIO_TABLE_SWITCH]);
+    }
+}
+
+void CompressorState::FlushLz(BitWriter &w)
+{
+    if (pending.empty())
+        return;
+    std::vector<size_t> cuts = SplitLzBlocks(pending, base);
+    for (size_t b = 0; b + 1 < cuts.size(); b++) {
+        const Token *tokens = pending.data() + cuts[b];
+        size_t count = cuts[b + 1] - cuts[b];
+        LzFrequencies f;
+        for (size_t k = 0; k < count; k++)
+            f.Add(tokens[k]);
+        uint8_t fresh[LZ_CODE_LENGTHS];
+        BuildLzLengths(f, fresh);
+        if (b == 0 && mode == MODE_LZ && !headerOpens) {
+            uint64_t keep = LzBodyBits(f, lengths);
+            uint64_t renew = LzBodyBits(f, fresh) + TableHeaderBits(fresh, LZ_CODE_LENGTHS, base) +
+                             lengths[SYMBOL_TABLE_SWITCH];
+            if (keep <= renew) {
+                WriteLzTokens(w, lengths, tokens, count);
+                continue;
+            }
+        }
+        SwitchTables(w);
+        WriteTableHeader(w, false, 0, fresh, LZ_CODE_LENGTHS, base);
+        mode = MODE_LZ;
+        memcpy(lengths, fresh, sizeof fresh);
+        WriteLzTokens(w, lengths, tokens, count);
+    }
+    PricesFromLengths(lengths, MISSING_PRICE, prices);
+    pending.clear();
+}
+
+void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels)
+{
+    uint32_t first = currentChannel >= channels ? 0 : currentChannel;
+    uint32_t channel = first;
+    std::vector<uint8_t> codes;
+    EncodeAudio(audio, channel, channels, buf.data() + start, stop - start, codes);
+    uint8_t fresh[MAX_CODE_LENGTHS];
+    BuildAudioLengths(codes, first, channels, fresh);
+    bool keep = false;
+    if (mode == MODE_AUDIO && channelCount == channels && !headerOpens) {
+        /* the same tables again may be cheaper than a new header */
+        uint64_t keepBits = 0, renewBits = TableHeaderBits(fresh, channels * AUDIO_SYMBOLS, base);
+        uint32_t c = currentChannel;
+        for (uint8_t code : codes) {
+            keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : 1000;
+            renewBits += fresh[c * AUDIO_SYMBOLS + code];
+            if (++c == channels)
+                c = 0;
+        }
+        keep = keepBits <= renewBits;
+    }
+    if (!keep) {
+        SwitchTables(w);
+        WriteTableHeader(w, true, channels, fresh, channels * AUDIO_SYMBOLS, base);
+        mode = MODE_AUDIO;
+        channelCount = channels;
+        memcpy(lengths, fresh, channels * AUDIO_SYMBOLS);
+        currentChannel = first;
+    }
+    uint16_t tableCodes[4][AUDIO_SYMBOLS];
+    for (uint32_t c = 0; c < channels; c++)
+        BuildCanonicalCodes(lengths + c * AUDIO_SYMBOLS, AUDIO_SYMBOLS, tableCodes[c]);
+    uint32_t c = currentChannel;
+    for (uint8_t code : codes) {
+        w.Put(tableCodes[c][code], lengths[c * AUDIO_SYMBOLS + code]);
+        if (++c == channels)
+            c = 0;
+    }
+    currentChannel = c;
+}
+
+/* After the last symbol the decoder decodes one more when five bytes remain
+   (padding of enciphered data, for one): give it a harmless symbol so it never
+   takes stray bits for a table switch. */
+void CompressorState::WriteTrailer(BitWriter &w)
+{
+    const uint8_t *table = lengths;
+    uint32_t count = MAIN_SYMBOLS;
+    uint32_t avoid = SYMBOL_TABLE_SWITCH;
+    if (mode == MODE_AUDIO) {
+        table = lengths + currentChannel * AUDIO_SYMBOLS;
+        count = AUDIO_SYMBOLS;
+        avoid = AUDIO_TABLE_SWITCH;
+    }
+    uint32_t pick = count;
+    for (uint32_t s = 0; s < count; s++)
+        if (s != avoid && table[s] != 0 && (pick == count || table[s] < table[pick]))
+            pick = s;
+    uint16_t codes[MAIN_SYMBOLS];
+    BuildCanonicalCodes(table, count, codes);
+    w.Put(codes[pick], table[pick]);
+}
+
+std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size, bool solid)
+{
+    if (!solid || !started)
+        ResetStream();
+    started = true;
+    headerOpens = !solid || mode == MODE_NONE;
+    SlideHistory();
+    uint32_t start = (uint32_t)buf.size();
+    buf.insert(buf.end(), data, data + size);
+    uint32_t end = (uint32_t)buf.size();
+    BitWriter w;
+    std::vector<Token> tokens;
+    for (uint32_t at = start; at < end;) {
+        uint32_t stop = end - at > SEGMENT ? at + SEGMENT : end;
+        RingState before = ring;
+        tokens.clear();
+        ParseSegment(at, stop, tokens);
+        if (TryAudio(at, stop, tokens)) {
+            ring = before;
+            FlushLz(w);
+            WriteAudio(w, at, stop, audioChannels);
+        } else {
+            pending.insert(pending.end(), tokens.begin(), tokens.end());
+        }
+        at = stop;
+    }
+    FlushLz(w);
+    if (mode == MODE_NONE || headerOpens) {
+        /* an empty entry still opens with tables */
+        uint8_t fresh[LZ_CODE_LENGTHS];
+        BuildLzLengths(LzFrequencies(), fresh);
+        SwitchTables(w);
+        WriteTableHeader(w, false, 0, fresh, LZ_CODE_LENGTHS, base);
+        mode = MODE_LZ;
+        memcpy(lengths, fresh, sizeof fresh);
+    }
+    WriteTrailer(w);
+    return w.Finish();
+}
+
+Compressor::Compressor(int level) : state(new CompressorState(level)) {}
+
+Compressor::~Compressor() = default;
+
+std::vector<uint8_t> Compressor::Compress(const uint8_t *data, size_t size, bool solid)
+{
+    return state->Compress(data, size, solid);
+}
+
+} // namespace qel

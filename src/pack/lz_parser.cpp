@@ -1,0 +1,245 @@
+#include "pack/lz_parser.h"
+
+#include <algorithm>
+
+namespace qel {
+
+/* Length of the common run of a and b, at most limit. */
+static inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
+{
+    uint32_t n = 0;
+    while (n < limit && a[n] == b[n])
+        n++;
+    return n;
+}
+
+/* The best choice at one position for the fast parse. */
+struct Choice {
+    int32_t gain = 0; /* bits saved against literals; 0 = take a literal */
+    Token token = {0, 1, 0};
+};
+
+/* Weighs the recent distances and the found matches at pos. */
+static Choice Choose(const ParseInput &in, uint32_t pos, const Match *found, uint32_t count,
+                     const Prices &prices, const RingState &ring)
+{
+    Choice best;
+    uint32_t limit = std::min(in.stop - pos, (uint32_t)LZ_MAX_MATCH);
+    const uint8_t *cur = in.buf + pos;
+    auto weigh = [&](uint32_t length, uint32_t distance) {
+        Token token;
+        uint32_t price;
+        if (!BestMatchToken(prices, ring, length, distance, token, price))
+            return;
+        int32_t literals = 0;
+        for (uint32_t k = 0; k < length; k++)
+            literals += (int32_t)prices.main[cur[k]];
+        int32_t gain = literals - (int32_t)price;
+        if (gain > best.gain) {
+            best.gain = gain;
+            best.token = token;
+        }
+    };
+    for (uint32_t n = 0; n < 4; n++) {
+        uint32_t d = ring.recent[n];
+        if (d == 0 || d > pos || d > LZ_WINDOW)
+            continue;
+        uint32_t length = CommonLength(cur, cur - d, limit);
+        if (length >= 2)
+            weigh(length, d);
+    }
+    for (uint32_t k = 0; k < count; k++) {
+        weigh(found[k].length, found[k].distance);
+        if (k + 1 == count && found[k].length > 3) /* a shorter, nearer cut may code better */
+            weigh(found[k].length - 1, found[k].distance);
+    }
+    return best;
+}
+
+static void Emit(const Token &t, RingState &ring, std::vector<Token> &tokens)
+{
+    tokens.push_back(t);
+    if (t.sym >= 256)
+        ring.Push(t.distance, t.length);
+}
+
+void ParseFast(const ParseInput &in, MatchFinder &finder, const ParseSettings &settings, const Prices &prices,
+               RingState &ring, std::vector<Token> &tokens)
+{
+    Match found[LZ_MAX_MATCH + 2];
+    Match ahead[LZ_MAX_MATCH + 2];
+    uint32_t pos = in.start;
+    uint32_t count = 0;
+    bool haveFound = false;
+    while (pos < in.stop) {
+        if (!haveFound)
+            count = finder.Find(in.buf, pos, in.end, in.stop - pos, settings.depth, settings.nice, found);
+        haveFound = false;
+        Choice here = Choose(in, pos, found, count, prices, ring);
+        if (here.gain > 0 && settings.lazy && here.token.length < settings.nice && pos + 1 < in.stop) {
+            uint32_t next = finder.Find(in.buf, pos + 1, in.end, in.stop - pos - 1, settings.depth,
+                                        settings.nice, ahead);
+            Choice there = Choose(in, pos + 1, ahead, next, prices, ring);
+            if (there.gain > here.gain + 1) {
+                Emit({in.buf[pos], 1, 0}, ring, tokens);
+                pos++;
+                std::copy(ahead, ahead + next, found);
+                count = next;
+                haveFound = true;
+                continue;
+            }
+            /* pos + 1 is indexed already */
+            Emit(here.token, ring, tokens);
+            uint32_t length = here.token.length;
+            for (uint32_t k = 2; k < length; k++)
+                finder.Insert(in.buf, pos + k, in.end);
+            pos += length;
+            continue;
+        }
+        if (here.gain <= 0) {
+            Emit({in.buf[pos], 1, 0}, ring, tokens);
+            pos++;
+            continue;
+        }
+        Emit(here.token, ring, tokens);
+        uint32_t length = here.token.length;
+        if (length <= settings.insertCap)
+            for (uint32_t k = 1; k < length; k++)
+                finder.Insert(in.buf, pos + k, in.end);
+        pos += length;
+    }
+}
+
+void CollectMatches(const ParseInput &in, MatchFinder &finder, const ParseSettings &settings, MatchTable &table)
+{
+    uint32_t n = in.stop - in.start;
+    table.first.assign(n + 1, 0);
+    table.matches.clear();
+    Match found[LZ_MAX_MATCH + 2];
+    uint32_t skipUntil = in.start;
+    for (uint32_t pos = in.start; pos < in.stop; pos++) {
+        table.first[pos - in.start] = (uint32_t)table.matches.size();
+        if (pos < skipUntil) {
+            finder.Insert(in.buf, pos, in.end);
+            continue;
+        }
+        uint32_t count = finder.Find(in.buf, pos, in.end, in.stop - pos, settings.depth, settings.nice, found);
+        table.matches.insert(table.matches.end(), found, found + count);
+        if (count != 0 && found[count - 1].length >= settings.nice)
+            skipUntil = pos + found[count - 1].length;
+    }
+    table.first[n] = (uint32_t)table.matches.size();
+}
+
+namespace {
+
+struct Node {
+    uint32_t cost;
+    uint32_t from; /* index of the previous node */
+    Token token;
+    RingState ring;
+};
+
+} // namespace
+
+void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSettings &settings,
+                  const Prices &prices, RingState &ring, std::vector<Token> &tokens)
+{
+    uint32_t n = in.stop - in.start;
+    std::vector<Node> nodes(n + 1);
+    for (uint32_t i = 1; i <= n; i++)
+        nodes[i].cost = NO_PRICE;
+    nodes[0].cost = 0;
+    nodes[0].ring = ring;
+    nodes[0].from = 0;
+
+    auto relax = [&](uint32_t at, uint32_t to, uint32_t cost, const Token &t) {
+        Node &target = nodes[to];
+        if (cost < target.cost) {
+            target.cost = cost;
+            target.from = at;
+            target.token = t;
+            target.ring = nodes[at].ring;
+            if (t.sym >= 256)
+                target.ring.Push(t.distance, t.length);
+        }
+    };
+
+    for (uint32_t i = 0; i < n; i++) {
+        const Node &node = nodes[i];
+        if (node.cost == NO_PRICE)
+            continue;
+        uint32_t pos = in.start + i;
+        const uint8_t *cur = in.buf + pos;
+        uint32_t limit = std::min(n - i, (uint32_t)LZ_MAX_MATCH);
+        uint32_t base = node.cost;
+        relax(i, i + 1, base + prices.main[*cur], {*cur, 1, 0});
+        uint32_t longest = 0;
+
+        /* the recent distances */
+        for (uint32_t r = 0; r < 4; r++) {
+            uint32_t d = node.ring.recent[r];
+            if (d == 0 || d > pos || d > LZ_WINDOW)
+                continue;
+            bool seen = false;
+            for (uint32_t q = 0; q < r; q++)
+                seen |= node.ring.recent[q] == d;
+            if (seen)
+                continue;
+            uint32_t length = CommonLength(cur, cur - d, limit);
+            if (length < 2)
+                continue;
+            uint32_t from = length >= settings.nice ? length : 2;
+            for (uint32_t l = from; l <= length; l++) {
+                uint32_t c = RecentMatchPrice(prices, r, l, d);
+                if (c != NO_PRICE)
+                    relax(i, i + l, base + c, {(uint16_t)(SYMBOL_REPEAT_RECENT + r), (uint16_t)l, d});
+            }
+            if (r == 0 && node.ring.prevLength >= 2 && node.ring.prevLength <= length)
+                relax(i, i + node.ring.prevLength, base + prices.main[SYMBOL_REPEAT_LAST],
+                      {SYMBOL_REPEAT_LAST, (uint16_t)node.ring.prevLength, d});
+            longest = std::max(longest, length);
+        }
+
+        /* the found matches, each length at its nearest distance */
+        uint32_t shortest = 2;
+        for (uint32_t k = table.first[i]; k < table.first[i + 1]; k++) {
+            Match m = table.matches[k];
+            uint32_t length = std::min(m.length, limit);
+            uint32_t from = length >= settings.nice ? length : shortest;
+            for (uint32_t l = from; l <= length; l++) {
+                if (l == 2) {
+                    if (m.distance <= 128) {
+                        uint32_t j = ShortSlot(m.distance - 1);
+                        relax(i, i + 2, base + prices.main[SYMBOL_SHORT_MATCH + j] + ShortDistanceExtraBits[j],
+                              {(uint16_t)(SYMBOL_SHORT_MATCH + j), 2, m.distance});
+                    }
+                    continue;
+                }
+                uint32_t c = LongMatchPrice(prices, l, m.distance);
+                if (c != NO_PRICE)
+                    relax(i, i + l, base + c,
+                          {(uint16_t)(SYMBOL_MATCH + LengthSlot(l - 3 - LongAddition(m.distance))), (uint16_t)l,
+                           m.distance});
+            }
+            shortest = std::max(shortest, length + 1);
+            longest = std::max(longest, length);
+        }
+
+        /* a long match is taken as it stands: skip the positions it covers */
+        if (longest >= settings.nice && nodes[i + longest].from == i) {
+            uint32_t to = i + longest;
+            for (uint32_t k = i + 1; k < to; k++)
+                nodes[k].cost = NO_PRICE;
+            i = to - 1;
+        }
+    }
+
+    std::vector<Token> reversed;
+    for (uint32_t at = n; at != 0; at = nodes[at].from)
+        reversed.push_back(nodes[at].token);
+    tokens.insert(tokens.end(), reversed.rbegin(), reversed.rend());
+    ring = nodes[n].ring;
+}
+
+} // namespace qel

@@ -1,0 +1,87 @@
+/*
+ * How a literal or a match becomes main symbols and extra fields: the slots
+ * of lengths and distances, the length additions the decoder makes for far
+ * distances, the ring of recent distances, and the price of each choice.
+ */
+#ifndef QEL_PACK_LZ_SYMBOLS_H
+#define QEL_PACK_LZ_SYMBOLS_H
+
+#include <cstdint>
+
+#include "unpack/format_tables.h"
+
+namespace qel {
+
+/* One coded step: sym < 256 is a literal (length 1); otherwise a match of
+   length bytes at distance with that main symbol. */
+struct Token {
+    uint16_t sym;
+    uint16_t length;
+    uint32_t distance;
+};
+
+/* The decoder's match state: recent[0] is the most recent distance. */
+struct RingState {
+    uint32_t recent[4] = {0, 0, 0, 0};
+    uint32_t prevLength = 0;
+
+    void Push(uint32_t distance, uint32_t length)
+    {
+        recent[3] = recent[2];
+        recent[2] = recent[1];
+        recent[1] = recent[0];
+        recent[0] = distance;
+        prevLength = length;
+    }
+};
+
+/* Length units the decoder adds to a long match at this distance. */
+inline uint32_t LongAddition(uint32_t distance)
+{
+    return (distance >= 0x40000) + (distance >= 0x2000);
+}
+
+/* And to a repeat-distance match. */
+inline uint32_t RecentAddition(uint32_t distance)
+{
+    return LongAddition(distance) + (distance >= 0x101);
+}
+
+/* Slot of a length base 0..255 (LengthBase / LengthExtraBits). */
+uint32_t LengthSlot(uint32_t base);
+
+/* Slot of distance - 1 (0..0xFFFFF) in DistanceBase / DistanceExtraBits. */
+uint32_t DistanceSlot(uint32_t value);
+
+/* Slot of a short-match distance - 1 (0..127). */
+uint32_t ShortSlot(uint32_t value);
+
+/* Bit prices of every symbol, from code lengths or estimated. */
+struct Prices {
+    uint32_t main[MAIN_SYMBOLS];
+    uint32_t distance[DISTANCE_SYMBOLS];
+    uint32_t repeat[REPEAT_LENGTH_SYMBOLS];
+};
+
+/* Prices from code lengths; an uncoded symbol costs `missing` bits. */
+void PricesFromLengths(const uint8_t *lengths, uint32_t missing, Prices &p);
+
+/* Prices that suit a block of unknown statistics. */
+void DefaultPrices(Prices &p);
+
+/* The cheapest legal token for a match of length at distance in ring state,
+   with its price; returns false if no code can express it. */
+bool BestMatchToken(const Prices &p, const RingState &ring, uint32_t length, uint32_t distance, Token &token,
+                    uint32_t &price);
+
+/* The price of a long match (symbols 270..297); 0x7FFFFFFF if illegal. */
+uint32_t LongMatchPrice(const Prices &p, uint32_t length, uint32_t distance);
+
+/* The price of a repeat-distance match 257 + n (n 0..3, recent[n]). */
+uint32_t RecentMatchPrice(const Prices &p, uint32_t n, uint32_t length, uint32_t distance);
+
+enum : uint32_t { NO_PRICE = 0x7FFFFFFF };
+
+} // namespace qel
+
+#endif

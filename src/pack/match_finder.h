@@ -1,0 +1,55 @@
+/*
+ * Hash-chain match finder over the stream's bytes, reaching back over the
+ * whole 1 MiB window. Positions are indices into the caller's buffer; the
+ * buffer may be slid forward between entries by a multiple of the chain size.
+ */
+#ifndef QEL_PACK_MATCH_FINDER_H
+#define QEL_PACK_MATCH_FINDER_H
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+enum : uint32_t {
+    LZ_WINDOW = 0x100000,       /* the farthest distance */
+    LZ_MAX_MATCH = 260,         /* the longest match any code can give */
+    CHAIN_BITS = 21,
+    CHAIN_SIZE = 1u << CHAIN_BITS, /* more than the window plus a match */
+};
+
+struct Match {
+    uint32_t length;
+    uint32_t distance;
+};
+
+class MatchFinder {
+public:
+    void Reset(uint32_t hashBits);
+
+    /* Moves every stored position down by shift (a multiple of CHAIN_SIZE). */
+    void Rebase(uint32_t shift);
+
+    /* Makes position pos findable; needs buf[pos..pos+2] (or fewer at end). */
+    void Insert(const uint8_t *buf, uint32_t pos, uint32_t end);
+
+    /*
+     * Matches at pos (inserting pos), at most maxLength long (and not past
+     * end, the end of the bytes in buf), from the nearest candidate outward over up to depth candidates:
+     * each one longer than the last, the first of each length the nearest.
+     * A two-byte match within 128 bytes comes first when there is one.
+     * Stops early once a match reaches nice. Returns the count written.
+     */
+    uint32_t Find(const uint8_t *buf, uint32_t pos, uint32_t end, uint32_t maxLength, uint32_t depth,
+                  uint32_t nice, Match *out);
+
+private:
+    uint32_t hashBits = 16;
+    std::vector<uint32_t> head;  /* position + 1 of the newest 3-byte key, 0 = none */
+    std::vector<uint32_t> chain; /* position + 1 of the previous one with the same key */
+    std::vector<uint32_t> head2; /* position + 1 of the newest 2-byte pair */
+};
+
+} // namespace qel
+
+#endif

@@ -1,0 +1,113 @@
+/*
+ * Round trips through the real decoder: what the compressor packs, the
+ * decoder must give back byte for byte, with the right CRC, at every level,
+ * alone and in solid streams.
+ */
+#include "pack/compressor.h"
+
+#include "pack/sample_data.h"
+#include "unpack/decoder_fixture.h"
+
+namespace {
+
+class CompressorTest : public DecoderTest {
+protected:
+    /* Packs data alone at level and checks that it decodes back. */
+    std::vector<uint8_t> RoundTrip(const std::vector<uint8_t> &data, int level)
+    {
+        qel::Compressor compressor(level);
+        std::vector<uint8_t> packed = compressor.Compress(data.data(), data.size(), false);
+        EXPECT_EQ(Unpack(packed, (int32_t)data.size()), data) << "level " << level;
+        EXPECT_EQ(packedStream.dataCrc, CrcOf(data));
+        return packed;
+    }
+};
+
+struct Sample {
+    const char *name;
+    std::vector<uint8_t> data;
+};
+
+std::vector<Sample> Samples()
+{
+    std::vector<uint8_t> runs(5000, 'a');
+    runs.insert(runs.end(), 3000, 0);
+    for (int i = 0; i < 2000; i++)
+        runs.push_back((uint8_t)(i % 3));
+    return {
+        {"empty", {}},
+        {"one byte", {0x5A}},
+        {"runs", runs},
+        {"random", RandomBytes(40000, 1)},
+        {"text", TextBytes(60000, 2)},
+        {"executable", ExecutableBytes(100000)},
+        {"pcm mono 8-bit", PcmBytes(20000, 1, 1, 3)},
+        {"pcm stereo 16-bit", PcmBytes(20000, 2, 2, 4)},
+        {"pcm four channels", PcmBytes(10000, 4, 1, 5)},
+    };
+}
+
+TEST_F(CompressorTest, EverySampleAtEveryLevelDecodesBack)
+{
+    for (const Sample &s : Samples()) {
+        SCOPED_TRACE(s.name);
+        for (int level = 1; level <= 5; level++)
+            RoundTrip(s.data, level);
+    }
+}
+
+TEST_F(CompressorTest, PacksTextAndPcmWell)
+{
+    std::vector<uint8_t> text = TextBytes(60000, 7);
+    EXPECT_LT(RoundTrip(text, 5).size(), text.size() / 3);
+    std::vector<uint8_t> pcm = PcmBytes(30000, 2, 2, 8);
+    EXPECT_LT(RoundTrip(pcm, 5).size(), pcm.size() * 6 / 10); /* only the predictor gets this far */
+}
+
+/* Matches reaching back the whole window, and a stream longer than it. */
+TEST_F(CompressorTest, MatchesAcrossTheWholeWindow)
+{
+    std::vector<uint8_t> block = RandomBytes(0x100000, 9);
+    std::vector<uint8_t> data = block;
+    data.insert(data.end(), block.begin(), block.begin() + 70000);        /* distance 1048576 */
+    data.insert(data.end(), block.begin() + 70100, block.begin() + 90000); /* just inside */
+    for (int level : {1, 5}) {
+        std::vector<uint8_t> packed = RoundTrip(data, level);
+        EXPECT_LT(packed.size(), 0x100000u + 40000u) << "level " << level;
+    }
+}
+
+/* Entries of one solid stream, each padded with zeros to whole cipher blocks
+   as enciphered entries are: stray padding must not disturb the next entry. */
+TEST_F(CompressorTest, SolidStreamsOfManyEntries)
+{
+    std::vector<std::vector<uint8_t>> files;
+    for (uint32_t i = 0; i < 40; i++)
+        files.push_back(TextBytes(50 + i * 97, 100 + i));
+    files.push_back({});
+    files.push_back(PcmBytes(8000, 2, 2, 11));
+    files.push_back(TextBytes(3000, 200));
+    files.push_back(files[3]);
+    files.push_back({'x'});
+    for (int level : {1, 3, 5}) {
+        SCOPED_TRACE(level);
+        qel::Compressor compressor(level);
+        for (size_t i = 0; i < files.size(); i++) {
+            std::vector<uint8_t> packed = compressor.Compress(files[i].data(), files[i].size(), i != 0);
+            packed.resize((packed.size() + 15) / 16 * 16, 0);
+            ASSERT_EQ(Unpack(packed, (int32_t)files[i].size(), i != 0), files[i]) << "entry " << i;
+        }
+    }
+}
+
+/* A new stream on the same compressor starts from scratch. */
+TEST_F(CompressorTest, NonSolidEntryRestartsTheStream)
+{
+    qel::Compressor compressor(4);
+    std::vector<uint8_t> a = TextBytes(5000, 1), b = TextBytes(5000, 1);
+    compressor.Compress(a.data(), a.size(), false);
+    std::vector<uint8_t> packed = compressor.Compress(b.data(), b.size(), false);
+    EXPECT_EQ(Unpack(packed, (int32_t)b.size()), b);
+}
+
+} // namespace
