@@ -68,6 +68,9 @@ typedef struct QelDdeData *HDDEDATA;
 #define TRUE 1
 #define FALSE 0
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)(WORD)(i))
+#define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define LOWORD(l) ((WORD)((DWORD_PTR)(l) & 0xffff))
 #define HIWORD(l) ((WORD)(((DWORD_PTR)(l) >> 16) & 0xffff))
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
@@ -164,9 +167,18 @@ typedef struct tagCREATESTRUCTA {
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_USER 0x0400
 
+/* Keys and system commands. */
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define SC_CLOSE 0xF060
+
 /* Button messages, states and notifications. */
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
 #define BST_INDETERMINATE 2
@@ -204,11 +216,15 @@ typedef struct tagCREATESTRUCTA {
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define WS_CLIPCHILDREN 0x02000000L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define DS_MODALFRAME 0x80L
 #define DS_SETFONT 0x40L
+#define DS_NOIDLEMSG 0x100L
 #define DS_CENTER 0x0800L
 #define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
 #define ES_MULTILINE 0x0004L
 #define ES_PASSWORD 0x0020L
 #define ES_AUTOVSCROLL 0x0040L
@@ -219,15 +235,21 @@ typedef struct tagCREATESTRUCTA {
 #define BS_DEFPUSHBUTTON 0x1L
 #define BS_CHECKBOX 0x2L
 #define BS_AUTOCHECKBOX 0x3L
+#define BS_RADIOBUTTON 0x4L
 #define BS_3STATE 0x5L
 #define BS_AUTO3STATE 0x6L
 #define BS_GROUPBOX 0x7L
+#define BS_AUTORADIOBUTTON 0x9L
+#define BS_TYPEMASK 0xFL
 #define SS_LEFT 0x0L
 #define SS_CENTER 0x1L
 #define SS_RIGHT 0x2L
 #define SS_ICON 0x3L
+#define SS_TYPEMASK 0x1FL
 
 /* Window-data indexes, class resources, system colours. */
+#define GWLP_WNDPROC (-4)
+#define GWLP_ID (-12)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
@@ -238,6 +260,8 @@ typedef struct tagCREATESTRUCTA {
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
 
 /* Message boxes. */
 #define MB_OK 0x00000000L
@@ -246,6 +270,8 @@ typedef struct tagCREATESTRUCTA {
 #define MB_ICONQUESTION 0x00000020L
 #define MB_ICONEXCLAMATION 0x00000030L
 #define MB_ICONASTERISK 0x00000040L
+#define MB_YESNO 0x00000004L
+#define MB_TYPEMASK 0x0000000FL
 
 /* Painting. */
 #define RDW_INVALIDATE 0x0001
@@ -434,6 +460,8 @@ HWND GetParent(HWND window);
 BOOL IsWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus(void);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);

@@ -1,0 +1,32 @@
+/*
+ * The program entry on Linux: joins the arguments into one command line
+ * (quoting those with spaces, as the platform would pass them) and calls
+ * the module's WinMain with the program's instance handle.
+ */
+#include <string.h>
+
+#include "platform/linux/window_system.h"
+
+static struct QelInstance programInstance;
+
+int main(int argc, char **argv)
+{
+    static char commandLine[8192];
+    size_t n = 0;
+    for (int i = 1; i < argc; i++) {
+        size_t length = strlen(argv[i]);
+        int quote = strchr(argv[i], ' ') != 0;
+        if (n + length + 4 >= sizeof commandLine)
+            break;
+        if (n)
+            commandLine[n++] = ' ';
+        if (quote)
+            commandLine[n++] = '"';
+        memcpy(commandLine + n, argv[i], length);
+        n += length;
+        if (quote)
+            commandLine[n++] = '"';
+    }
+    commandLine[n] = 0;
+    return WinMain(&programInstance, 0, commandLine, 1);
+}

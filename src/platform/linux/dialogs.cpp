@@ -1,0 +1,268 @@
+/*
+ * Modal dialog boxes: creation from a template, the modal loop with its
+ * keyboard handling and idle notification, and the dialog item calls.
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/linux/window_system.h"
+
+HWND qelModalStack[MODAL_DEPTH];
+int qelModalDepth;
+
+/* The template name as text: the name itself, or "#" and the number. */
+void QelTemplateName(LPCSTR name, char *out, int size)
+{
+    if (IS_INTRESOURCE(name))
+        snprintf(out, (size_t)size, "#%u", (unsigned)LOWORD(name));
+    else
+        QelCopyText(out, size, name);
+}
+
+/* Non-zero when window is the dialog or lies inside it. */
+static int InDialog(HWND dialog, HWND window)
+{
+    for (int depth = 0; window && depth < WINDOW_SLOTS; depth++) {
+        if (window == dialog)
+            return 1;
+        struct QelWindow *w = QelWindowOf(window);
+        if (!w || !(w->style & WS_CHILD))
+            return 0;
+        window = w->parent;
+    }
+    return 0;
+}
+
+/* Non-zero when the control can take the focus by Tab. */
+static int TakesFocus(HWND control)
+{
+    struct QelWindow *w = QelWindowOf(control);
+    return w && (w->style & WS_TABSTOP) && w->visible && !(w->style & WS_DISABLED);
+}
+
+/* The next control after `from` (or the first) that takes the focus; wraps. */
+static HWND NextTabStop(HWND dialog, HWND from)
+{
+    HWND start = InDialog(dialog, from) && from != dialog ? QelNextChild(dialog, from) : QelFirstChild(dialog);
+    for (HWND c = start; c; c = QelNextChild(dialog, c))
+        if (TakesFocus(c))
+            return c;
+    for (HWND c = QelFirstChild(dialog); c && c != start; c = QelNextChild(dialog, c))
+        if (TakesFocus(c))
+            return c;
+    return 0;
+}
+
+/* Gives a control the focus; an edit field reached this way selects its text. */
+static void FocusControl(HWND control)
+{
+    SetFocus(control);
+    struct QelWindow *w = QelWindowOf(control);
+    if (w && w->kind == KIND_EDIT && GetFocus() == control)
+        w->selectAll = 1;
+}
+
+/* The identifier Enter presses: a focused push button, the default button, or IDOK. */
+static int DefaultId(HWND dialog)
+{
+    struct QelWindow *f = QelWindowOf(GetFocus());
+    if (f && f->kind == KIND_BUTTON && InDialog(dialog, GetFocus()) &&
+        ((f->style & BS_TYPEMASK) == BS_PUSHBUTTON || (f->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON))
+        return f->id;
+    for (HWND c = QelFirstChild(dialog); c; c = QelNextChild(dialog, c)) {
+        struct QelWindow *w = QelWindowOf(c);
+        if (w->kind == KIND_BUTTON && (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return w->id;
+    }
+    return IDOK;
+}
+
+/* The dialog's answer to a key: Enter, Escape, Tab and Space. */
+static void DialogKey(HWND dialog, int key)
+{
+    HWND focus = GetFocus();
+    struct QelWindow *f = InDialog(dialog, focus) ? QelWindowOf(focus) : 0;
+    switch (key) {
+    case VK_RETURN: {
+        if (f && f->kind == KIND_EDIT && (f->style & ES_MULTILINE) && (f->style & ES_WANTRETURN)) {
+            SendMessageA(focus, WM_CHAR, '\r', 0);
+            return;
+        }
+        int id = DefaultId(dialog);
+        HWND button = GetDlgItem(dialog, id);
+        if (!button || IsWindowEnabled(button))
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+        return;
+    }
+    case VK_ESCAPE:
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+        return;
+    case VK_TAB: {
+        HWND next = NextTabStop(dialog, focus);
+        if (next)
+            FocusControl(next);
+        return;
+    }
+    case VK_SPACE:
+        if (f && f->kind == KIND_BUTTON)
+            SendMessageA(focus, BM_CLICK, 0, 0);
+        else if (f)
+            SendMessageA(focus, WM_CHAR, ' ', 0);
+        return;
+    default:
+        if (f)
+            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, 0);
+        return;
+    }
+}
+
+/* Posts a key to the dialog as the keyboard would: to its focused control. */
+void QelDialogKey(HWND dialog, int key)
+{
+    HWND focus = GetFocus();
+    PostMessageA(InDialog(dialog, focus) ? focus : dialog, WM_KEYDOWN, (WPARAM)key, 0);
+}
+
+/* Handles a dialog's keyboard messages; 0 when the message is not one. */
+static int DialogMessage(HWND dialog, const MSG *msg)
+{
+    if (msg->message != WM_KEYDOWN || !InDialog(dialog, msg->hwnd))
+        return 0;
+    DialogKey(dialog, (int)msg->wParam);
+    return 1;
+}
+
+/*
+ * Runs the modal loop until the dialog ends or goes away. While the queue
+ * is empty the owner gets WM_ENTERIDLE, then the loop waits for input.
+ * A quit message ends the loop and is posted again for the outer loop.
+ */
+static void ModalLoop(HWND dialog, HWND owner)
+{
+    struct QelWindow *d = QelWindowOf(dialog);
+    int idleSent = 0;
+    MSG msg;
+    while (QelWindowOf(dialog) && !d->ended) {
+        if (QelPeekMessage(&msg) == PEEK_MESSAGE) {
+            idleSent = 0;
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage((int)msg.wParam);
+                return;
+            }
+            if (!DialogMessage(dialog, &msg))
+                DispatchMessageA(&msg);
+            continue;
+        }
+        if (!idleSent && QelWindowOf(owner) && !(d->style & DS_NOIDLEMSG)) {
+            idleSent = 1;
+            SendMessageA(owner, WM_ENTERIDLE, 0, (LPARAM)dialog);
+            continue;
+        }
+        idleSent = 0;
+        QelWaitForInput(dialog);
+    }
+}
+
+static void PopModal(HWND dialog)
+{
+    for (int i = qelModalDepth - 1; i >= 0; i--)
+        if (qelModalStack[i] == dialog) {
+            memmove(&qelModalStack[i], &qelModalStack[i + 1], (size_t)(qelModalDepth - i - 1) * sizeof(HWND));
+            qelModalDepth--;
+            return;
+        }
+}
+
+/*
+ * Shows a modal dialog from the named template and returns what EndDialog
+ * was given, or -1 when there is no such template or no room for it.
+ */
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM param)
+{
+    (void)instance;
+    const struct QelDialogTemplate *t = QelFindDialogTemplate(templateName);
+    if (!t || qelModalDepth == MODAL_DEPTH)
+        return -1;
+    if (!QelWindowOf(owner))
+        owner = 0;
+    HWND dialog = QelCreateDialogWindow(t, templateName, owner, dialogProc);
+    if (!dialog)
+        return -1;
+    struct QelWindow *d = QelWindowOf(dialog);
+    HWND oldFocus = GetFocus();
+    int disabledOwner = owner && IsWindowEnabled(owner);
+    if (disabledOwner)
+        EnableWindow(owner, FALSE);
+    qelModalStack[qelModalDepth++] = dialog;
+    HWND first = NextTabStop(dialog, 0);
+    LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param);
+    if (QelWindowOf(dialog) && !d->ended) {
+        d->visible = 1;
+        QelInvalidate(dialog, 1);
+        if (focusDefault && QelWindowOf(first))
+            FocusControl(first);
+        ModalLoop(dialog, owner);
+    }
+    INT_PTR result = QelWindowOf(dialog) && d->ended ? d->result : 0;
+    PopModal(dialog);
+    if (disabledOwner && QelWindowOf(owner))
+        EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+    if (QelWindowOf(oldFocus))
+        SetFocus(oldFocus);
+    return result;
+}
+
+/* Marks a dialog as ended; it disappears when its modal loop next looks. */
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    struct QelWindow *d = QelWindowOf(dialog);
+    if (!d || d->kind != KIND_DIALOG)
+        return FALSE;
+    d->ended = 1;
+    d->result = result;
+    d->visible = 0;
+    return TRUE;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    if (!QelWindowOf(dialog))
+        return 0;
+    for (HWND c = QelFirstChild(dialog); c; c = QelNextChild(dialog, c))
+        if (QelWindowOf(c)->id == id)
+            return c;
+    return 0;
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SetWindowTextA(item, text) : FALSE;
+}
+
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size)
+{
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+    return (UINT)GetWindowTextA(item, buffer, size);
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    HWND item = GetDlgItem(dialog, id);
+    if (!item)
+        return FALSE;
+    SendMessageA(item, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? (UINT)SendMessageA(item, BM_GETCHECK, 0, 0) : 0;
+}

@@ -1,0 +1,176 @@
+// The answers of the headless driver, the folder browser, message boxes, resources.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/linux/headless.h"
+#include "test_ids.h"
+
+namespace {
+
+std::vector<std::string> commands;
+
+// Ends on OK and Cancel; records every command with the name field's text.
+INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND)
+        return message == WM_INITDIALOG;
+    int id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED) {
+        char text[64];
+        GetDlgItemTextA(dialog, IDC_NAME, text, sizeof text);
+        commands.push_back(std::to_string(id) + ":" + text + ":" + std::to_string(IsDlgButtonChecked(dialog, IDC_TRI)));
+    }
+    if (id == IDOK || id == IDCANCEL)
+        EndDialog(dialog, id);
+    return TRUE;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HeadlessReset();
+        commands.clear();
+    }
+};
+
+TEST_F(DriverTest, AnswerLinesDriveTheDialog)
+{
+    ASSERT_TRUE(HeadlessAddAnswers("# a comment, then a blank line\n\n"
+                                   "dialog Form \"one\"\n"
+                                   "type 100 Jane Doe\n"
+                                   "expect 100 Jane Doe\n"
+                                   "check 102 2\n"
+                                   "wait 500\n"
+                                   "press 1\n"));
+    EXPECT_EQ(DialogBoxParamA(nullptr, "Form", nullptr, FormProc, 0), IDOK);
+    EXPECT_EQ(HeadlessPendingAnswers(), 0);
+    EXPECT_EQ(commands, (std::vector<std::string>{"102:Jane Doe:1", "102:Jane Doe:2", "1:Jane Doe:2"}));
+}
+
+TEST_F(DriverTest, UnknownActionIsRejected)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(HeadlessAddAnswers("press 1\njump 3\n"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("jump 3"), std::string::npos);
+    EXPECT_EQ(HeadlessPendingAnswers(), 1);
+}
+
+TEST(DriverDeathTest, DialogWithoutAnAnswerEndsTheRun)
+{
+    struct Case {
+        const char *answers;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "dialog \"Form\" \\(Form \"one\"\\) waits for an answer"},
+        {"dialog Other\n", "answer 1 \\(dialog Other\\) does not fit dialog \"Form\""},
+        {"press 77\n", "answer 1 \\(press 77\\): dialog \"Form\" has no such control"},
+        {"press 104\n", "cannot take it"}, // a disabled button
+        {"expect 100 x\n", "the control shows \"\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers);
+        EXPECT_EXIT(
+            {
+                HeadlessReset();
+                HeadlessAddAnswers(c.answers);
+                DialogBoxParamA(nullptr, "Form", nullptr, FormProc, 0);
+            },
+            testing::ExitedWithCode(HEADLESS_NO_ANSWER), c.message);
+    }
+}
+
+TEST_F(DriverTest, FolderBrowserReturnsTheChosenFolderAsAModulePath)
+{
+    struct Case {
+        const char *answers;
+        const char *path; // null: cancelled
+    };
+    const Case cases[] = {
+        {"folder /opt/Tool/\n", "\\opt\\Tool"},
+        {"dialog FolderBrowser\ntype 100 /\npress 1\n", "\\"},
+        {"folder\n", nullptr},
+        {"dialog folderbrowser\nescape\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers);
+        HeadlessReset();
+        HeadlessAddAnswers(c.answers);
+        LPMALLOC allocator = nullptr;
+        ASSERT_EQ(SHGetMalloc(&allocator), S_OK);
+        char display[MAX_PATH] = "";
+        BROWSEINFOA info = {};
+        info.pszDisplayName = display;
+        info.lpszTitle = "Where to?";
+        info.ulFlags = BIF_RETURNONLYFSDIRS;
+        PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+        EXPECT_EQ(HeadlessPendingAnswers(), 0);
+        if (!c.path) {
+            EXPECT_EQ(list, nullptr);
+            continue;
+        }
+        ASSERT_NE(list, nullptr);
+        char path[MAX_PATH];
+        ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+        EXPECT_STREQ(path, c.path);
+        allocator->Free(list);
+        allocator->Release();
+    }
+}
+
+TEST_F(DriverTest, FolderBrowserShowsThePrompt)
+{
+    HeadlessSetHandler(
+        [](HWND d, void *) {
+            char prompt[32];
+            GetDlgItemTextA(d, HEADLESS_BROWSER_PROMPT, prompt, sizeof prompt);
+            EXPECT_STREQ(prompt, "Where to?");
+            return HeadlessKey(d, VK_ESCAPE);
+        },
+        nullptr);
+    BROWSEINFOA info = {};
+    info.lpszTitle = "Where to?";
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+}
+
+TEST_F(DriverTest, MessageBoxPrintsAndTakesAnAnswerOnlyWhenItHasAChoice)
+{
+    HeadlessAddAnswers("message cancel\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "No archive found", "Setup", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_YESNO), IDYES);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: No archive found\nSetup: Go on?\nSetup: Go on?\n");
+}
+
+TEST_F(DriverTest, DataResourcesByNameOrNumber)
+{
+    struct Case {
+        LPCSTR name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {MAKEINTRESOURCEA(7), std::string("ab\0\1\2\1\2\3\4", 9)},
+        {"#7", std::string("ab\0\1\2\1\2\3\4", 9)},
+        {"notes", "notes\n"},
+        {"NOTES", "notes\n"},
+    };
+    for (const Case &c : cases) {
+        HRSRC found = FindResourceA(nullptr, c.name, RT_RCDATA);
+        ASSERT_NE(found, nullptr);
+        DWORD size = SizeofResource(nullptr, found);
+        const char *data = static_cast<const char *>(LockResource(LoadResource(nullptr, found)));
+        EXPECT_EQ(std::string(data, size), c.bytes);
+    }
+    EXPECT_EQ(FindResourceA(nullptr, "Form", RT_RCDATA), nullptr);
+    EXPECT_EQ(FindResourceA(nullptr, "Missing", RT_RCDATA), nullptr);
+    EXPECT_NE(LoadIconA(reinterpret_cast<HINSTANCE>(&commands), "appicon"), nullptr);
+    EXPECT_EQ(LoadIconA(reinterpret_cast<HINSTANCE>(&commands), "other"), nullptr);
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+}
+
+} // namespace
