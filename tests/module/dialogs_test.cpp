@@ -1,0 +1,301 @@
+/*
+ * Script dialogs and their commands, run in process through the layer's
+ * headless driver: the real dialog templates, the real interpreter, a main
+ * window that passes its timer and idle messages to the module's procedure.
+ */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/headless.h"
+#include "script/install_state.h"
+#include "script/script.h"
+#include "script/tokens.h"
+#include "shell/main_window.h"
+#include "shell/run_state.h"
+#include "ui/dialogs.h"
+#include "ui/fade.h"
+#include "ui/named_dialog.h"
+
+namespace {
+
+/* The timer and the idle message are the main window's part of the dialogs;
+   creation would start a whole run, so it is not passed on. */
+LRESULT CALLBACK TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER || message == WM_ENTERIDLE)
+        return MainWindowProc(window, message, wParam, lParam);
+    if (message == WM_DESTROY)
+        mainWindow = 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+using Step = std::function<int(HWND)>;
+
+int RunStep(HWND dialog, void *context)
+{
+    return (*static_cast<Step *>(context))(dialog);
+}
+
+std::string TextOf(HWND window)
+{
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+class ScriptDialogs : public ::testing::Test {
+protected:
+    Step step;
+
+    void SetUp() override
+    {
+        HeadlessReset();
+        quitting = 0;
+        fadeCount = 0;
+        fadeTimerId = 0;
+        fadeBrush = 0;
+        dialogBackground = 0;
+        idleRedrawDone = 0;
+        destinationFolder[0] = 0;
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = TestMainProc;
+        windowClass.lpszClassName = "TestMain";
+        RegisterClassA(&windowClass);
+        mainWindow = CreateWindowExA(0, "TestMain", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, appInstance, 0);
+        ASSERT_TRUE(mainWindow);
+        dialogBrush = CreateSolidBrush(0xC0C0C0);
+        scriptStartTime = GetTickCount();
+    }
+
+    void TearDown() override
+    {
+        StopFade();
+        DeleteFonts();
+        HeadlessSetHandler(0, 0);
+        free(InstallScript);
+        InstallScript = 0;
+    }
+
+    /* Runs a script's main block; the step answers every wait of a dialog. */
+    void Run(const std::string &script, Step answer)
+    {
+        step = std::move(answer);
+        HeadlessSetHandler(RunStep, &step);
+        free(InstallScript);
+        SetScriptText(script.data(), (uint32_t)script.size());
+        RunScript();
+    }
+};
+
+TEST_F(ScriptDialogs, SetTextOneLineAndBlockForms)
+{
+    strcpy(destinationFolder, "\\inst\\");
+    char folder[260] = "%%D";
+    ExpandVariables(folder);
+    std::string caption, joined, consumed;
+    Run("Setup\n{\nOpenDialog Welcome\n}\n"
+        "Welcome:\n{\n"
+        "SetText $0,\"My caption\"\n"
+        "SetText $100\n{\n\"first\"\n\"second %%D\"\nno quotation mark\n\"third\"\n}\n"
+        "SetText $101\nNotABlock\n"
+        "}\n"
+        "Welcome:$1\n{\nCloseDialog\n}\n",
+        [&](HWND dialog) {
+            caption = TextOf(dialog);
+            joined = TextOf(GetDlgItem(dialog, 100));
+            consumed = TextOf(GetDlgItem(dialog, 101));
+            return HeadlessClick(GetDlgItem(dialog, IDOK));
+        });
+    EXPECT_EQ(caption, "My caption");
+    EXPECT_EQ(joined, std::string("first\r\nsecond ") + folder + "\r\n\r\nthird");
+    EXPECT_EQ(consumed, "");
+}
+
+TEST_F(ScriptDialogs, SetFontStyleLetters)
+{
+    struct Case {
+        int control;
+        const char *line;
+        const char *face;
+        int weight, italic, pitch;
+    };
+    const Case cases[] = {
+        {100, "SetFont $100 Serif 12 bi", "Serif", 800, 1, 0},
+        {101, "SetFont $101 Mono 10 fBL", "Mono", 200, 0, 1},
+        {IDOK, "SetFont $1 Sans 9", "Sans", 400, 0, 0},
+    };
+    std::string script = "Setup\n{\nOpenDialog Welcome\n}\nWelcome:\n{\n";
+    for (const Case &c : cases)
+        script += std::string(c.line) + "\n";
+    script += "}\nWelcome:$1\n{\nCloseDialog\n}\n";
+    std::vector<HeadlessFont> fonts(3);
+    std::vector<int> found(3);
+    Run(script, [&](HWND dialog) {
+        for (size_t i = 0; i < 3; i++)
+            found[i] = HeadlessGetFont(GetDlgItem(dialog, cases[i].control), &fonts[i]);
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    });
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(cases[i].line);
+        ASSERT_TRUE(found[i]);
+        EXPECT_STREQ(fonts[i].face, cases[i].face);
+        EXPECT_EQ(fonts[i].weight, cases[i].weight);
+        EXPECT_EQ(fonts[i].italic, cases[i].italic);
+        EXPECT_EQ(fonts[i].pitch & 3, cases[i].pitch);
+    }
+    EXPECT_EQ(fonts[0].height, -12);
+}
+
+/* From the menu colour 0xC0 to 0 at ten units a tick takes 20 ticks; the
+   21st changes nothing and stops the timer. A slower entry that arrives
+   first (3 ticks) and one already at its target do not keep it alive. */
+TEST_F(ScriptDialogs, FadeConvergesAndStopsItsTimer)
+{
+    struct Sample {
+        DWORD time;
+        COLORREF fast, slow;
+        UINT_PTR timer;
+    };
+    std::vector<Sample> samples;
+    HeadlessColours painted = {};
+    HWND fading = 0;
+    Run("Setup\n{\nOpenDialog Welcome\n}\n"
+        "Welcome:\n{\n"
+        "FadeText $100 0 0 0 9\n"
+        "FadeText $101 189 192 192 0\n"
+        "FadeText $1 192 192 192 4\n"
+        "}\n"
+        "Welcome:$1\n{\nCloseDialog\n}\n",
+        [&](HWND dialog) {
+            samples.push_back({GetTickCount(), fadeCurrent[0], fadeCurrent[1], fadeTimerId});
+            if (fadeTimerId)
+                return 0; /* let the next tick come */
+            fading = GetDlgItem(dialog, 100);
+            HeadlessGetColours(fading, &painted);
+            return HeadlessClick(GetDlgItem(dialog, IDOK));
+        });
+    ASSERT_GE(samples.size(), 2u);
+    DWORD start = samples.front().time;
+    const Sample &last = samples.back();
+    EXPECT_EQ(last.time - start, 21u * FADE_PERIOD);
+    EXPECT_EQ(last.fast, 0u);
+    EXPECT_EQ(last.slow, 0xC0C0BDu);
+    for (const Sample &s : samples) {
+        DWORD ticks = (s.time - start) / FADE_PERIOD;
+        if (ticks < 20)
+            EXPECT_EQ(s.fast & 0xFF, 0xC0 - 10 * ticks) << "tick " << ticks;
+    }
+    EXPECT_EQ(painted.text, 0u);
+    EXPECT_EQ(painted.message, (UINT)WM_CTLCOLORSTATIC);
+}
+
+TEST_F(ScriptDialogs, BackgroundColourAndItsReset)
+{
+    struct Case {
+        const char *line;
+        int ownBrush;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"SetBackground 10 20 30", 1, 0x1E140A},
+        {"SetBackground 0 0 0", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        HeadlessColours colours = {};
+        Run(std::string("Setup\n{\n") + c.line + "\nOpenDialog Welcome\n}\nWelcome:$1\n{\nCloseDialog\n}\n",
+            [&](HWND dialog) {
+                HWND text = GetDlgItem(dialog, 100);
+                RedrawWindow(text, 0, 0, RDW_INVALIDATE | RDW_UPDATENOW);
+                HeadlessGetColours(text, &colours);
+                return HeadlessClick(GetDlgItem(dialog, IDOK));
+            });
+        if (c.ownBrush) {
+            EXPECT_EQ(colours.brush, dialogBrush);
+            EXPECT_EQ(colours.back, c.colour);
+        } else {
+            EXPECT_EQ(colours.brush, nullptr);
+        }
+    }
+}
+
+/* Abort in a dialog opened from a dialog: both close, no later command runs,
+   the variables are gone. */
+TEST_F(ScriptDialogs, AbortClosesNestedDialogs)
+{
+    std::vector<std::string> waited;
+    Run("Setup\n{\nBefore = 1\nOpenDialog Welcome\nAfterMain = 1\n}\n"
+        "Welcome:\n{\nOpenDialog Finish\nAfterWelcome = 1\n}\n"
+        "Finish:$1\n{\nAbort\nAfterAbort = 1\n}\n",
+        [&](HWND dialog) {
+            waited.push_back(HeadlessDialogName(dialog));
+            return HeadlessClick(GetDlgItem(dialog, IDOK));
+        });
+    EXPECT_EQ(waited, std::vector<std::string>{"Finish"});
+    EXPECT_EQ(HeadlessActiveDialog(), nullptr);
+    EXPECT_TRUE(quitting);
+    for (const char *name : {"Before", "AfterMain", "AfterWelcome", "AfterAbort"})
+        EXPECT_EQ(GetVariable(name), 0) << name;
+}
+
+/* The first idle wait more than 100 ms after the start redraws the dialog,
+   once; earlier waits do nothing. */
+TEST_F(ScriptDialogs, IdleRedrawOnceAfter100ms)
+{
+    std::vector<int> paints;
+    Run("Setup\n{\nOpenDialog Welcome\n}\nWelcome:$1\n{\nCloseDialog\n}\n", [&](HWND dialog) {
+        HeadlessColours colours = {};
+        for (DWORD age : {50u, 150u, 300u}) {
+            scriptStartTime = GetTickCount() - age;
+            SendMessageA(mainWindow, WM_ENTERIDLE, 0, (LPARAM)dialog);
+            HeadlessGetColours(dialog, &colours);
+            paints.push_back(colours.paints);
+        }
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    });
+    ASSERT_EQ(paints.size(), 3u);
+    EXPECT_EQ(paints[1], paints[0] + 1);
+    EXPECT_EQ(paints[2], paints[1]);
+    EXPECT_TRUE(idleRedrawDone);
+}
+
+/* A message dialog names its file, closes on OK without script help, and a
+   missing template is reported as not shown. */
+TEST_F(ScriptDialogs, MessageDialogExpandsItsTexts)
+{
+    SetScriptText("", 0);
+    strcpy(modulePath, "\\media\\disk\\setup.q02");
+    std::string text;
+    step = [&](HWND dialog) {
+        text = TextOf(GetDlgItem(dialog, 100));
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    };
+    HeadlessSetHandler(RunStep, &step);
+    currentDialog = mainWindow;
+    EXPECT_EQ(OpenNamedDialog("NotAVolume"), 1);
+    EXPECT_EQ(text, "The file \\media\\disk\\setup.q02 is not a volume of this archive.");
+    EXPECT_EQ(OpenNamedDialog("NoSuchDialog"), 0);
+}
+
+TEST_F(ScriptDialogs, AbortInMessageDialogEndsWith255)
+{
+    EXPECT_EXIT(
+        {
+            const char script[] = "CrcError:$1\n{\nAbort\n}\n";
+            SetScriptText(script, sizeof script - 1);
+            step = [](HWND dialog) { return HeadlessClick(GetDlgItem(dialog, IDOK)); };
+            HeadlessSetHandler(RunStep, &step);
+            currentDialog = mainWindow;
+            OpenNamedDialog("CrcError");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+} // namespace

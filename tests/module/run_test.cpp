@@ -1,0 +1,218 @@
+/*
+ * Real runs of the Linux installer module: build/bin/qelsfx with an archive
+ * made by the qel tool appended, dialogs answered by the headless driver from
+ * an answers file, the exit code and the files on disk checked.
+ */
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BinaryDir()
+{
+    const char *dir = getenv("QEL_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+int Shell(const std::string &command)
+{
+    int status = system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* One installer in a folder of its own: a payload, a script, the joined
+   program, and the answers for its dialogs. */
+struct Installer {
+    std::string dir;
+    std::vector<std::string> names; /* top-level payload names, in order */
+
+    explicit Installer(const std::string &name) : dir(BinaryDir() + "/module-runs/" + name)
+    {
+        Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "/payload'");
+    }
+
+    void Add(const std::string &name, const std::string &content)
+    {
+        WriteFile(dir + "/payload/" + name, content);
+        names.push_back(name);
+    }
+
+    /* Packs the payload stored, with the script as its comment, and joins it
+       to the module. Returns the archive's bytes for tests that damage them. */
+    void Build(const std::string &script)
+    {
+        WriteFile(dir + "/script.txt", script);
+        std::string command = "cd '" + dir + "/payload' && '" + BinaryDir() + "/bin/qel' a -m0 -z ../script.txt ../archive.qel";
+        for (const std::string &name : names)
+            command += " '" + name + "'";
+        ASSERT_EQ(Shell(command + " >/dev/null"), 0);
+        Join(ReadFile(dir + "/archive.qel"));
+    }
+
+    void Join(const std::string &archive)
+    {
+        WriteFile(dir + "/setup", ReadFile(BinaryDir() + "/bin/qelsfx") + archive);
+        chmod((dir + "/setup").c_str(), 0755);
+    }
+
+    /* Runs the installer in its folder, with its user folders kept there too. */
+    int Run(const std::string &answers, const std::string &environment = "")
+    {
+        WriteFile(dir + "/answers.txt", answers);
+        return Shell("cd '" + dir + "' && env HOME='" + dir + "' XDG_DATA_HOME='" + dir + "/data' XDG_CONFIG_HOME='" +
+                     dir + "/config' QEL_ANSWERS=answers.txt " + environment + " ./setup >out.txt 2>err.txt");
+    }
+
+    std::string Installed(const std::string &name) { return ReadFile(dir + "/inst/" + name); }
+};
+
+const char unattended[] = "Setup\n{\nSetDestination inst\nExtract\n}\n";
+
+/* The status of a normal run reaches the exit code, and each fault its own. */
+TEST(ModuleRun, ExitStatusOfARun)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *answers;
+        bool damage;     /* flip a byte of the file's data: a CRC error */
+        bool blockPath;  /* a folder where the file should go: it cannot be created */
+        int code;
+    };
+    const Case cases[] = {
+        {"normal", unattended, "", false, false, 0},
+        {"crc", unattended, "dialog CrcError\npress 1\n", true, false, 3},
+        {"cannot-create", unattended, "dialog CannotCreate\npress 1\n", false, true, 1},
+        {"abort-in-message", "Setup\n{\nSetDestination inst\nExtract\n}\nCrcError:$1\n{\nAbort\n}\n",
+         "dialog CrcError\npress 1\n", true, false, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Installer installer(std::string("status-") + c.name);
+        installer.Add("readme.txt", "installed by the module\n");
+        installer.Build(c.script);
+        if (c.damage) {
+            std::string archive = ReadFile(installer.dir + "/archive.qel");
+            size_t at = archive.find("installed by");
+            ASSERT_NE(at, std::string::npos);
+            archive[at] ^= 0x20;
+            installer.Join(archive);
+        }
+        if (c.blockPath)
+            Shell("mkdir -p '" + installer.dir + "/inst/readme.txt'");
+        EXPECT_EQ(installer.Run(c.answers), c.code) << ReadFile(installer.dir + "/err.txt");
+        if (c.code == 0)
+            EXPECT_EQ(installer.Installed("readme.txt"), "installed by the module\n");
+    }
+}
+
+TEST(ModuleRun, NoArchiveEndsWith2)
+{
+    Installer installer("no-archive");
+    installer.Join("");
+    EXPECT_EQ(installer.Run(""), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("no archive"), std::string::npos);
+}
+
+/* Started from memory, the program has no file of its own to open. */
+TEST(ModuleRun, UnreadableOwnFileEndsWith6)
+{
+    std::string module = ReadFile(BinaryDir() + "/bin/qelsfx");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = memfd_create("setup", 0);
+        if (fd < 0 || write(fd, module.data(), module.size()) != (ssize_t)module.size())
+            _exit(100);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        char *argv[] = {(char *)"setup", 0};
+        char *envp[] = {0};
+        fexecve(fd, argv, envp);
+        _exit(101);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 6);
+}
+
+#ifndef QEL_SANITIZED
+/* The allocator refuses the decoder's 1 MiB window. */
+TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
+{
+    Installer installer("no-memory");
+    installer.Add("readme.txt", "x\n");
+    installer.Build(unattended);
+    EXPECT_EQ(installer.Run("", std::string("LD_PRELOAD='") + QEL_FAIL_WINDOW + "'"), 8);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("memory"), std::string::npos);
+}
+#endif
+
+/* Welcome, a typed destination, extraction with progress, finish with its
+   check box starting a program, a program group and a registry value. */
+TEST(ModuleRun, ScriptedInstall)
+{
+    Installer installer("scripted");
+    installer.Add("tool.txt", "the tool\n");
+    Shell("mkdir -p '" + installer.dir + "/payload/docs'");
+    WriteFile(installer.dir + "/payload/docs/guide.txt", "the guide\n");
+    installer.names.push_back("docs");
+    installer.Build("Setup\n{\nOpenDialog Welcome\n}\n"
+                    "Welcome:$1\n{\nCloseDialog\nOpenDialog Destination\n}\n"
+                    "Welcome:$2\n{\nAbort\n}\n"
+                    "Destination:\n{\nSetText $101,\"nowhere\"\n}\n"
+                    "Destination:$1\n{\nSetDestination $101\nCloseDialog\nOpenDialog Progress\n}\n"
+                    "Progress:$1\n{\n"
+                    "If extracted\n{\nCloseDialog\nOpenDialog Finish\n}\n"
+                    "Else\n{\nDisable $1\nExtract $100\nextracted = 1\nSetText $1,\"Next\"\nEnable $1\n}\n"
+                    "}\n"
+                    "Finish:$1\n{\n"
+                    "If $102\n{\nRunWait \"touch ran-it\"\n}\n"
+                    "NewGroup \"Tool\"\nAddGroupItem \"%%Dtool.txt\" \"The tool\"\n"
+                    "SetRegistryValue \".tool\" \"Tool.File\"\n"
+                    "CloseDialog\n}\n");
+    int code = installer.Run("dialog Welcome\npress 1\n"
+                             "dialog Destination\nexpect 101 nowhere\ntype 101 inst\npress 1\n"
+                             "dialog Progress\npress 1\n"
+                             "dialog Progress\nexpect 1 Next\nexpect 100 docs\\guide.txt\npress 1\n"
+                             "dialog Finish\ncheck 102 1\npress 1\n");
+    EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.Installed("tool.txt"), "the tool\n");
+    EXPECT_EQ(installer.Installed("docs/guide.txt"), "the guide\n");
+    EXPECT_TRUE(Exists(installer.dir + "/ran-it"));
+    EXPECT_EQ(Shell("grep -rqs 'The tool' '" + installer.dir + "/data/applications'"), 0);
+    EXPECT_EQ(Shell("grep -rqs 'Tool.File' '" + installer.dir + "/config'"), 0);
+}
+
+} // namespace
