@@ -17,6 +17,11 @@ endforeach()
 
 if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_entry))
   if(QEL_WINDOWS)
+    # The cross compiler puts zero-filled data into the file when every
+    # object has a section of its own; the module's big tables must stay in .bss.
+    foreach(library qel_platform qel_core qel_module)
+      target_compile_options(${library} PRIVATE -fno-data-sections)
+    endforeach()
     enable_language(RC)
     add_executable(qelsfx WIN32)
     # WinMain lives in a library that is searched before the start-up code
