@@ -65,6 +65,17 @@ TEST_F(Process, ProgramOnPathAndItsExitCode)
 {
     EXPECT_EQ(RunToEnd("sh -c \"exit 7\""), 7u);
     EXPECT_EQ(RunToEnd("sh.exe -c \"kill -9 $$\""), 128u + 9u);
+    /* A program named apart from the command line is the one started. */
+    STARTUPINFOA startup = {};
+    PROCESS_INFORMATION info;
+    char line[] = "ignored -c \"exit 4\"";
+    ASSERT_TRUE(CreateProcessA("\\bin\\sh", line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    DWORD code = 0;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 4u);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
 }
 
 TEST_F(Process, HandlesPassOnlyWhenAskedAndTheFolderIsSet)

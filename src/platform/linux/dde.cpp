@@ -37,6 +37,7 @@ static int initialised;
 
 static const char serverName[] = "PROGMAN";
 
+/* Every instance is a client of the in-process server; always succeeds. */
 UINT DdeInitializeA(DWORD *instance, PFNCALLBACK callback, DWORD command, DWORD reserved)
 {
     (void)callback;
@@ -49,6 +50,7 @@ UINT DdeInitializeA(DWORD *instance, PFNCALLBACK callback, DWORD command, DWORD 
     return DMLERR_NO_ERROR;
 }
 
+/* Ends the instance; FALSE when it was not started. */
 BOOL DdeUninitialize(DWORD instance)
 {
     if (!initialised || instance != INSTANCE_ID)
@@ -66,6 +68,7 @@ static int IsString(HSZ string)
     return 0;
 }
 
+/* A handle holding a copy of the text; null when the table is full. */
 HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int codePage)
 {
     (void)codePage;
@@ -81,6 +84,7 @@ HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int codePage)
     return 0;
 }
 
+/* Frees a string handle; FALSE when it is not one of ours. */
 BOOL DdeFreeStringHandle(DWORD instance, HSZ string)
 {
     if (!initialised || instance != INSTANCE_ID || !IsString(string))
@@ -108,6 +112,8 @@ static int ServerOn()
     return !setting || !SameName(setting, "off");
 }
 
+/* A conversation with the program-group server, or null when the names
+   are not its names or the server is switched off. */
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context)
 {
     (void)context;
@@ -134,6 +140,7 @@ static int IsConversation(HCONV conversation)
     return 0;
 }
 
+/* Ends a conversation; FALSE when it is not open. */
 BOOL DdeDisconnect(HCONV conversation)
 {
     if (!IsConversation(conversation))
@@ -164,6 +171,7 @@ HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ i
     return &executeDone;
 }
 
+/* The data handles carry nothing to free; TRUE for one of ours. */
 BOOL DdeFreeDataHandle(HDDEDATA data)
 {
     return data == &executeDone;

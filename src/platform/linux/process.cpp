@@ -230,6 +230,8 @@ static int AbsoluteIfMoving(char *path, size_t size, int moving)
 static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDirectory, BOOL inherit)
 {
     size_t length = strlen(line);
+    if (application && strlen(application) > length)
+        length = strlen(application); /* it may stand in for an empty command line */
     size_t splitSize = length + 2;
     size_t itemCount = length + 2;
     size_t utf8Size = 3 * length + itemCount;
@@ -282,6 +284,9 @@ static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDi
     return pid;
 }
 
+/* Starts the program of the command line (or application, when given) and
+   fills processInformation. FALSE, with the last error set, when it cannot
+   be started. No environment block of its own is supported. */
 BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
@@ -324,6 +329,9 @@ static uint64_t NowMilliseconds()
     return (uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u;
 }
 
+/* Waits for a process (either of its handles) to end: WAIT_OBJECT_0 when it
+   has, WAIT_TIMEOUT when the milliseconds ran out first, WAIT_FAILED for a
+   handle that is not one of ours. */
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     int isThread;
@@ -347,6 +355,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     return WAIT_OBJECT_0;
 }
 
+/* The exit code of an ended process, or STILL_ACTIVE while it runs. */
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
 {
     int isThread;
@@ -360,6 +369,8 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
     return TRUE;
 }
 
+/* Closes a process or thread handle; the record goes once both are closed
+   and the child has been reaped. FALSE for a handle that is not open. */
 BOOL CloseHandle(HANDLE handle)
 {
     int isThread;

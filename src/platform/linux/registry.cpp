@@ -79,6 +79,8 @@ static int IsProgramFilesKeyOrAbove(const char *path)
     return SameText(head, path);
 }
 
+/* Opens an existing key below a root or open key. ERROR_FILE_NOT_FOUND
+   when it is not there. */
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     (void)options;
@@ -129,6 +131,8 @@ static int ProgramFilesFolder(char *out, size_t size, size_t *length)
     return 1;
 }
 
+/* Reads a text value: with data null only its size (with the NUL) is
+   reported; ERROR_MORE_DATA, and the size needed, when data is too small. */
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
     const char *path = KeyPath(key);
@@ -157,6 +161,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
     return ERROR_SUCCESS;
 }
 
+/* Closes an open key; the roots need no closing. */
 LONG RegCloseKey(HKEY key)
 {
     if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)

@@ -14,16 +14,19 @@
 
 static DWORD lastError;
 
+/* The error code of the layer's last failed call. */
 DWORD GetLastError(void)
 {
     return lastError;
 }
 
+/* Sets the error code that GetLastError reports. */
 void SetLastError(DWORD error)
 {
     lastError = error;
 }
 
+/* Maps the C library's error numbers onto the nearest platform codes. */
 void SetLastErrorFromErrno(int error)
 {
     switch (error) {
