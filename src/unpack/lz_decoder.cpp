@@ -124,6 +124,29 @@ static void AudioStep()
 }
 
 /*
+ * How many steps, from this one on, are sure to find the checks at a step's
+ * start (window wrap, refill, flush, end of entry) false if each produces one
+ * literal: those steps may run back to back. A literal code takes at most 15
+ * bits, under two bytes. Assumption: this step's checks have been made.
+ */
+static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
+{
+    uint32_t free = (flushPos - out) & WINDOW_MASK;
+    if (out == flushPos)
+        free = WINDOW_SIZE;
+    uint32_t more = WINDOW_SIZE - 1 - out;
+    uint32_t byFlush = free - MAX_MATCH_LENGTH;
+    uint32_t byRefill = pos < STEP_REFILL_AT ? (STEP_REFILL_AT - 1 - pos) / 2 : 0;
+    if (byFlush < more)
+        more = byFlush;
+    if (byRefill < more)
+        more = byRefill;
+    if ((uint32_t)left < more)
+        more = (uint32_t)left;
+    return 1 + more;
+}
+
+/*
  * The step loop: runs while unpackedLeft is not negative, or until the input
  * has run dry twice: by then the reader has gone through a whole buffer of
  * stale bytes, which no well-formed stream needs, and a damaged one could
@@ -154,12 +177,17 @@ static void DecodeSteps()
             FlushWindow();
         }
         if (!audioMode) {
+            uint32_t run = LiteralRunSteps(c.pos, out, left);
             uint32_t s = CursorDecode(&mainTable, &c);
-            if (s < SYMBOL_REPEAT_LAST) {
+            while (s < SYMBOL_REPEAT_LAST) {
                 window[out++] = (uint8_t)s;
                 left--;
-                continue;
+                if (--run == 0)
+                    break;
+                s = CursorDecode(&mainTable, &c);
             }
+            if (s < SYMBOL_REPEAT_LAST)
+                continue;
             if (s != SYMBOL_TABLE_SWITCH) {
                 ReadMatch(&c, s);
                 outPos = out;

@@ -247,3 +247,26 @@ TEST_F(DecoderTest, AudioBlocksInterleaveTheirChannelsAndSwitchBack)
     EXPECT_EQ(audioChannels[1].channelBytes, 3u);
     EXPECT_EQ(crossDelta, -1);
 }
+
+TEST_F(DecoderTest, LiteralsAloneCrossRefillsFlushesAndTheWindowEnd)
+{
+    std::vector<uint8_t> lengths(TEST_LZ_SIZE, 0);
+    lengths['a'] = 1;
+    lengths['b'] = 1;
+    LzCodes codes(lengths);
+    BitWriter w;
+    codes.PutHeader(w);
+    Bytes expected;
+    uint32_t bits = 0x2545F491;
+    for (int i = 0; i < WINDOW_SIZE + 3000; i++) {
+        bits = bits * 1103515245u + 12345u;
+        uint8_t c = (bits >> 16) & 1 ? 'b' : 'a';
+        codes.main.Put(w, c);
+        expected.push_back(c);
+    }
+    Bytes out = Unpack(w.Finish(), (int32_t)expected.size());
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);
+    EXPECT_EQ(packedStream.lastOutput, UnpackWindow);
+    EXPECT_EQ(outPos, 3000u);
+}
