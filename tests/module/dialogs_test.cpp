@@ -188,8 +188,9 @@ TEST_F(ScriptDialogs, FadeConvergesAndStopsItsTimer)
     EXPECT_EQ(last.slow, 0xC0C0BDu);
     for (const Sample &s : samples) {
         DWORD ticks = (s.time - start) / FADE_PERIOD;
-        if (ticks < 20)
+        if (ticks < 20) {
             EXPECT_EQ(s.fast & 0xFF, 0xC0 - 10 * ticks) << "tick " << ticks;
+        }
     }
     EXPECT_EQ(painted.text, 0u);
     EXPECT_EQ(painted.message, (UINT)WM_CTLCOLORSTATIC);

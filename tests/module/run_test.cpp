@@ -131,8 +131,9 @@ TEST(ModuleRun, ExitStatusOfARun)
         if (c.blockPath)
             Shell("mkdir -p '" + installer.dir + "/inst/readme.txt'");
         EXPECT_EQ(installer.Run(c.answers), c.code) << ReadFile(installer.dir + "/err.txt");
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(installer.Installed("readme.txt"), "installed by the module\n");
+        }
     }
 }
 
