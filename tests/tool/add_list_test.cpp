@@ -113,6 +113,19 @@ TEST(AddList, ReportsMissingAndDamagedArchives)
     EXPECT_NE(list.out.find("damaged header"), std::string::npos) << list.out;
 }
 
+TEST(AddList, LeavesTheArchiveItselfOut)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    WriteFile(t / "x.qel", "an older archive");
+    RunResult add = RunQel({"a", "x.qel", "."}, t.path());
+    ASSERT_EQ(add.exitCode, 0) << add.out;
+    RunResult list = RunQel({"l", "x.qel"}, t.path());
+    EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;
+    EXPECT_NE(list.out.find(" 1 files, 0 folders"), std::string::npos) << list.out;
+    EXPECT_EQ(TreeOf(t.path()), (std::vector<std::string>{"a.txt", "x.qel"}));
+}
+
 TEST(AddList, FindsAnArchiveAppendedToAProgram)
 {
     TempDir t;

@@ -156,6 +156,9 @@ void Pack(const AddOptions &options)
         if (stat(options.commentFile.c_str(), &info) != 0)
             throw qel::SourceError("cannot read \"" + options.commentFile + "\": " + std::strerror(errno));
         comment = ReadWhole(options.commentFile, uint64_t(info.st_size));
+        if (comment.size() > qel::MaxCommentSize)
+            throw qel::SourceError("cannot use \"" + options.commentFile + "\" as the comment: it is longer than " +
+                                   std::to_string(qel::MaxCommentSize) + " bytes");
     }
 
     TemporaryArchive temporary(options.archive);
