@@ -8,15 +8,26 @@ EntryPacker::EntryPacker(int level, bool solid) : level(level), solidArchive(sol
 
 EntryPacker::~EntryPacker() = default;
 
-/* Until the compressor joins the build every entry is stored; the solid
-   bookkeeping below already follows the rule of the header comment. */
 PackedEntry EntryPacker::Pack(const Bytes &data)
 {
     PackedEntry entry;
-    entry.packed = data;
-    (void)level;
-    (void)solidArchive;
-    (void)streamStarted;
+    /* Empty data is stored: a reader passes it without touching the decoder. */
+    if (level == 0 || data.empty()) {
+        entry.packed = data;
+        return entry;
+    }
+    if (!compressor)
+        compressor = std::make_unique<Compressor>(level);
+    bool continues = solidArchive && streamStarted;
+    Bytes packed = compressor->Compress(data.data(), data.size(), continues);
+    if (!solidArchive && packed.size() >= data.size()) {
+        entry.packed = data; /* the next entry starts afresh, so nothing is lost */
+        return entry;
+    }
+    streamStarted = true;
+    entry.method = uint8_t(MethodStored + level);
+    entry.solid = continues;
+    entry.packed = std::move(packed);
     return entry;
 }
 

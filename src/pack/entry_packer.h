@@ -8,10 +8,13 @@
 #define QEL_PACK_ENTRY_PACKER_H
 
 #include <cstdint>
+#include <memory>
 
 #include "pack/archive_format.h"
 
 namespace qel {
+
+class Compressor;
 
 struct PackedEntry {
     uint8_t method = MethodStored;
@@ -33,6 +36,7 @@ private:
     int level;
     bool solidArchive;
     bool streamStarted = false; /* a compressed entry of this archive came before */
+    std::unique_ptr<Compressor> compressor;
 };
 
 } // namespace qel

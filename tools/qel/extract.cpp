@@ -1,7 +1,18 @@
 /* qel x and qel t: run the installer's own extraction driver. */
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
+#include "archive/stream.h"
+#include "extract/extract.h"
+#include "extract/masks.h"
+#include "host.h"
+#include "script/install_state.h"
+#include "shell/fatal.h"
+#include "shell/run_state.h"
 #include "tool.h"
+#include "unpack/packed_stream.h"
 
 static const char extractHelp[] =
     "usage: qel x [-o DEST] ARCHIVE [MASK...]\n"
@@ -10,7 +21,8 @@ static const char extractHelp[] =
     "the current folder), with their stored dates, times and read-only bits,\n"
     "exactly as the installer does. Masks work as in the installer: '*' stops\n"
     "at a dot, '?' is one character, a mask with a wildcard applies to its\n"
-    "folder and every folder below it (docs\\*.* for everything in docs).\n";
+    "folder and every folder below it (docs/*.* for everything in docs; '/'\n"
+    "may stand for the archive's '\\').\n";
 
 static const char testHelp[] =
     "usage: qel t ARCHIVE\n"
@@ -18,12 +30,112 @@ static const char testHelp[] =
     "Tests ARCHIVE: decodes every entry exactly as the installer does and\n"
     "checks its CRC-32, creating nothing. Exit code 3 reports a CRC error.\n";
 
+namespace {
+
+struct ExtractOptions {
+    std::string archive;
+    std::string destination;
+    std::vector<std::string> masks;
+};
+
+/* Parses the arguments; false (after a message) when they are wrong. */
+bool ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &options)
+{
+    bool optionsEnd = false;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (optionsEnd || a.size() < 2 || a[0] != '-') {
+            (options.archive.empty() ? options.archive : options.masks.emplace_back()) = a;
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "-o" && !testOnly && i + 1 < args.size()) {
+            options.destination = args[++i];
+        } else {
+            Complain("unknown or incomplete option \"" + a + "\" (see qel " + (testOnly ? "t" : "x") + " --help)");
+            return false;
+        }
+    }
+    if (options.archive.empty() || (testOnly && !options.masks.empty())) {
+        std::fputs(testOnly ? testHelp : extractHelp, stderr);
+        return false;
+    }
+    if (options.masks.empty())
+        options.masks.push_back("*.*");
+    return true;
+}
+
+/* destinationFolder in the installer's form, ending with a backslash;
+   the folder is created first. False after a message. */
+bool SetDestinationFolder(const std::string &destination)
+{
+    destinationFolder[0] = 0;
+    if (destination.empty())
+        return true;
+    std::error_code failed;
+    std::filesystem::create_directories(destination, failed);
+    if (failed) {
+        Complain("cannot create \"" + destination + "\": " + failed.message());
+        return false;
+    }
+    char folder[PATH_SIZE];
+    if (!ToModuleForm(destination, folder, sizeof folder - 1)) {
+        Complain("cannot use the destination \"" + destination +
+                 "\": too long, or characters outside code page 1252");
+        return false;
+    }
+    size_t length = std::strlen(folder);
+    if (length > 0 && folder[length - 1] != '\\')
+        folder[length++] = '\\';
+    folder[length] = 0;
+    std::memcpy(destinationFolder, folder, length + 1);
+    return true;
+}
+
+/* Adds the masks in the installer's form; false after a message. */
+bool SetMasks(const std::vector<std::string> &masks)
+{
+    for (const std::string &mask : masks) {
+        char text[PATH_SIZE];
+        if (!ToModuleForm(mask, text, sizeof text)) {
+            Complain("cannot use the mask \"" + mask + "\": too long, or characters outside code page 1252");
+            return false;
+        }
+        AddIncludeMask(text);
+    }
+    return true;
+}
+
+} // namespace
+
 int RunExtract(const Arguments &args, bool testOnly)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(testOnly ? testHelp : extractHelp, stdout);
         return 0;
     }
-    Complain("extraction is not available in this build yet");
-    return EXIT_REFUSED;
+    ExtractOptions options;
+    if (!ParseExtract(args, testOnly, options))
+        return EXIT_REFUSED;
+    /* Opening resets the run state, the destination with it. */
+    if (int failed = OpenArchive(options.archive))
+        return failed;
+    if (!testOnly && !SetDestinationFolder(options.destination))
+        return EXIT_REFUSED;
+    UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
+    inputBuffer = (uint8_t *)std::malloc(INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !inputBuffer)
+        FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
+    if (!SetMasks(options.masks))
+        return EXIT_REFUSED;
+
+    testMode = testOnly;
+    exitStatus = 0;
+    ExtractFiles();
+    int status = exitStatus;
+    if (status == 0 && hostReport.damagedHeaders)
+        status = EXIT_DAMAGED;
+    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+    if (testOnly && status == 0)
+        std::printf("%s: every entry is intact\n", options.archive.c_str());
+    return status;
 }
