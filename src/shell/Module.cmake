@@ -2,7 +2,7 @@
 # the dialogs and the icon from resources/qelsfx.rc. The module must stay
 # small (an appended archive is found only up to offset 131,068), so it is
 # stripped, unused sections are dropped, and its size is printed and tested.
-set(QEL_MODULE_SIZE_LIMIT 98304)
+set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped module, in bytes")
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
 
 # Until the extraction driver is in the tree the module cannot link.
@@ -16,6 +16,12 @@ foreach(source ${qel_extract_sources})
 endforeach()
 
 if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_entry))
+  # Optimised for size: the libraries the module is made of.
+  foreach(library qel_platform qel_core qel_module qel_linux_entry)
+    if(TARGET ${library})
+      target_compile_options(${library} PRIVATE $<$<CONFIG:Release>:-Os>)
+    endif()
+  endforeach()
   if(QEL_WINDOWS)
     # The cross compiler puts zero-filled data into the file when every
     # object has a section of its own; the module's big tables must stay in .bss.

@@ -21,8 +21,7 @@ namespace {
 
 std::string BinaryDir()
 {
-    const char *dir = getenv("QEL_BINARY_DIR");
-    return dir ? dir : ".";
+    return QEL_BUILD_DIR;
 }
 
 std::string ReadFile(const std::string &path)
@@ -96,7 +95,7 @@ struct Installer {
     std::string Installed(const std::string &name) { return ReadFile(dir + "/inst/" + name); }
 };
 
-const char unattended[] = "Setup\n{\nSetDestination inst\nExtract\n}\n";
+const char unattended[] = "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n";
 
 /* The status of a normal run reaches the exit code, and each fault its own. */
 TEST(ModuleRun, ExitStatusOfARun)
@@ -113,7 +112,7 @@ TEST(ModuleRun, ExitStatusOfARun)
         {"normal", unattended, "", false, false, 0},
         {"crc", unattended, "dialog CrcError\npress 1\n", true, false, 3},
         {"cannot-create", unattended, "dialog CannotCreate\npress 1\n", false, true, 1},
-        {"abort-in-message", "Setup\n{\nSetDestination inst\nExtract\n}\nCrcError:$1\n{\nAbort\n}\n",
+        {"abort-in-message", "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:$1\n{\nAbort\n}\n",
          "dialog CrcError\npress 1\n", true, false, 255},
     };
     for (const Case &c : cases) {
@@ -196,7 +195,7 @@ TEST(ModuleRun, ScriptedInstall)
                     "Destination:$1\n{\nSetDestination $101\nCloseDialog\nOpenDialog Progress\n}\n"
                     "Progress:$1\n{\n"
                     "If extracted\n{\nCloseDialog\nOpenDialog Finish\n}\n"
-                    "Else\n{\nDisable $1\nExtract $100\nextracted = 1\nSetText $1,\"Next\"\nEnable $1\n}\n"
+                    "Else\n{\nDisable $1\nInclude *.*\nExtract $100\nextracted = 1\nSetText $1,\"Next\"\nEnable $1\n}\n"
                     "}\n"
                     "Finish:$1\n{\n"
                     "If $102\n{\nRunWait \"touch ran-it\"\n}\n"
