@@ -1,0 +1,5 @@
+/* Control identifiers of the layer program's dialogs. */
+#define ID_AGREE 101
+#define ID_TRI 102
+#define ID_OPEN 103
+#define ID_FIELD 104

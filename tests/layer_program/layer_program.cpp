@@ -1,0 +1,153 @@
+/*
+ * A small program on the window-system calls the installer uses, built for
+ * Windows and for our Linux layer alike. It drives its own dialogs from a
+ * timer on its main window (posting clicks and keys as a user would) and
+ * prints what it observes, so that the two builds can be compared line by
+ * line.
+ */
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "platform/platform.h"
+#include "layer_ids.h"
+
+static HWND mainWindow;
+static HWND firstDialog, secondDialog;
+static int step, ticks, idles, cancels;
+static int destroySeen;
+
+static HINSTANCE programInstance;
+
+static void Say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+/* One action per timer tick, each for the dialog that is open at that point. */
+static void NextAction(void)
+{
+    if (++ticks > 200) {
+        Say("stuck at step %d after %d ticks", step, ticks);
+        ExitProcess(3);
+    }
+    switch (step) {
+    case 0:
+        if (!firstDialog)
+            return;
+        PostMessageA(GetDlgItem(firstDialog, ID_AGREE), BM_CLICK, 0, 0);
+        PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
+        PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
+        break;
+    case 1:
+        PostMessageA(GetDlgItem(firstDialog, ID_OPEN), BM_CLICK, 0, 0);
+        break;
+    case 2:
+        if (!secondDialog)
+            return;
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    case 3:
+        if (secondDialog)
+            return;
+        PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    case 4:
+        PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    default:
+        return;
+    }
+    step++;
+}
+
+static INT_PTR CALLBACK SecondProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        secondDialog = dialog;
+        Say("Second: init with %d, owned by First: %d", (int)lParam, GetParent(dialog) == firstDialog);
+        Say("First enabled while Second runs: %d", IsWindowEnabled(firstDialog) != 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        Say("Second: command %d", LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 11);
+            secondDialog = 0;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+static INT_PTR CALLBACK FirstProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        firstDialog = dialog;
+        Say("First: init with %d, owner is the main window: %d", (int)lParam, GetParent(dialog) == mainWindow);
+        return TRUE;
+    }
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+        return FALSE;
+    int id = LOWORD(wParam);
+    if (id == ID_AGREE || id == ID_TRI)
+        Say("First: box %d shows %d", id, (int)IsDlgButtonChecked(dialog, id));
+    else
+        Say("First: command %d", id);
+    if (id == ID_OPEN) {
+        INT_PTR result = DialogBoxParamA(programInstance, "Second", dialog, SecondProc, 99);
+        Say("Second returned %d, First enabled again: %d", (int)result, IsWindowEnabled(dialog) != 0);
+    } else if (id == IDCANCEL && ++cancels == 2) {
+        EndDialog(dialog, 22);
+    }
+    return TRUE;
+}
+
+static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        if (((CREATESTRUCTA *)lParam)->lpCreateParams)
+            DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        destroySeen++;
+        return 0;
+    case WM_TIMER:
+        NextAction();
+        return 0;
+    case WM_ENTERIDLE:
+        if (wParam == 0 && (HWND)lParam == firstDialog)
+            idles++;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    (void)previous, (void)commandLine, (void)show;
+    programInstance = instance;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = MainProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "LayerProgram";
+    Say("class registered: %d", RegisterClassA(&windowClass) != 0);
+    HWND gone = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance,
+                                (LPVOID)1);
+    Say("destroyed in WM_CREATE: null %d, WM_DESTROY seen %d", gone == 0, destroySeen);
+    mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
+    Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
+    SetTimer(mainWindow, 1, 50, 0);
+    INT_PTR result = DialogBoxParamA(instance, "First", mainWindow, FirstProc, 1234);
+    KillTimer(mainWindow, 1);
+    Say("First returned %d, idle notices seen: %d", (int)result, idles > 0);
+    DestroyWindow(mainWindow);
+    Say("WM_DESTROY seen %d times", destroySeen);
+    return 0;
+}
