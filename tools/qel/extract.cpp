@@ -7,6 +7,7 @@
 #include "archive/stream.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
+#include "extract_progress.h"
 #include "host.h"
 #include "script/install_state.h"
 #include "shell/fatal.h"
@@ -130,7 +131,10 @@ int RunExtract(const Arguments &args, bool testOnly)
 
     testMode = testOnly;
     exitStatus = 0;
+    if (!testOnly)
+        StartExtractProgress();
     ExtractFiles();
+    EndExtractProgress();
     int status = exitStatus;
     if (status == 0 && hostReport.damagedHeaders)
         status = EXIT_DAMAGED;

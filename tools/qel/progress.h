@@ -10,11 +10,15 @@
 
 class Progress {
 public:
+    /* totalFiles 0: the number of files is not known in advance. */
     Progress(uint64_t totalFiles, uint64_t totalBytes);
     ~Progress();
 
     /* One more file done, of this many bytes. */
     void Add(uint64_t bytes);
+
+    /* So many files done, so many bytes of the total. */
+    void Set(uint64_t files, uint64_t bytes);
 
 private:
     void Draw(bool last);
