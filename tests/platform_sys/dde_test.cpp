@@ -130,9 +130,11 @@ TEST_F(ProgramGroups, CommandsMakeAMenuFolderWithLaunchers)
     ASSERT_TRUE(Execute(conversation, "[ReplaceItem(Run It)]"));
     EXPECT_TRUE(ReadFile(launcher).empty());
     /* As the module sends a command line with blanks: quoted as a whole. */
-    ASSERT_TRUE(Execute(conversation, "[AddItem(\"" + program + " -x\",Run It)]"));
+    ASSERT_TRUE(Execute(conversation, "[AddItem(\"" + program + " -x " + Module("docs/readme.txt") + "\",Run It)]"));
     text = ReadFile(launcher);
-    EXPECT_NE(text.find("Exec=\"" + Host("My App/run app") + "\" -x\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"" + Host("My App/run app") + "\" -x " + Host("docs/readme.txt") + "\n"),
+              std::string::npos)
+        << text;
     EXPECT_TRUE(Valid(launcher));
     EXPECT_TRUE(DdeDisconnect(conversation));
 }

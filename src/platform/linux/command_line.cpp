@@ -1,6 +1,11 @@
 /* Command-line splitting by the platform's quoting rules. */
 #include "platform/linux/command_line.h"
 
+#include <string.h>
+
+#include "platform/linux/codepages.h"
+#include "platform/linux/host_path.h"
+
 static int IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -101,4 +106,11 @@ int SplitCommandLine(const char *line, char *buffer, size_t bufferSize, char **i
 int SplitArguments(const char *line, char *buffer, size_t bufferSize, char **items, int maxItems)
 {
     return SplitItems(line, buffer, bufferSize, items, maxItems, 0);
+}
+
+int ArgumentToHost(const char *argument, char *out, size_t size)
+{
+    if (argument[0] != '\\')
+        return AnsiToUtf8(argument, out, size);
+    return ToHostPath(argument, out, size) ? (int)strlen(out) : -1;
 }

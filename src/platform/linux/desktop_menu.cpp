@@ -183,7 +183,7 @@ static void PutExec(Builder *b, const char *commandLine, char *program, size_t p
     Put(b, "Exec=");
     PutExecArgument(b, program);
     for (int i = 1; i < count; i++) {
-        if (AnsiToUtf8(items[i], utf8, sizeof utf8) < 0) {
+        if (ArgumentToHost(items[i], utf8, sizeof utf8) < 0) {
             b->failed = 1;
             return;
         }

@@ -133,12 +133,12 @@ static int ProgramPath(const char *program, char *out, size_t size)
     return 1;
 }
 
-/* Converts count items from 1252 to UTF-8 into buffer, replacing the
-   pointers in items. Returns 0 when they do not fit. */
+/* Converts count items for the program (see ArgumentToHost) into buffer,
+   replacing the pointers in items. Returns 0 when they do not fit. */
 static int ItemsToUtf8(char **items, int count, char *buffer, size_t size)
 {
     for (int i = 0; i < count; i++) {
-        int length = AnsiToUtf8(items[i], buffer, size);
+        int length = i == 0 ? AnsiToUtf8(items[i], buffer, size) : ArgumentToHost(items[i], buffer, size);
         if (length < 0)
             return 0;
         items[i] = buffer;
