@@ -50,7 +50,10 @@ int OpenNamedDialog(const char *name)
     hostReport.messages++;
     if (dialog == DIALOG_HEADER_ERROR) {
         hostReport.damagedHeaders++;
-        Complain("damaged header (at \"" + EntryName(true) + "\"); the archive is damaged");
+        if (entryState.entryName[0])
+            Complain("damaged header (at \"" + EntryName(true) + "\"); the archive is damaged");
+        else
+            Complain("damaged main header; the archive is damaged");
     } else if (dialog == DIALOG_TRUNCATED) {
         hostReport.damagedHeaders++;
         Complain("the archive ends before its last entry does; it is truncated");
