@@ -116,11 +116,19 @@ static void LoadAnswers(void)
         Fail("the answers file %s has lines that are not understood", name);
 }
 
-/* Non-zero when dialogs are answered headless rather than on a terminal. */
+/*
+ * Non-zero when dialogs are answered headless rather than on a terminal:
+ * a test drives them, answers are given, or there is no terminal.
+ */
 int QelDriverActive(void)
 {
+    static int headless = -1;
     LoadAnswers();
-    return 1;
+    if (forcedHeadless || answerCount)
+        headless = 1;
+    if (headless < 0)
+        headless = !QelTerminalAvailable();
+    return headless;
 }
 
 void HeadlessReset(void)
@@ -386,6 +394,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
  */
 void QelWaitForInput(HWND dialog)
 {
+    if (!QelDriverActive()) {
+        QelTerminalWait(dialog);
+        return;
+    }
     if (QelDriverStep(dialog)) {
         idleSpent = 0;
         return;

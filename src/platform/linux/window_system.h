@@ -182,6 +182,10 @@ int QelDriverStep(HWND dialog);                    /* 1 when it acted */
 int QelDriverActive(void);
 void QelNeedAnswer(HWND dialog);                   /* [[noreturn]] in effect: ends the run */
 
+/* terminal.cpp: the interactive renderer */
+int QelTerminalAvailable(void);
+void QelTerminalWait(HWND dialog);
+
 /* text helpers */
 int QelCompareNoCase(const char *a, const char *b);
 void QelCopyText(char *out, int size, const char *text);
