@@ -16,12 +16,6 @@ foreach(source ${qel_extract_sources})
 endforeach()
 
 if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_entry))
-  # Optimised for size: the libraries the module is made of.
-  foreach(library qel_platform qel_core qel_module qel_linux_entry)
-    if(TARGET ${library})
-      target_compile_options(${library} PRIVATE $<$<CONFIG:Release>:-Os>)
-    endif()
-  endforeach()
   if(QEL_WINDOWS)
     # The cross compiler puts zero-filled data into the file when every
     # object has a section of its own; the module's big tables must stay in .bss.
@@ -42,7 +36,8 @@ if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_en
     endif()
   else()
     add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
-    target_link_options(qelsfx PRIVATE -s -Wl,--gc-sections -Wl,--as-needed)
+    # A fixed load address and no page padding between code and data: 12 KiB less.
+    target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
     qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   endif()
   # The core calls back into the module (the password dialog): search both

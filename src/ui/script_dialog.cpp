@@ -96,6 +96,11 @@ INT_PTR CALLBACK ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return OnInitDialog(dialog, lParam);
     case WM_COMMAND:
         return OnCommand(dialog, wParam);
+    case WM_DESTROY:
+        /* A dialog destroyed with its owner (Abort destroys the main
+           window) was never ended by CloseDialog: its name goes now. */
+        ReleaseDialogName(dialog);
+        return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:

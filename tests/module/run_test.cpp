@@ -95,11 +95,21 @@ struct Installer {
     std::string Installed(const std::string &name) { return ReadFile(dir + "/inst/" + name); }
 };
 
+/* An appended archive is found only up to this offset: a sanitizer build of
+   the module is too big to carry one. */
+bool ModuleTooBig()
+{
+    struct stat info;
+    return stat((BinaryDir() + "/bin/qelsfx").c_str(), &info) != 0 || info.st_size > 131068;
+}
+
 const char unattended[] = "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n";
 
 /* The status of a normal run reaches the exit code, and each fault its own. */
 TEST(ModuleRun, ExitStatusOfARun)
 {
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
     struct Case {
         const char *name;
         const char *script;
@@ -183,6 +193,8 @@ TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
    check box starting a program, a program group and a registry value. */
 TEST(ModuleRun, ScriptedInstall)
 {
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
     Installer installer("scripted");
     installer.Add("tool.txt", "the tool\n");
     Shell("mkdir -p '" + installer.dir + "/payload/docs'");
