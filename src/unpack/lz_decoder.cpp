@@ -26,6 +26,30 @@ enum {
 };
 
 /*
+ * A match that wraps on neither side, with the result of a copy byte by
+ * byte: one byte repeated at distance 1; at distance 8 or more, eight bytes
+ * at a time, each group loaded before it is stored, which reads only bytes
+ * that byte order would also have found in place.
+ */
+static void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, uint32_t distance)
+{
+    uint32_t i = 0;
+    if (distance == 1) {
+        memset(to, *from, length);
+        return;
+    }
+    if (distance >= 8) {
+        for (; i + 8 <= length; i += 8) {
+            uint64_t group;
+            memcpy(&group, from + i, 8);
+            memcpy(to + i, &group, 8);
+        }
+    }
+    for (; i < length; i++)
+        to[i] = from[i];
+}
+
+/*
  * Copies the match (matchLength bytes from matchDistance back) into the
  * window at outPos, byte by byte so a distance below the length repeats the
  * last bytes; enters the distance into the recent ring and the previous match.
@@ -44,9 +68,7 @@ void CopyMatch()
     uint32_t from = (out - matchDistance) & WINDOW_MASK;
     uint32_t length = (uint32_t)matchLength;
     if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
-        /* Neither side wraps: the same byte order without the masks. */
-        for (uint32_t i = 0; i < length; i++)
-            window[out + i] = window[from + i];
+        CopyWithinWindow(window + out, window + from, length, matchDistance);
         outPos = (out + length) & WINDOW_MASK;
         return;
     }
