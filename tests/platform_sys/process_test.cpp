@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -159,4 +160,21 @@ TEST_F(Process, ProgramsThatCannotStartFail)
         EXPECT_EQ(GetLastError(), c.error) << c.line;
         EXPECT_EQ(info.hProcess, nullptr);
     }
+}
+
+TEST_F(Process, InstalledProgramsBecomeExecutable)
+{
+    /* Archives keep no execute bit: giving a file its attributes after
+       extraction marks programs (by their content) as executable. */
+    WriteFile("inst/script", "#!/bin/sh\nexit 5\n", false);
+    WriteFile("inst/binary", "\x7f" "ELF rest", false);
+    WriteFile("inst/data.txt", "#just text", false);
+    for (const char *name : {"inst/script", "inst/binary", "inst/data.txt"})
+        ASSERT_TRUE(SetFileAttributesA(Module(name).c_str(), FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(access(Host("inst/script").c_str(), X_OK), 0);
+    EXPECT_EQ(access(Host("inst/binary").c_str(), X_OK), 0);
+    struct stat info;
+    ASSERT_EQ(stat(Host("inst/data.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0111, 0u);
+    EXPECT_EQ(RunToEnd(Module("inst/script")), 5u);
 }

@@ -1,10 +1,28 @@
 /* DOS attributes on a file system with permission bits: read-only is the
-   absence of every write bit; the other attributes have no equivalent. */
+   absence of every write bit; the other attributes have no equivalent. A
+   file whose content is a program gets execute bits where it is readable. */
 #include "platform/platform.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include "platform/linux/host_path.h"
+
+/* Non-zero when a file's first bytes show it is a program (an ELF binary
+   or a script naming its interpreter): archives keep no execute bit, so an
+   installed program would otherwise not run. */
+static int LooksLikeProgram(const char *host)
+{
+    unsigned char head[4] = {0, 0, 0, 0};
+    FILE *file = fopen(host, "rb");
+    size_t got;
+    if (!file)
+        return 0;
+    got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    return (got >= 2 && head[0] == '#' && head[1] == '!') ||
+           (got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+}
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
 {
@@ -21,6 +39,8 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
         umask(mask);
         mode |= (S_IWUSR | S_IWGRP | S_IWOTH) & ~mask;
     }
+    if (S_ISREG(info.st_mode) && !(mode & (S_IXUSR | S_IXGRP | S_IXOTH)) && LooksLikeProgram(host))
+        mode |= (mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
     return chmod(host, mode) == 0;
 }
 
