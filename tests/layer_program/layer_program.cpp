@@ -7,6 +7,7 @@
  */
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/platform.h"
 #include "layer_ids.h"
@@ -107,6 +108,21 @@ static INT_PTR CALLBACK FirstProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     return TRUE;
 }
 
+/* For the terminal test: the second dialog, answered from the keyboard. */
+static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return FALSE;
+    char text[64];
+    GetDlgItemTextA(dialog, ID_FIELD, text, sizeof text);
+    EndDialog(dialog, LOWORD(wParam));
+    Say(LOWORD(wParam) == IDOK ? "typed: %s" : "cancelled", text);
+    return TRUE;
+}
+
 static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -131,7 +147,7 @@ static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
-    (void)previous, (void)commandLine, (void)show;
+    (void)previous, (void)show;
     programInstance = instance;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = MainProc;
@@ -142,6 +158,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
                                 (LPVOID)1);
     Say("destroyed in WM_CREATE: null %d, WM_DESTROY seen %d", gone == 0, destroySeen);
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
+    if (commandLine && strcmp(commandLine, "keys") == 0)
+        return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
     Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
     SetTimer(mainWindow, 1, 50, 0);
     INT_PTR result = DialogBoxParamA(instance, "First", mainWindow, FirstProc, 1234);

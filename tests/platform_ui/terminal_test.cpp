@@ -1,0 +1,72 @@
+// The terminal renderer: the layer program's dialog on a pseudo terminal, answered by keys.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Reads what the program writes until `until` appears or the program ends.
+bool ReadUntil(int terminal, std::string &seen, const std::string &until)
+{
+    while (until.empty() || seen.find(until) == std::string::npos) {
+        pollfd input = {terminal, POLLIN, 0};
+        if (poll(&input, 1, 10000) <= 0)
+            return false;
+        char buffer[4096];
+        ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            return until.empty();
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
+{
+    struct Case {
+        const char *keys;
+        const char *printed;
+        int code;
+    };
+    const Case cases[] = {
+        {"Jan\x7f" "e\r", "typed: Jae", 0},
+        {"\tx\r", "typed: ", 0}, // Tab moves the focus to OK first; the x is not typed anywhere
+        {"ab\x1b", "cancelled", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        winsize size = {};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        int terminal = -1;
+        pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("QEL_ANSWERS");
+            execl(LAYER_PROGRAM, "layer_program", "keys", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        ASSERT_TRUE(ReadUntil(terminal, seen, "<OK>")) << seen;
+        EXPECT_NE(seen.find(" Second "), std::string::npos); // the title bar
+        EXPECT_NE(seen.find("[Cancel]"), std::string::npos);
+        ASSERT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
+        EXPECT_TRUE(ReadUntil(terminal, seen, c.printed)) << seen;
+        ReadUntil(terminal, seen, "");
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(terminal);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos); // the terminal was given back
+    }
+}
+
+} // namespace
