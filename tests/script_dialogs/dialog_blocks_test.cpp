@@ -6,24 +6,21 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "extract/extract.h"
 #include "extract/paths.h"
 #include "integrity/crc.h"
 #include "platform/linux/headless.h"
+#include "platform/linux/host_path.h"
+#include "support/archive_builder.h"
+#include "unpack/packed_stream.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "shell/run_state.h"
-
-/* Until the extraction driver and path completion are linked in, these
-   tests need only their names; they never extract. */
-__attribute__((weak)) void ExtractFiles() {}
-__attribute__((weak)) void MakeFullPath(char *out, const char *path)
-{
-    snprintf(out, 260, "%s", path);
-}
 
 namespace {
 
@@ -124,6 +121,93 @@ TEST(DialogBlocks, ResourceScriptWins)
     EXPECT_EQ(std::string(InstallScript), "Setup\r\n{\r\nfromResource = 1\r\n}\r\n");
     RunScript();
     EXPECT_EQ(GetVariable("fromResource"), 1);
+}
+
+struct ExtractTurns {
+    int turns = 0;
+    std::string progressText;
+};
+
+/* Presses OK (which extracts); then notes the progress control and cancels. */
+int AnswerExtract(HWND dialog, void *context)
+{
+    ExtractTurns *t = (ExtractTurns *)context;
+    if (!HeadlessDialogIs(dialog, "Probe"))
+        return 0;
+    if (t->turns++ == 0)
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    char text[260] = "";
+    GetWindowTextA(GetDlgItem(dialog, 30), text, sizeof text);
+    t->progressText = text;
+    return HeadlessClick(GetDlgItem(dialog, IDCANCEL));
+}
+
+std::string ReadAll(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "(missing)";
+    std::string text;
+    char chunk[256];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    fclose(f);
+    return text;
+}
+
+/*
+ * Extract from a dialog button shows each entry in the progress control. A
+ * damaged entry opens the CRC dialog, whose block meets Extract again: there
+ * it is no command, so "extract = 5" is an assignment.
+ */
+TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
+{
+    Reset();
+    InitCrcTable();
+    char host[] = "/tmp/qel_script_XXXXXX";
+    ASSERT_TRUE(mkdtemp(host));
+    char folder[260];
+    ASSERT_TRUE(ToModulePath(host, folder, sizeof folder));
+
+    qeltest::Entry damaged = qeltest::StoredFile("b.txt", "beta");
+    damaged.fileCrc = 1234;
+    qeltest::Bytes archive = qeltest::ArchiveBuilder()
+                                 .Add(qeltest::StoredFile("a.txt", "alpha"))
+                                 .Add(damaged)
+                                 .Add(qeltest::StoredFile("c.txt", "gamma"))
+                                 .Build();
+    ArchiveStream = qeltest::OpenBytes(archive);
+    ASSERT_TRUE(ArchiveStream);
+    ASSERT_NE(LocateArchive(), 0);
+    UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+    inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+
+    ExtractTurns turns;
+    HeadlessSetHandler(AnswerExtract, &turns);
+    std::string script = std::string("Setup\n{\nSetDestination \"") + folder + "\"\nInclude *.*\nOpenDialog Probe\n}\n"
+                         "Probe:$1\n{\nExtract $30\n}\nProbe:$2\n{\nCloseDialog\n}\n"
+                         "CrcError:\n{\nExtract\nextract = 5\nseen = 1\nCloseDialog\n}\n";
+    RunText(script.c_str());
+
+    EXPECT_EQ(turns.turns, 2);
+    EXPECT_EQ(turns.progressText, "c.txt");
+    EXPECT_EQ(GetVariable("seen"), 1);
+    EXPECT_EQ(GetVariable("extract"), 5);
+    EXPECT_EQ(extractionRunning, 0);
+    EXPECT_EQ(ReadAll(std::string(host) + "/a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(std::string(host) + "/c.txt"), "gamma");
+    EXPECT_EQ(std::string(GetToken("x %%D", 1)), std::string(folder) + "\\");
+
+    fclose(ArchiveStream);
+    ArchiveStream = 0;
+    free(UnpackWindow);
+    free(inputBuffer);
+    UnpackWindow = inputBuffer = 0;
+    remove((std::string(host) + "/a.txt").c_str());
+    remove((std::string(host) + "/b.txt").c_str());
+    remove((std::string(host) + "/c.txt").c_str());
+    rmdir(host);
 }
 
 } // namespace
