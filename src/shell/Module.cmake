@@ -5,43 +5,23 @@
 set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped module, in bytes")
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
 
-# Until the extraction driver is in the tree the module cannot link.
-qel_glob(qel_extract_sources src/extract/*.cpp)
-set(QEL_HAVE_DRIVER OFF)
-foreach(source ${qel_extract_sources})
-  file(STRINGS ${source} found REGEX "^void ExtractFiles\\(\\)")
-  if(found)
-    set(QEL_HAVE_DRIVER ON)
-  endif()
-endforeach()
-
-if(TARGET qel_module AND QEL_HAVE_DRIVER AND (QEL_WINDOWS OR TARGET qel_linux_entry))
+if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
   if(QEL_WINDOWS)
     # The cross compiler puts zero-filled data into the file when every
     # object has a section of its own; the module's big tables must stay in .bss.
     foreach(library qel_platform qel_core qel_module)
       target_compile_options(${library} PRIVATE -fno-data-sections)
     endforeach()
-    enable_language(RC)
     add_executable(qelsfx WIN32)
     # WinMain lives in a library that is searched before the start-up code
     # asks for it.
     target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
-    if(COMMAND qel_add_resources)
-      qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
-    else()
-      target_sources(qelsfx PRIVATE ${QEL_MODULE_RESOURCES})
-      set_source_files_properties(${QEL_MODULE_RESOURCES} PROPERTIES
-        COMPILE_OPTIONS "-I${CMAKE_SOURCE_DIR}/resources")
-    endif()
   else()
     add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
-    qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   endif()
-  # The core calls back into the module (the password dialog): search both
-  # until nothing more resolves.
+  qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
   add_custom_command(TARGET qelsfx POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${QEL_MODULE_SIZE_LIMIT}

@@ -189,6 +189,38 @@ TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
 }
 #endif
 
+/*
+ * The Windows module under Wine, on the real window system: a run destroys
+ * its main window inside the window's own creation, which the system reports
+ * as a failed creation, and still ends with the run's status.
+ */
+TEST(ModuleRun, WindowsModuleUnderWine)
+{
+    std::string windowsModule = QEL_WIN32_MODULE;
+    if (!Exists(windowsModule) || Shell("command -v wine >/dev/null && command -v xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "needs the Windows build beside this one, wine and xvfb-run";
+    struct Case {
+        const char *name;
+        bool damage;
+        int code;
+    };
+    for (const Case &c : {Case{"wine-normal", false, 0}, Case{"wine-crc", true, 3}}) {
+        SCOPED_TRACE(c.name);
+        Installer installer(c.name);
+        installer.Add("readme.txt", "installed by the module\n");
+        /* The message dialog closes itself as it opens: no one is there to answer. */
+        installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:\n{\nCloseDialog\n}\n");
+        std::string archive = ReadFile(installer.dir + "/archive.qel");
+        if (c.damage)
+            archive[archive.find("installed by")] ^= 0x20;
+        WriteFile(installer.dir + "/setup.exe", ReadFile(windowsModule) + archive);
+        int code = Shell("cd '" + installer.dir + "' && WINEDEBUG=-all WINEPREFIX='" + BinaryDir() +
+                         "/module-runs/wineprefix' xvfb-run -a wine setup.exe >out.txt 2>err.txt");
+        EXPECT_EQ(code, c.code) << ReadFile(installer.dir + "/err.txt");
+        EXPECT_TRUE(Exists(installer.dir + "/inst/readme.txt"));
+    }
+}
+
 /* Welcome, a typed destination, extraction with progress, finish with its
    check box starting a program, a program group and a registry value. */
 TEST(ModuleRun, ScriptedInstall)
