@@ -3,3 +3,5 @@
 #define ID_TRI 102
 #define ID_OPEN 103
 #define ID_FIELD 104
+#define ID_LABEL 105
+#define ID_FRAME 106

@@ -17,6 +17,17 @@ static HWND firstDialog, secondDialog;
 static int step, ticks, idles, cancels;
 static int destroySeen;
 
+/* The first control-colour message each control of the first dialog sent. */
+static const int colourIds[] = {ID_LABEL, ID_FRAME, ID_AGREE, ID_TRI, ID_OPEN};
+static UINT colourSeen[sizeof colourIds / sizeof *colourIds];
+
+static void NoteColour(HWND dialog, UINT message, HWND control)
+{
+    for (unsigned i = 0; i < sizeof colourIds / sizeof *colourIds; i++)
+        if (control == GetDlgItem(dialog, colourIds[i]) && !colourSeen[i])
+            colourSeen[i] = message;
+}
+
 static HINSTANCE programInstance;
 
 static void Say(const char *format, ...)
@@ -40,6 +51,13 @@ static void NextAction(void)
     case 0:
         if (!firstDialog)
             return;
+        for (unsigned i = 0; i < sizeof colourIds / sizeof *colourIds; i++)
+            RedrawWindow(GetDlgItem(firstDialog, colourIds[i]), 0, 0, RDW_INVALIDATE | RDW_UPDATENOW);
+        for (unsigned i = 0; i < sizeof colourIds / sizeof *colourIds; i++)
+            Say("control %d asks for its colours with %s", colourIds[i],
+                colourSeen[i] == WM_CTLCOLORBTN      ? "WM_CTLCOLORBTN"
+                : colourSeen[i] == WM_CTLCOLORSTATIC ? "WM_CTLCOLORSTATIC"
+                                                     : "nothing");
         PostMessageA(GetDlgItem(firstDialog, ID_AGREE), BM_CLICK, 0, 0);
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
@@ -92,6 +110,8 @@ static INT_PTR CALLBACK FirstProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         Say("First: init with %d, owner is the main window: %d", (int)lParam, GetParent(dialog) == mainWindow);
         return TRUE;
     }
+    if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC)
+        NoteColour(dialog, message, (HWND)lParam);
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
         return FALSE;
     int id = LOWORD(wParam);

@@ -140,9 +140,10 @@ static int DialogMessage(HWND dialog, const MSG *msg)
 static void ModalLoop(HWND dialog, HWND owner)
 {
     struct QelWindow *d = QelWindowOf(dialog);
+    unsigned order = d->order;
     int idleSent = 0;
     MSG msg;
-    while (QelWindowOf(dialog) && !d->ended) {
+    while (QelWindowOf(dialog) && d->order == order && !d->ended) {
         if (QelPeekMessage(&msg) == PEEK_MESSAGE) {
             idleSent = 0;
             if (msg.message == WM_QUIT) {
@@ -189,6 +190,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (!dialog)
         return -1;
     struct QelWindow *d = QelWindowOf(dialog);
+    unsigned order = d->order;
     HWND oldFocus = GetFocus();
     int disabledOwner = owner && IsWindowEnabled(owner);
     if (disabledOwner)
@@ -196,18 +198,20 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     qelModalStack[qelModalDepth++] = dialog;
     HWND first = NextTabStop(dialog, 0);
     LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param);
-    if (QelWindowOf(dialog) && !d->ended) {
+    if (QelWindowOf(dialog) && d->order == order && !d->ended) {
         d->visible = 1;
         QelInvalidate(dialog, 1);
         if (focusDefault && QelWindowOf(first))
             FocusControl(first);
         ModalLoop(dialog, owner);
     }
-    INT_PTR result = QelWindowOf(dialog) && d->ended ? d->result : 0;
+    int alive = QelWindowOf(dialog) && d->order == order;
+    INT_PTR result = alive && d->ended ? d->result : 0;
     PopModal(dialog);
     if (disabledOwner && QelWindowOf(owner))
         EnableWindow(owner, TRUE);
-    DestroyWindow(dialog);
+    if (alive)
+        DestroyWindow(dialog);
     if (QelWindowOf(oldFocus))
         SetFocus(oldFocus);
     return result;
