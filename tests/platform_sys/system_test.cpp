@@ -107,13 +107,19 @@ TEST(SystemVersion, IsNtLikeAndChecksTheRecordSize)
     EXPECT_GE(info.dwMajorVersion, 5u);
 }
 
-TEST(ExitProcess, FlushesBufferedOutput)
+static void SayGoodbye()
+{
+    fputs(" and the exit handler", stderr);
+}
+
+TEST(ExitProcess, FlushesOutputAndRunsExitHandlers)
 {
     EXPECT_EXIT(
         {
+            atexit(SayGoodbye);
             setvbuf(stderr, nullptr, _IOFBF, 4096);
             fputs("unflushed text", stderr);
             ExitProcess(42);
         },
-        ::testing::ExitedWithCode(42), "unflushed text");
+        ::testing::ExitedWithCode(42), "unflushed text and the exit handler");
 }

@@ -140,10 +140,10 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info)
     return TRUE;
 }
 
-/* Ends the process at once with the code; buffered streams are flushed
-   first so that nothing written through stdio is lost. */
+/* Ends the process with the code. The C library's exit runs the layer's
+   exit handlers (the terminal is given back its mode and screen) and
+   flushes buffered streams, so nothing written through stdio is lost. */
 void ExitProcess(UINT exitCode)
 {
-    fflush(0);
-    _exit((int)exitCode);
+    exit((int)exitCode);
 }
