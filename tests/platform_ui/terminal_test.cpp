@@ -65,7 +65,7 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         close(terminal);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.code);
-        EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos); // the terminal was given back
+        EXPECT_NE(seen.rfind("\x1b[0m\x1b[?25h"), std::string::npos); // colours reset, cursor shown
     }
 }
 

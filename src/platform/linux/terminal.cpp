@@ -55,13 +55,18 @@ static void Flush(void)
     screenUsed = 0;
 }
 
+/*
+ * Gives the terminal back after each wait, so that a run that ends at
+ * once (a fatal error ends the process without exit handlers) leaves it
+ * usable, with the last dialog still to be seen.
+ */
 static void RestoreTerminal(void)
 {
     if (!rawMode)
         return;
     rawMode = 0;
     tcsetattr(0, TCSANOW, &savedMode);
-    PutText("\x1b[0m\x1b[?25h\x1b[?1049l");
+    PutText("\x1b[0m\x1b[?25h");
     Flush();
 }
 
@@ -72,9 +77,10 @@ static void OnSignal(int signalNumber)
     raise(signalNumber);
 }
 
-/* Raw keys, the alternate screen; restored at exit and on interrupt. */
+/* Keys one at a time without echo; restored after the wait and on interrupt. */
 static void EnterRawMode(void)
 {
+    static int handlersSet;
     if (rawMode || tcgetattr(0, &savedMode) != 0)
         return;
     struct termios raw = savedMode;
@@ -84,10 +90,11 @@ static void EnterRawMode(void)
     raw.c_cc[VTIME] = 0;
     tcsetattr(0, TCSANOW, &raw);
     rawMode = 1;
-    atexit(RestoreTerminal);
-    signal(SIGINT, OnSignal);
-    signal(SIGTERM, OnSignal);
-    PutText("\x1b[?1049h");
+    if (!handlersSet) {
+        handlersSet = 1;
+        signal(SIGINT, OnSignal);
+        signal(SIGTERM, OnSignal);
+    }
 }
 
 static void MoveTo(int row, int column)
@@ -235,7 +242,7 @@ static void Render(void)
     if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col)
         rows = size.ws_row, columns = size.ws_col;
     EnterRawMode();
-    PutText("\x1b[0m\x1b[2J");
+    PutText("\x1b[0m\x1b[H\x1b[2J");
     for (int i = 0; i < qelModalDepth; i++)
         if (QelWindowOf(qelModalStack[i]) && QelWindowOf(qelModalStack[i])->visible)
             DrawDialog(qelModalStack[i], rows, columns);
@@ -283,13 +290,12 @@ void QelTerminalWait(HWND dialog)
     DWORD now = QelNow(), due = QelNextTimerDue(now, &found);
     int timeout = found ? (int)(due - now) : -1;
     struct pollfd input = {0, POLLIN, 0};
-    if (poll(&input, 1, timeout) <= 0)
-        return;
-    unsigned char key;
-    if (read(0, &key, 1) != 1) {
-        RestoreTerminal();
-        QelNeedAnswer(dialog);
-    }
-    if (dialog)
+    unsigned char key = 0;
+    int ready = poll(&input, 1, timeout);
+    int got = ready > 0 ? (int)read(0, &key, 1) : 0;
+    if (got > 0 && dialog)
         TakeKey(dialog, key);
+    RestoreTerminal();
+    if (got < 0 || (ready > 0 && got == 0))
+        QelNeedAnswer(dialog);
 }
