@@ -1,0 +1,213 @@
+/*
+ * Program groups, registry values, started programs and the folder browser,
+ * each against the Linux layer's real peer: its program-group server, its
+ * registry store, its processes and its headless folder browser.
+ */
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/desktop_menu.h"
+#include "platform/linux/headless.h"
+#include "script/commands.h"
+#include "script/install_state.h"
+#include "shell/run_state.h"
+#include "ui/system_actions.h"
+
+namespace {
+
+bool Exists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/* Runs one command routine on a line, as the interpreter would. */
+void Command(void (*routine)(BlockContext *), const char *line)
+{
+    BlockContext block = {};
+    strcpy(block.line, line);
+    routine(&block);
+}
+
+/* Each test works in a fresh folder that also holds the user's data and
+   configuration, so menus and registry values land there. */
+class SystemActions : public ::testing::Test {
+protected:
+    std::string dir;
+    char previous[4096] = "";
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::string(QEL_BUILD_DIR) + "/module-actions/" + test->name();
+        ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+        ASSERT_TRUE(getcwd(previous, sizeof previous));
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        HeadlessReset();
+    }
+
+    void TearDown() override
+    {
+        if (ddeConversation)
+            DdeDisconnect(ddeConversation);
+        ddeConversation = 0;
+        HeadlessSetHandler(0, 0);
+        ASSERT_EQ(chdir(previous), 0);
+    }
+
+    void ConnectGroupServer()
+    {
+        ASSERT_EQ(DdeInitializeA(&ddeInstance, 0, APPCMD_CLIENTONLY, 0), (UINT)DMLERR_NO_ERROR);
+        HSZ name = DdeCreateStringHandleA(ddeInstance, "PROGMAN", CP_WINANSI);
+        ddeConversation = DdeConnect(ddeInstance, name, name, 0);
+        DdeFreeStringHandle(ddeInstance, name);
+        ASSERT_TRUE(ddeConversation);
+    }
+
+    std::string Launcher(const char *group, const char *name)
+    {
+        char path[1024];
+        if (!MenuItemPath(group, name, path, sizeof path))
+            return "";
+        return ReadFile(path);
+    }
+};
+
+TEST_F(SystemActions, GroupItemsReachTheServer)
+{
+    ConnectGroupServer();
+    ASSERT_EQ(system("mkdir -p 'My Tool' && touch 'My Tool/run' && chmod 755 'My Tool/run'"), 0);
+    std::string program = dir + "/My Tool/run";
+    for (char &c : program)
+        if (c == '/')
+            c = '\\';
+    Command(NewGroup, "NewGroup \"Tools\"");
+    Command(AddGroupItem, ("AddGroupItem \"" + program + "\"").c_str());
+    Command(AddGroupItem, "AddGroupItem \"\\opt\\viewer\" \"The Viewer\" \"\\opt\\viewer.png\"");
+    Command(AddGroupItem, "AddGroupItem \"\\opt\\editor\" \"\" \"\\opt\\editor.png\"");
+
+    /* A command line with a blank is sent quoted, so it stays one program. */
+    EXPECT_NE(Launcher("Tools", "run").find("My Tool/run"), std::string::npos);
+    std::string viewer = Launcher("Tools", "The Viewer");
+    EXPECT_NE(viewer.find("Exec=/opt/viewer"), std::string::npos) << viewer;
+    EXPECT_NE(viewer.find("Icon="), std::string::npos) << viewer;
+    /* Without an item name the icon is not sent. */
+    std::string editor = Launcher("Tools", "editor");
+    EXPECT_NE(editor.find("Exec=/opt/editor"), std::string::npos) << editor;
+    EXPECT_EQ(editor.find("Icon="), std::string::npos) << editor;
+
+    Command(GroupCommand, "GroupCommand \"The Viewer\"");
+    EXPECT_EQ(Launcher("Tools", "The Viewer"), "");
+}
+
+TEST_F(SystemActions, GroupCommandsWithoutServerDoNothing)
+{
+    ddeConversation = 0;
+    Command(NewGroup, "NewGroup Tools");
+    Command(AddGroupItem, "AddGroupItem \\opt\\tool Tool");
+    EXPECT_FALSE(Exists(dir + "/data"));
+}
+
+TEST_F(SystemActions, RegistryDefaultValue)
+{
+    struct Case {
+        const char *line;
+        const char *key;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"SetRegistryValue .tool Tool.File", ".tool", "Tool.File"},
+        {"SetRegistryValue \"Tool.File\\shell\\open\\command\" \"tool %%1\"", "Tool.File\\shell\\open\\command",
+         "tool %%1"},
+        {"SetRegistryValue .empty \"\"", ".empty", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Command(SetRegistryValue, c.line);
+        HKEY key = 0;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, c.key, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        char value[260] = "unset";
+        DWORD size = sizeof value;
+        EXPECT_EQ(RegQueryValueExA(key, 0, 0, 0, (LPBYTE)value, &size), ERROR_SUCCESS);
+        EXPECT_STREQ(value, c.value);
+        RegCloseKey(key);
+    }
+}
+
+TEST_F(SystemActions, RunProgramExpandsWaitsAndRefuses)
+{
+    setenv("QEL_TEST_PROGRAM", "touch", 1);
+    RunProgram("%QEL_TEST_PROGRAM% expanded", 1);
+    EXPECT_TRUE(Exists("expanded"));
+
+    RunProgram("sh -c \"sleep 0.3; touch waited\"", 1);
+    EXPECT_TRUE(Exists("waited"));
+    RunProgram("sh -c \"sleep 0.3; touch later\"", 0);
+    EXPECT_FALSE(Exists("later"));
+
+    /* An expansion beyond 8191 characters is refused, not cut. */
+    setenv("QEL_TEST_LONG", std::string(9000, 'a').c_str(), 1);
+    RunProgram("touch refused %QEL_TEST_LONG%", 1);
+    EXPECT_FALSE(Exists("refused"));
+
+    RunProgram("no-such-program-anywhere", 1);
+    RunProgram("no-such-program-anywhere", 0);
+}
+
+TEST_F(SystemActions, FolderBrowserSetsTheDestination)
+{
+    struct Case {
+        const char *typed; /* null: cancel */
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"/srv/Program Files/Tool", "", "\\srv\\Program Files\\Tool\\"},
+        {"/", "", "\\"},
+        {0, "\\kept\\", "\\kept\\"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        strcpy(destinationFolder, c.before);
+        std::string title;
+        std::function<int(HWND)> answer = [&](HWND dialog) {
+            if (!HeadlessDialogIs(dialog, HEADLESS_BROWSER_NAME))
+                return 0;
+            char prompt[260] = "";
+            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, prompt, sizeof prompt);
+            title = prompt;
+            if (!c.typed)
+                return HeadlessKey(dialog, VK_ESCAPE);
+            return HeadlessType(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), c.typed) &&
+                           HeadlessClick(GetDlgItem(dialog, IDOK))
+                       ? 1
+                       : 0;
+        };
+        HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
+                           &answer);
+        BrowseForDestination(0, "Pick a folder");
+        EXPECT_STREQ(destinationFolder, c.after);
+        EXPECT_EQ(title, "Pick a folder");
+    }
+}
+
+} // namespace
