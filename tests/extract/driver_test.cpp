@@ -1,5 +1,10 @@
 #include "extract/driver_fixture.h"
 
+#include <unistd.h>
+
+#include "integrity/cipher.h"
+#include "shell/fatal.h"
+
 using namespace qeltest;
 
 TEST_F(DriverTest, WritesSelectedEntriesWithTheirFoldersAndTimes)
@@ -7,11 +12,13 @@ TEST_F(DriverTest, WritesSelectedEntriesWithTheirFoldersAndTimes)
     Entry readOnly = StoredFile("docs/guide.txt", "read me first\n");
     readOnly.attributes = 0x21;
     ArchiveBuilder archive;
-    archive.Add(StoredFile("readme.txt", "hello\n")).Add(readOnly);
+    archive.Stub(4096).Add(StoredFile("readme.txt", "hello\n")).Add(readOnly).Add(StoredFile("empty", ""));
     AddIncludeMask("*.*");
     Extract(archive.Build());
     EXPECT_EQ(Read("readme.txt"), "hello\n");
     EXPECT_EQ(Read("docs/guide.txt"), "read me first\n");
+    EXPECT_TRUE(Exists("empty"));
+    EXPECT_EQ(Read("empty"), "");
     struct stat info;
     ASSERT_EQ(stat(Path("docs/guide.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0222, 0u);
@@ -24,4 +31,349 @@ TEST_F(DriverTest, WritesSelectedEntriesWithTheirFoldersAndTimes)
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(Dialogs(), "");
     EXPECT_EQ(OutputStream, nullptr);
+}
+
+/*
+ * The outcome for each kind of entry, non-solid and solid. The probe entry
+ * is flagged encrypted (its data is plain, and no password is given), so a
+ * password request shows that the driver did not skip it; a stored entry
+ * after it shows whether the walk went on in step.
+ */
+TEST_F(DriverTest, EachKindOfEntryHasItsOutcome)
+{
+    Entry file = StoredFile("probe.txt", "probe data");
+    Entry version29 = file;
+    version29.unpackVersion = 29;
+    Entry blocked = StoredFile("blocker/probe.txt", "probe data");
+    Entry folder = Directory("probe.txt");
+    Entry label = StoredFile("probe.txt", "");
+    label.attributes = 0x08;
+    Entry continued = file;
+    continued.flags = 0x0001;
+
+    struct Case {
+        const char *kind;
+        Entry probe;
+        bool solid, selected;
+        bool created, asked;
+        int status;
+        const char *dialogs;
+        bool afterWritten;
+    } cases[] = {
+        {"file", file, false, true, true, true, 0, "", true},
+        {"file", file, true, true, true, true, 0, "", true},
+        {"version 29", version29, false, true, false, true, 1, "", true},
+        {"version 29", version29, true, true, false, true, 1, "", true},
+        {"cannot create", blocked, false, true, false, true, 1, "CannotCreate", true},
+        {"cannot create", blocked, true, true, false, true, 1, "CannotCreate", true},
+        {"file not selected", file, false, false, false, false, 0, "", true},
+        {"file not selected", file, true, false, false, true, 0, "", true},
+        {"directory", folder, false, true, true, true, 0, "", true},
+        {"directory", folder, true, true, true, true, 0, "", true},
+        {"directory not selected", folder, false, false, false, false, 0, "", true},
+        {"directory not selected", folder, true, false, false, true, 0, "", true},
+        {"volume label", label, false, true, false, true, 0, "", true},
+        {"volume label", label, true, true, false, true, 0, "", true},
+        {"volume label not selected", label, false, false, false, false, 0, "", true},
+        {"volume label not selected", label, true, false, false, true, 0, "", true},
+        {"continued part", continued, false, true, false, false, 0, "", true},
+        {"continued part", continued, true, true, false, false, 0, "", false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.solid ? ", solid" : ", not solid"));
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(WriteFile(Path("blocker"), BytesOf("a file where a folder should be")));
+        c.probe.flags |= 0x0004;
+        ArchiveBuilder archive;
+        archive.MainFlags(c.solid ? MAIN_SOLID : 0).Add(c.probe).Add(StoredFile("after.txt", "after"));
+        AddIncludeMask(c.selected ? "*.*" : "after.txt");
+        Extract(archive.Build());
+        EXPECT_EQ(Exists("probe.txt") || Exists("blocker/probe.txt"), c.created);
+        if (c.created) {
+            EXPECT_EQ(IsFolder("probe.txt"), c.probe.attributes == 0x10);
+        }
+        if (c.created && c.probe.attributes != 0x10) {
+            EXPECT_EQ(Read("probe.txt"), "probe data");
+        }
+        EXPECT_EQ(testHost.passwordRequests > 0, c.asked);
+        EXPECT_EQ(exitStatus, c.status);
+        EXPECT_EQ(Dialogs(), c.dialogs);
+        EXPECT_EQ(Exists("after.txt"), c.afterWritten);
+        if (c.afterWritten) {
+            EXPECT_EQ(Read("after.txt"), "after");
+        }
+    }
+}
+
+TEST_F(DriverTest, DirectoriesAreCreatedWithTheirParentsAndAnExistingOneIsNoFailure)
+{
+    Entry deep = Directory("a/b/c");
+    deep.attributes = 0x11;
+    ArchiveBuilder archive;
+    archive.Add(deep).Add(Directory("a"));
+    AddIncludeMask("*");
+    Extract(archive.Build());
+    EXPECT_TRUE(IsFolder("a/b/c"));
+    struct stat info;
+    ASSERT_EQ(stat(Path("a/b/c").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    EXPECT_EQ(exitStatus, 0);
+    chmod(Path("a/b/c").c_str(), 0755);
+
+    ExtractFiles(); /* a second run starts again at the first entry */
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(Dialogs(), "");
+}
+
+TEST_F(DriverTest, AnExistingReadOnlyFileIsReplacedAndGetsTheStoredAttributes)
+{
+    ASSERT_TRUE(WriteFile(Path("ro.txt"), BytesOf("old contents, longer than the new")));
+    chmod(Path("ro.txt").c_str(), 0444);
+    Entry entry = StoredFile("ro.txt", "new");
+    entry.attributes = 0x21;
+    ArchiveBuilder archive;
+    archive.Add(entry);
+    AddIncludeMask("*.*");
+    Extract(archive.Build());
+    EXPECT_EQ(Read("ro.txt"), "new");
+    struct stat info;
+    ASSERT_EQ(stat(Path("ro.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    EXPECT_EQ(exitStatus, 0);
+}
+
+TEST_F(DriverTest, DamagedArchivesAreReportedAndTheRestExtracted)
+{
+    struct Case {
+        const char *what;
+        Entry damaged;
+        size_t dropLast;
+        int status;
+        const char *dialogs;
+    } cases[] = {
+        {"wrong header check", [] { Entry e = StoredFile("bad.txt", "x"); e.badCheck = true; return e; }(), 0, 0,
+         "HeaderError"},
+        {"long name", StoredFile(std::string(300, 'n'), "x"), 0, 1, "HeaderError,PathTooLong"},
+        {"wrong data", [] { Entry e = StoredFile("bad.txt", "x"); e.fileCrc = 1; return e; }(), 0, 3, "CrcError"},
+        {"truncated", StoredFile("bad.txt", "cut short"), 4, 3, "CrcError,TruncatedArchive"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ArchiveBuilder archive;
+        archive.Add(StoredFile("good.txt", "good")).Add(c.damaged);
+        AddIncludeMask("*.*");
+        Extract(archive.Truncated(c.dropLast));
+        EXPECT_EQ(Read("good.txt"), "good");
+        EXPECT_EQ(exitStatus, c.status);
+        EXPECT_EQ(Dialogs(), c.dialogs);
+    }
+    EXPECT_EQ(Read("bad.txt"), "cut s"); /* a damaged file stays on disk */
+}
+
+TEST_F(DriverTest, TheLastFailureSetsTheStatus)
+{
+    Entry badData = StoredFile("crc.txt", "x");
+    badData.fileCrc = 1;
+    Entry refused = StoredFile("v29.txt", "y");
+    refused.unpackVersion = 29;
+    for (bool crcFirst : {true, false}) {
+        SCOPED_TRACE(crcFirst);
+        TearDown();
+        SetUp();
+        ArchiveBuilder archive;
+        if (crcFirst)
+            archive.Add(badData).Add(refused);
+        else
+            archive.Add(refused).Add(badData);
+        AddIncludeMask("*.*");
+        Extract(archive.Build());
+        EXPECT_EQ(exitStatus, crcFirst ? 1 : 3);
+        EXPECT_FALSE(Exists("v29.txt"));
+    }
+}
+
+/* Entry names come from outside: they stay inside the destination or the
+   entry is refused; a refused entry of a solid archive is still decoded. */
+TEST_F(DriverTest, NamesAreConfinedToTheDestinationOrRefused)
+{
+    struct Case {
+        Entry entry;
+        const char *written; /* relative to the destination, or null */
+        const char *dialogs;
+    } cases[] = {
+        {StoredFile("../evil.txt", "e"), nullptr, "UnsafeName"},
+        {StoredFile("a\\..\\..\\evil.txt", "e"), nullptr, "UnsafeName"},
+        {StoredFile("a/.../evil.txt", "e"), nullptr, "UnsafeName"},
+        {Directory("..\\evil"), nullptr, "UnsafeName"},
+        {StoredFile("C:\\abs.txt", "e"), "abs.txt", ""},
+        {StoredFile("/root/abs.txt", "e"), "root/abs.txt", ""},
+        {StoredFile("\\\\server\\share.txt", "e"), "server/share.txt", ""},
+        {Directory("D:\\folder"), "folder", ""},
+    };
+    std::string outside = dest + "-outside";
+    std::filesystem::create_directories(outside);
+    for (Case &c : cases) {
+        for (bool solid : {false, true}) {
+            SCOPED_TRACE(c.entry.name + (solid ? ", solid" : ""));
+            TearDown();
+            SetUp();
+            std::filesystem::create_directories(Path("dest"));
+            SetDestination(Path("dest"));
+            Entry probe = c.entry;
+            probe.flags |= 0x0004;
+            ArchiveBuilder archive;
+            archive.MainFlags(solid ? MAIN_SOLID : 0).Add(probe).Add(StoredFile("after.txt", "after"));
+            AddIncludeMask("*.*");
+            Extract(archive.Build());
+            EXPECT_FALSE(Exists("evil.txt"));
+            EXPECT_FALSE(Exists("evil"));
+            EXPECT_EQ(Dialogs(), c.dialogs);
+            EXPECT_EQ(exitStatus, c.written ? 0 : 1);
+            if (c.written) {
+                EXPECT_TRUE(Exists(std::string("dest/") + c.written));
+            }
+            EXPECT_EQ(testHost.passwordRequests, 1); /* decoded or refused, never skipped unseen */
+            EXPECT_EQ(Read("dest/after.txt"), "after");
+        }
+    }
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(DriverTest, OutputPathsThatDoNotFitAndHugeSizesAreRefused)
+{
+    std::string name(259 - strlen(destinationFolder), 'n');
+    Entry fits = StoredFile(name.substr(0, name.size() - 5) + "/fits", "f");
+    Entry tooLong = StoredFile(name + "x", "x");
+    Entry tooLongFolder = Directory(name + "/d");
+    Entry huge = StoredFile("huge.bin", "h");
+    huge.unpackedSize = 0x80000000u;
+    ArchiveBuilder archive;
+    archive.Add(fits).Add(tooLong).Add(tooLongFolder).Add(huge).Add(StoredFile("after.txt", "after"));
+    AddIncludeMask("*");
+    Extract(archive.Build());
+    EXPECT_EQ(Read(fits.name), "f");
+    EXPECT_FALSE(Exists("huge.bin"));
+    EXPECT_EQ(Dialogs(), "PathTooLong,PathTooLong,CannotCreate");
+    EXPECT_EQ(exitStatus, 1);
+    EXPECT_EQ(Read("after.txt"), "after");
+}
+
+TEST_F(DriverTest, TestModeChecksEveryEntryAndCreatesNothing)
+{
+    Entry bad = StoredFile("docs/bad.txt", "b");
+    bad.fileCrc = 7;
+    for (bool solid : {false, true}) {
+        SCOPED_TRACE(solid);
+        TearDown();
+        SetUp();
+        ArchiveBuilder archive;
+        archive.MainFlags(solid ? MAIN_SOLID : 0)
+            .Add(StoredFile("good.txt", "g"))
+            .Add(Directory("docs"))
+            .Add(bad)
+            .Add(StoredFile("skipped.txt", "s"));
+        AddIncludeMask("*.txt");
+        AddExcludeMask("skipped.txt");
+        testMode = 1;
+        Extract(archive.Build());
+        EXPECT_TRUE(std::filesystem::is_empty(dest));
+        EXPECT_EQ(Dialogs(), "CrcError");
+        EXPECT_EQ(exitStatus, 3);
+        EXPECT_EQ(packedStream.outputMode, OUTPUT_FILE);
+    }
+}
+
+/* Packed bytes of an encrypted stored entry: padded to whole blocks and
+   enciphered with the password. */
+static Entry EncryptedFile(const std::string &name, const std::string &text, const char *password)
+{
+    Entry entry = StoredFile(name, text);
+    Bytes data = entry.data;
+    data.resize((data.size() + 15) / 16 * 16, 0);
+    SetCipherKey(password);
+    for (size_t at = 0; at < data.size(); at += 16)
+        EncipherBlock(data.data() + at);
+    entry.fileCrc = Crc32(entry.data);
+    entry.unpackedSize = (uint32_t)text.size();
+    entry.data = data;
+    entry.flags = 0x0004;
+    return entry;
+}
+
+TEST_F(DriverTest, APasswordIsAskedForUntilOneIsGivenAndThenUsed)
+{
+    struct Case {
+        std::vector<std::string> answers;
+        int requests;
+        int status;
+        const char *dialogs;
+    } cases[] = {
+        {{"secret"}, 1, 0, ""},
+        {{"wrong"}, 1, 3, "CrcError,CrcError"},
+        {{}, 2, 3, "CrcError,CrcError"},
+        {{"", "secret"}, 2, 3, "CrcError"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answers.empty() ? "cancel" : c.answers[0]);
+        TearDown();
+        SetUp();
+        ArchiveBuilder archive;
+        archive.Add(EncryptedFile("one.txt", "the first secret text", "secret"))
+            .Add(StoredFile("plain.txt", "plain"))
+            .Add(EncryptedFile("two.txt", "second", "secret"));
+        AddIncludeMask("*.*");
+        testHost.passwordAnswers = c.answers;
+        Extract(archive.Build());
+        EXPECT_EQ(testHost.passwordRequests, c.requests);
+        EXPECT_EQ(exitStatus, c.status);
+        EXPECT_EQ(Dialogs(), c.dialogs);
+        if (c.status == 0) {
+            EXPECT_EQ(Read("one.txt"), "the first secret text");
+            EXPECT_EQ(Read("two.txt"), "second");
+        }
+        EXPECT_EQ(Read("plain.txt"), "plain");
+    }
+}
+
+TEST_F(DriverTest, OemNamesAreConvertedBeforeMatchingAndWriting)
+{
+    ArchiveBuilder archive;
+    archive.Add(StoredFile("\x81" "ber.txt", "u")); /* u-umlaut in the OEM code page */
+    AddIncludeMask("\xfc*.txt");                    /* and in the ANSI one */
+    Extract(archive.Build());
+    EXPECT_EQ(Read("\xc3\xbc" "ber.txt"), "u");
+    EXPECT_STREQ(entryState.entryName, "\xfc" "ber.txt");
+}
+
+using DriverDeathTest = DriverTest;
+
+TEST_F(DriverDeathTest, AnArchiveStreamGoneAfterAnEntryEndsTheRunWithCode2)
+{
+    Entry bad = StoredFile("bad.txt", "x");
+    bad.fileCrc = 1;
+    ArchiveBuilder archive;
+    archive.Add(bad);
+    AddIncludeMask("*.*");
+    Open(archive.Build());
+    testHost.onDialog = [](const std::string &) {
+        fclose(ArchiveStream);
+        ArchiveStream = nullptr;
+    };
+    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "");
+}
+
+TEST_F(DriverDeathTest, AWriteErrorWithoutItsDialogEndsTheRunWithCode5)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    ArchiveBuilder archive;
+    archive.Add(StoredFile("full", std::string(40000, 'z')));
+    AddIncludeMask("*");
+    SetDestination("/dev");
+    testHost.dialogResult = 0;
+    Open(archive.Build());
+    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), "");
 }

@@ -29,6 +29,8 @@ void FatalExit(int messageNumber, int exitCode)
 int OpenNamedDialog(const char *name)
 {
     testHost.dialogs.push_back(name);
+    if (testHost.onDialog)
+        testHost.onDialog(name);
     return testHost.dialogResult;
 }
 

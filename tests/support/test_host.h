@@ -5,6 +5,7 @@
 #ifndef QEL_TESTS_SUPPORT_TEST_HOST_H
 #define QEL_TESTS_SUPPORT_TEST_HOST_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct TestHost {
     int dialogResult = 1;               /* what OpenNamedDialog returns */
     std::vector<std::string> passwordAnswers; /* answers, one per request; empty = cancel */
     int passwordRequests = 0;
+    std::function<void(const std::string &)> onDialog; /* runs when a named dialog opens */
 };
 
 extern TestHost testHost;

@@ -1,0 +1,138 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "extract/paths.h"
+
+/* Runs in a fresh temporary folder made the current directory. */
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qel-paths-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        previous = std::filesystem::current_path();
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        for (char c : folder)
+            moduleFolder += c == '/' ? '\\' : c;
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder, moduleFolder;
+    std::filesystem::path previous;
+};
+
+TEST_F(PathsTest, CreatePathDirectoriesMakesTheFoldersButNotTheLastPart)
+{
+    char path[260] = "a/b\\c/file.txt";
+    CreatePathDirectories(path);
+    EXPECT_STREQ(path, "a\\b\\c\\file.txt");
+    EXPECT_TRUE(std::filesystem::is_directory("a/b/c"));
+    EXPECT_FALSE(std::filesystem::exists("a/b/c/file.txt"));
+
+    char absolute[260];
+    snprintf(absolute, sizeof absolute, "%s\\x\\y", moduleFolder.c_str());
+    CreatePathDirectories(absolute);
+    EXPECT_TRUE(std::filesystem::is_directory("x"));
+    EXPECT_FALSE(std::filesystem::exists("x/y"));
+
+    char single[260] = "lonely";
+    CreatePathDirectories(single);
+    EXPECT_FALSE(std::filesystem::exists("lonely"));
+}
+
+TEST_F(PathsTest, MakeDirectoryReportsWhyThroughErrno)
+{
+    EXPECT_EQ(MakeDirectory("ro", 0x11), 0);
+    struct stat info;
+    ASSERT_EQ(stat("ro", &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    chmod("ro", 0755);
+
+    errno = 0;
+    EXPECT_EQ(MakeDirectory("ro", 0x11), -1);
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_EQ(stat("ro", &info), 0);
+    EXPECT_NE(info.st_mode & 0200, 0u); /* an existing folder keeps its attributes */
+
+    errno = 0;
+    EXPECT_EQ(MakeDirectory("missing\\child", 0x10), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(PathsTest, MakeFullPathCompletesFromTheCurrentDirectory)
+{
+    /* this host has no drives: the current directory is "\tmp\..." */
+    std::string here = moduleFolder;
+    struct Case {
+        std::string path, full;
+    } cases[] = {
+        {"D:tools", "D:" + here + "\\tools"},
+        {"d:", "d:" + here + "\\"},
+        {"D:\\tools", "D:\\tools"},
+        {"\\setup", "\\setup"},
+        {"setup", here + "\\setup"},
+        {"", here + "\\"},
+        {"a\\..\\b", here + "\\a\\..\\b"},
+        {std::string(259 - here.size() - 1, 'x'), here + "\\" + std::string(259 - here.size() - 1, 'x')},
+        {std::string(259 - here.size(), 'x'), ""},
+        {"\\" + std::string(259, 'y'), ""},
+    };
+    for (const Case &c : cases) {
+        char out[260];
+        memset(out, '#', sizeof out);
+        MakeFullPath(out, c.path.c_str());
+        EXPECT_EQ(std::string(out), c.full) << c.path;
+    }
+
+    ASSERT_EQ(chdir("/"), 0);
+    char out[260];
+    MakeFullPath(out, "setup");
+    EXPECT_STREQ(out, "\\setup");
+}
+
+TEST(OutputPath, ConfinesNamesToTheFolderAndRefusesTheRest)
+{
+    struct Case {
+        const char *folder, *name;
+        int result;
+        const char *path;
+    } cases[] = {
+        {"C:\\dest\\", "docs\\a.txt", OUTPUT_PATH_OK, "C:\\dest\\docs\\a.txt"},
+        {"", "a.txt", OUTPUT_PATH_OK, "a.txt"},
+        {"C:\\dest\\", "C:\\abs.txt", OUTPUT_PATH_OK, "C:\\dest\\abs.txt"},
+        {"C:\\dest\\", "\\\\server\\share\\x", OUTPUT_PATH_OK, "C:\\dest\\server\\share\\x"},
+        {"C:\\dest\\", "D:rel.txt", OUTPUT_PATH_OK, "C:\\dest\\rel.txt"},
+        {"C:\\dest\\", "\\C:\\x", OUTPUT_PATH_OK, "C:\\dest\\x"},
+        {"C:\\dest\\", "a..b\\.\\c.", OUTPUT_PATH_OK, "C:\\dest\\a..b\\.\\c."},
+        {"C:\\dest\\", "..\\evil.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\..\\..\\evil.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\..", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "C:..\\x", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\...\\b", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\.. \\b", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a/../b", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "\\", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "", OUTPUT_PATH_UNSAFE, ""},
+    };
+    for (const Case &c : cases) {
+        char out[260] = "junk";
+        EXPECT_EQ(BuildOutputPath(out, c.folder, c.name), c.result) << c.name;
+        EXPECT_STREQ(out, c.path) << c.name;
+    }
+    std::string folder(200, 'f');
+    char out[260];
+    EXPECT_EQ(BuildOutputPath(out, folder.c_str(), std::string(59, 'n').c_str()), OUTPUT_PATH_OK);
+    EXPECT_EQ(strlen(out), 259u);
+    EXPECT_EQ(BuildOutputPath(out, folder.c_str(), std::string(60, 'n').c_str()), OUTPUT_PATH_TOO_LONG);
+    EXPECT_STREQ(out, "");
+}
