@@ -106,22 +106,3 @@ void SkipBlock()
             depth--;
     }
 }
-
-const char *GetWholeToken(BlockContext *block, int n)
-{
-    const char *token = GetToken(block->line, n);
-    if (block->lineCut || tokenCut)
-        return 0;
-    return token;
-}
-
-int ReadControlText(BlockContext *block, const char *reference, char *buffer, int size, int whole)
-{
-    HWND control = GetDlgItem(block->window, ParseNumber(reference + 1));
-    if (!control)
-        return 1;
-    if (whole && SendMessageA(control, WM_GETTEXTLENGTH, 0, 0) >= size)
-        return 0;
-    SendMessageA(control, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
-    return 1;
-}
