@@ -66,12 +66,13 @@ struct Installer {
         names.push_back(name);
     }
 
-    /* Packs the payload stored, with the script as its comment, and joins it
-       to the module. Returns the archive's bytes for tests that damage them. */
-    void Build(const std::string &script)
+    /* Packs the payload (stored unless other options are given), with the
+       script as its comment, and joins it to the module. */
+    void Build(const std::string &script, const std::string &options = "-m0")
     {
         WriteFile(dir + "/script.txt", script);
-        std::string command = "cd '" + dir + "/payload' && '" + BinaryDir() + "/bin/qel' a -m0 -z ../script.txt ../archive.qel";
+        std::string command = "cd '" + dir + "/payload' && '" + BinaryDir() + "/bin/qel' a " + options +
+                              " -z ../script.txt ../archive.qel";
         for (const std::string &name : names)
             command += " '" + name + "'";
         ASSERT_EQ(Shell(command + " >/dev/null"), 0);
@@ -221,8 +222,9 @@ TEST(ModuleRun, WindowsModuleUnderWine)
     }
 }
 
-/* Welcome, a typed destination, extraction with progress, finish with its
-   check box starting a program, a program group and a registry value. */
+/* Welcome, a typed destination, extraction of a compressed solid archive
+   with progress, finish with its check box starting a program, a program
+   group and a registry value. */
 TEST(ModuleRun, ScriptedInstall)
 {
     if (ModuleTooBig())
@@ -245,7 +247,8 @@ TEST(ModuleRun, ScriptedInstall)
                     "If $102\n{\nRunWait \"touch ran-it\"\n}\n"
                     "NewGroup \"Tool\"\nAddGroupItem \"%%Dtool.txt\" \"The tool\"\n"
                     "SetRegistryValue \".tool\" \"Tool.File\"\n"
-                    "CloseDialog\n}\n");
+                    "CloseDialog\n}\n",
+                    "-m5 -s");
     int code = installer.Run("dialog Welcome\npress 1\n"
                              "dialog Destination\nexpect 101 nowhere\ntype 101 inst\npress 1\n"
                              "dialog Progress\npress 1\n"
