@@ -209,14 +209,16 @@ TEST(ModuleRun, WindowsModuleUnderWine)
         SCOPED_TRACE(c.name);
         Installer installer(c.name);
         installer.Add("readme.txt", "installed by the module\n");
-        /* The message dialog closes itself as it opens: no one is there to answer. */
+        /* The message dialog closes itself as it opens: no one is there to
+           answer. The display numbers start apart from other tests' runs,
+           which may pick a free display at the same moment. */
         installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:\n{\nCloseDialog\n}\n");
         std::string archive = ReadFile(installer.dir + "/archive.qel");
         if (c.damage)
             archive[archive.find("installed by")] ^= 0x20;
         WriteFile(installer.dir + "/setup.exe", ReadFile(windowsModule) + archive);
         int code = Shell("cd '" + installer.dir + "' && WINEDEBUG=-all WINEPREFIX='" + BinaryDir() +
-                         "/module-runs/wineprefix' xvfb-run -a wine setup.exe >out.txt 2>err.txt");
+                         "/module-runs/wineprefix' xvfb-run -a -n 137 wine setup.exe >out.txt 2>err.txt");
         EXPECT_EQ(code, c.code) << ReadFile(installer.dir + "/err.txt");
         EXPECT_TRUE(Exists(installer.dir + "/inst/readme.txt"));
     }
