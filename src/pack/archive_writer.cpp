@@ -12,6 +12,14 @@ constexpr uint16_t FlagEncrypted = 0x0004;
 constexpr uint16_t FlagSolid = 0x0010;
 constexpr uint32_t AttributeDirectory = 0x10;
 
+void WriterOptions::Wipe()
+{
+    volatile char *p = password.empty() ? nullptr : &password[0];
+    for (size_t i = 0; i < password.size(); i++)
+        p[i] = 0;
+    password.clear();
+}
+
 ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options)
     : out(out), options(options), packer(options.level, options.solid)
 {

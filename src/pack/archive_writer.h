@@ -20,6 +20,13 @@ struct WriterOptions {
     int level = 3;        /* 0 stored, 1 fastest .. 5 smallest */
     bool solid = false;   /* entries share one decoder state */
     std::string password; /* empty: entries are not enciphered */
+
+    WriterOptions() = default;
+    WriterOptions(const WriterOptions &) = default;
+    WriterOptions &operator=(const WriterOptions &) = default;
+    ~WriterOptions() { Wipe(); }
+    /* Overwrites the password's characters and empties it. */
+    void Wipe();
 };
 
 /* What an entry is, apart from its data. */

@@ -21,16 +21,17 @@ struct LevelSettings {
     uint32_t passes;      /* optimal parses, each priced by the one before */
     uint32_t hashBits;
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
+    bool fastFinder;
 };
 
 LevelSettings SettingsFor(int level)
 {
     switch (level <= 1 ? 1 : level >= 5 ? 5 : level) {
-    case 1: return {{4, 32, false, 16}, false, 0, 16, 6};
-    case 2: return {{12, 64, true, 258}, false, 0, 17, 4};
-    case 3: return {{48, 128, true, 258}, false, 0, 17, 3};
-    case 4: return {{32, 128, false, 258}, true, 2, 17, 3};
-    default: return {{160, 258, false, 258}, true, 3, 18, 3};
+    case 1: return {{4, 32, false, 16}, false, 0, 16, 6, true};
+    case 2: return {{12, 64, true, 258}, false, 0, 17, 4, false};
+    case 3: return {{48, 128, true, 258}, false, 0, 17, 3, false};
+    case 4: return {{16, 64, false, 258}, true, 2, 16, 3, false};
+    default: return {{32, 192, false, 258}, true, 2, 17, 3, false};
     }
 }
 
@@ -55,6 +56,7 @@ public:
 private:
     void ResetStream();
     void SlideHistory();
+    void FitFinder(uint32_t oldEnd);
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     void SwitchTables(BitWriter &w);
@@ -84,7 +86,7 @@ private:
 void CompressorState::ResetStream()
 {
     buf.clear();
-    finder.Reset(settings.hashBits);
+    finder.Forget();
     ring = RingState();
     audio.Reset();
     currentChannel = 0;
@@ -106,6 +108,20 @@ void CompressorState::SlideHistory()
     finder.Rebase(shift);
 }
 
+/* Grows the finder's tables when the stream outgrows them, indexing the
+   history again. */
+void CompressorState::FitFinder(uint32_t oldEnd)
+{
+    uint32_t bits = 12;
+    while (bits < CHAIN_BITS && (1u << bits) <= buf.size())
+        bits++;
+    if (bits <= finder.ChainBits())
+        return;
+    finder.Reset(std::min(settings.hashBits, bits), bits, settings.fastFinder);
+    for (uint32_t pos = 0; pos < oldEnd; pos++)
+        finder.Insert(buf.data(), pos, oldEnd);
+}
+
 void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens)
 {
     ParseInput in = {buf.data(), start, stop, (uint32_t)buf.size()};
@@ -117,10 +133,12 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
     CollectMatches(in, finder, settings.parse, table);
     RingState before = ring;
     Prices p = prices;
+    PriceTables tables;
     for (uint32_t pass = 0; pass < settings.passes; pass++) {
         tokens.clear();
         ring = before;
-        ParseOptimal(in, table, settings.parse, p, ring, tokens);
+        tables.Build(p);
+        ParseOptimal(in, table, settings.parse, tables, ring, tokens);
         if (pass + 1 == settings.passes)
             break;
         LzFrequencies f;
@@ -137,7 +155,7 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
 bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens)
 {
     uint32_t size = stop - start;
-    if (size < 1024)
+    if (size < 4096)
         return false;
     LzFrequencies f;
     for (const Token &t : tokens)
@@ -283,6 +301,7 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
     uint32_t start = (uint32_t)buf.size();
     buf.insert(buf.end(), data, data + size);
     uint32_t end = (uint32_t)buf.size();
+    FitFinder(start);
     BitWriter w;
     std::vector<Token> tokens;
     for (uint32_t at = start; at < end;) {

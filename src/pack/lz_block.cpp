@@ -74,8 +74,8 @@ std::vector<size_t> SplitLzBlocks(const std::vector<Token> &tokens, const Header
 {
     const size_t chunk = 2048;
     std::vector<size_t> cuts{0};
-    if (tokens.empty()) {
-        cuts.push_back(0);
+    if (tokens.size() <= chunk) {
+        cuts.push_back(tokens.size());
         return cuts;
     }
     LzFrequencies current;

@@ -21,7 +21,7 @@ struct Choice {
 
 /* Weighs the recent distances and the found matches at pos. */
 static Choice Choose(const ParseInput &in, uint32_t pos, const Match *found, uint32_t count,
-                     const Prices &prices, const RingState &ring)
+                     const Prices &prices, uint32_t literalPrice, const RingState &ring)
 {
     Choice best;
     uint32_t limit = std::min(in.stop - pos, (uint32_t)LZ_MAX_MATCH);
@@ -31,10 +31,7 @@ static Choice Choose(const ParseInput &in, uint32_t pos, const Match *found, uin
         uint32_t price;
         if (!BestMatchToken(prices, ring, length, distance, token, price))
             return;
-        int32_t literals = 0;
-        for (uint32_t k = 0; k < length; k++)
-            literals += (int32_t)prices.main[cur[k]];
-        int32_t gain = literals - (int32_t)price;
+        int32_t gain = (int32_t)(length * literalPrice) - (int32_t)price;
         if (gain > best.gain) {
             best.gain = gain;
             best.token = token;
@@ -68,6 +65,10 @@ void ParseFast(const ParseInput &in, MatchFinder &finder, const ParseSettings &s
 {
     Match found[LZ_MAX_MATCH + 2];
     Match ahead[LZ_MAX_MATCH + 2];
+    uint32_t literalPrice = 0; /* the typical literal, against which matches are weighed */
+    for (uint32_t b = 0; b < 256; b++)
+        literalPrice += prices.main[b];
+    literalPrice = (literalPrice + 128) / 256;
     uint32_t pos = in.start;
     uint32_t count = 0;
     bool haveFound = false;
@@ -75,11 +76,11 @@ void ParseFast(const ParseInput &in, MatchFinder &finder, const ParseSettings &s
         if (!haveFound)
             count = finder.Find(in.buf, pos, in.end, in.stop - pos, settings.depth, settings.nice, found);
         haveFound = false;
-        Choice here = Choose(in, pos, found, count, prices, ring);
+        Choice here = Choose(in, pos, found, count, prices, literalPrice, ring);
         if (here.gain > 0 && settings.lazy && here.token.length < settings.nice && pos + 1 < in.stop) {
             uint32_t next = finder.Find(in.buf, pos + 1, in.end, in.stop - pos - 1, settings.depth,
                                         settings.nice, ahead);
-            Choice there = Choose(in, pos + 1, ahead, next, prices, ring);
+            Choice there = Choose(in, pos + 1, ahead, next, prices, literalPrice, ring);
             if (there.gain > here.gain + 1) {
                 Emit({in.buf[pos], 1, 0}, ring, tokens);
                 pos++;
@@ -133,6 +134,17 @@ void CollectMatches(const ParseInput &in, MatchFinder &finder, const ParseSettin
 
 namespace {
 
+enum { EVERY_LENGTH_UP_TO = 40 };
+
+/* The next length of a match worth a node: every one while short, then
+   only the whole match (a long match's cut points rarely matter). */
+inline uint32_t NextLength(uint32_t l, uint32_t length)
+{
+    if (l < EVERY_LENGTH_UP_TO || l >= length)
+        return l + 1;
+    return length;
+}
+
 struct Node {
     uint32_t cost;
     uint32_t from; /* index of the previous node */
@@ -143,7 +155,7 @@ struct Node {
 } // namespace
 
 void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSettings &settings,
-                  const Prices &prices, RingState &ring, std::vector<Token> &tokens)
+                  const PriceTables &prices, RingState &ring, std::vector<Token> &tokens)
 {
     uint32_t n = in.stop - in.start;
     std::vector<Node> nodes(n + 1);
@@ -173,7 +185,7 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
         const uint8_t *cur = in.buf + pos;
         uint32_t limit = std::min(n - i, (uint32_t)LZ_MAX_MATCH);
         uint32_t base = node.cost;
-        relax(i, i + 1, base + prices.main[*cur], {*cur, 1, 0});
+        relax(i, i + 1, base + prices.literal[*cur], {*cur, 1, 0});
         uint32_t longest = 0;
 
         /* the recent distances */
@@ -186,17 +198,18 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
                 seen |= node.ring.recent[q] == d;
             if (seen)
                 continue;
-            uint32_t length = CommonLength(cur, cur - d, limit);
+            uint32_t length = CommonLength(cur, cur - d, std::min(limit, 257 + RecentAddition(d)));
             if (length < 2)
                 continue;
             uint32_t from = length >= settings.nice ? length : 2;
-            for (uint32_t l = from; l <= length; l++) {
-                uint32_t c = RecentMatchPrice(prices, r, l, d);
+            const uint32_t *lengthPrice = prices.recentLength[r][RecentAddition(d)];
+            for (uint32_t l = from; l <= length; l = NextLength(l, length)) {
+                uint32_t c = lengthPrice[l];
                 if (c != NO_PRICE)
                     relax(i, i + l, base + c, {(uint16_t)(SYMBOL_REPEAT_RECENT + r), (uint16_t)l, d});
             }
             if (r == 0 && node.ring.prevLength >= 2 && node.ring.prevLength <= length)
-                relax(i, i + node.ring.prevLength, base + prices.main[SYMBOL_REPEAT_LAST],
+                relax(i, i + node.ring.prevLength, base + prices.repeatLast,
                       {SYMBOL_REPEAT_LAST, (uint16_t)node.ring.prevLength, d});
             longest = std::max(longest, length);
         }
@@ -205,29 +218,31 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
         uint32_t shortest = 2;
         for (uint32_t k = table.first[i]; k < table.first[i + 1]; k++) {
             Match m = table.matches[k];
-            uint32_t length = std::min(m.length, limit);
+            uint32_t length = std::min(std::min(m.length, limit), 258 + LongAddition(m.distance));
             uint32_t from = length >= settings.nice ? length : shortest;
-            for (uint32_t l = from; l <= length; l++) {
-                if (l == 2) {
-                    if (m.distance <= 128) {
-                        uint32_t j = ShortSlot(m.distance - 1);
-                        relax(i, i + 2, base + prices.main[SYMBOL_SHORT_MATCH + j] + ShortDistanceExtraBits[j],
-                              {(uint16_t)(SYMBOL_SHORT_MATCH + j), 2, m.distance});
-                    }
-                    continue;
+            if (from == 2) {
+                if (m.distance <= 128) {
+                    uint32_t j = ShortSlot(m.distance - 1);
+                    relax(i, i + 2, base + prices.shortMatch[m.distance - 1],
+                          {(uint16_t)(SYMBOL_SHORT_MATCH + j), 2, m.distance});
                 }
-                uint32_t c = LongMatchPrice(prices, l, m.distance);
+                from = 3;
+            }
+            uint32_t add = LongAddition(m.distance);
+            const uint32_t *lengthPrice = prices.longLength[add];
+            uint32_t distancePrice = from <= length ? prices.DistancePrice(m.distance) : 0;
+            for (uint32_t l = from; l <= length; l = NextLength(l, length)) {
+                uint32_t c = lengthPrice[l];
                 if (c != NO_PRICE)
-                    relax(i, i + l, base + c,
-                          {(uint16_t)(SYMBOL_MATCH + LengthSlot(l - 3 - LongAddition(m.distance))), (uint16_t)l,
-                           m.distance});
+                    relax(i, i + l, base + c + distancePrice,
+                          {(uint16_t)(SYMBOL_MATCH + LengthSlot(l - 3 - add)), (uint16_t)l, m.distance});
             }
             shortest = std::max(shortest, length + 1);
             longest = std::max(longest, length);
         }
 
         /* a long match is taken as it stands: skip the positions it covers */
-        if (longest >= settings.nice && nodes[i + longest].from == i) {
+        if (longest >= settings.nice && nodes[i + longest].cost != NO_PRICE && nodes[i + longest].from == i) {
             uint32_t to = i + longest;
             for (uint32_t k = i + 1; k < to; k++)
                 nodes[k].cost = NO_PRICE;

@@ -46,7 +46,7 @@ void CollectMatches(const ParseInput &in, MatchFinder &finder, const ParseSettin
 
 /* The cheapest token sequence under prices; ring as for ParseFast. */
 void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSettings &settings,
-                  const Prices &prices, RingState &ring, std::vector<Token> &tokens);
+                  const PriceTables &prices, RingState &ring, std::vector<Token> &tokens);
 
 } // namespace qel
 

@@ -2,31 +2,37 @@
 
 namespace qel {
 
-uint32_t LengthSlot(uint32_t base)
-{
-    static uint8_t table[256];
-    static bool ready = false;
-    if (!ready) {
+namespace {
+
+/* Slot lookup tables, computed from the format's bases once. */
+struct SlotTables {
+    uint8_t length[256];
+    uint8_t distance[4096];
+
+    SlotTables()
+    {
         for (uint32_t slot = 0; slot < 28; slot++)
             for (uint32_t v = 0; v < (1u << LengthExtraBits[slot]); v++)
-                table[LengthBase[slot] + v] = (uint8_t)slot;
-        ready = true;
+                length[LengthBase[slot] + v] = (uint8_t)slot;
+        for (uint32_t slot = 0; slot < 24; slot++)
+            for (uint32_t v = 0; v < (1u << DistanceExtraBits[slot]); v++)
+                distance[DistanceBase[slot] + v] = (uint8_t)slot;
     }
-    return table[base];
+};
+
+const SlotTables slotTables;
+
+} // namespace
+
+uint32_t LengthSlot(uint32_t base)
+{
+    return slotTables.length[base];
 }
 
 uint32_t DistanceSlot(uint32_t value)
 {
-    static uint8_t table[4096];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t slot = 0; slot < 24; slot++)
-            for (uint32_t v = 0; v < (1u << DistanceExtraBits[slot]); v++)
-                table[DistanceBase[slot] + v] = (uint8_t)slot;
-        ready = true;
-    }
     if (value < 4096)
-        return table[value];
+        return slotTables.distance[value];
     if (value >= 0x40000)
         return 36 + ((value - 0x40000) >> 16);
     uint32_t slot = 24;
@@ -119,6 +125,41 @@ bool BestMatchToken(const Prices &p, const RingState &ring, uint32_t length, uin
                  distance};
     }
     return price != NO_PRICE;
+}
+
+} // namespace qel
+
+namespace qel {
+
+void PriceTables::Build(const Prices &p)
+{
+    prices = &p;
+    for (uint32_t b = 0; b < 256; b++)
+        literal[b] = p.main[b];
+    repeatLast = p.main[SYMBOL_REPEAT_LAST];
+    for (uint32_t add = 0; add < 3; add++)
+        for (uint32_t length = 0; length < LZ_MAX_LENGTH_TABLE; length++) {
+            uint32_t price = NO_PRICE;
+            if (length >= 3 + add && length <= 258 + add) {
+                uint32_t slot = LengthSlot(length - 3 - add);
+                price = p.main[SYMBOL_MATCH + slot] + LengthExtraBits[slot];
+            }
+            longLength[add][length] = price;
+        }
+    for (uint32_t n = 0; n < 4; n++)
+        for (uint32_t add = 0; add < 4; add++)
+            for (uint32_t length = 0; length < LZ_MAX_LENGTH_TABLE; length++) {
+                uint32_t price = NO_PRICE;
+                if (length >= 2 + add && length <= 257 + add) {
+                    uint32_t slot = LengthSlot(length - 2 - add);
+                    price = p.main[SYMBOL_REPEAT_RECENT + n] + p.repeat[slot] + LengthExtraBits[slot];
+                }
+                recentLength[n][add][length] = price;
+            }
+    for (uint32_t v = 0; v < 128; v++) {
+        uint32_t j = ShortSlot(v);
+        shortMatch[v] = p.main[SYMBOL_SHORT_MATCH + j] + ShortDistanceExtraBits[j];
+    }
 }
 
 } // namespace qel

@@ -12,6 +12,8 @@
 
 namespace qel {
 
+enum : uint32_t { LZ_MAX_LENGTH_TABLE = 261 };
+
 /* One coded step: sym < 256 is a literal (length 1); otherwise a match of
    length bytes at distance with that main symbol. */
 struct Token {
@@ -81,6 +83,25 @@ uint32_t LongMatchPrice(const Prices &p, uint32_t length, uint32_t distance);
 uint32_t RecentMatchPrice(const Prices &p, uint32_t n, uint32_t length, uint32_t distance);
 
 enum : uint32_t { NO_PRICE = 0x7FFFFFFF };
+
+/* Prices laid out for the parse's inner loops, by match length. */
+struct PriceTables {
+    uint32_t literal[256];
+    uint32_t repeatLast;
+    uint32_t longLength[3][LZ_MAX_LENGTH_TABLE];      /* by LongAddition, then length */
+    uint32_t recentLength[4][4][LZ_MAX_LENGTH_TABLE]; /* by n, RecentAddition, length */
+    uint32_t shortMatch[128];                         /* by distance - 1 */
+    const Prices *prices;
+
+    void Build(const Prices &p);
+
+    /* Distance slot code and extra bits of a long match. */
+    uint32_t DistancePrice(uint32_t distance) const
+    {
+        uint32_t d = DistanceSlot(distance - 1);
+        return prices->distance[d] + DistanceExtraBits[d];
+    }
+};
 
 } // namespace qel
 

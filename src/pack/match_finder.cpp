@@ -4,7 +4,7 @@
 
 namespace qel {
 
-enum { SHORT_REACH = 128 };
+enum { SHORT_REACH = 128, GOOD_LENGTH = 48 };
 
 static inline uint32_t Hash3(const uint8_t *p, uint32_t bits)
 {
@@ -12,17 +12,45 @@ static inline uint32_t Hash3(const uint8_t *p, uint32_t bits)
     return (v * 2654435761u) >> (32 - bits);
 }
 
-static inline uint32_t Pair(const uint8_t *p)
+static inline uint32_t Hash4(const uint8_t *p, uint32_t bits)
 {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+    uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return (v * 2246822519u) >> (32 - bits);
 }
 
-void MatchFinder::Reset(uint32_t bits)
+static inline uint32_t Hash5(const uint8_t *p, uint32_t bits)
 {
+    uint64_t v = (uint64_t)p[0] | (uint64_t)p[1] << 8 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 24 |
+                 (uint64_t)p[4] << 32;
+    return (uint32_t)((v * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+static inline uint32_t Pair(const uint8_t *p, uint32_t bits)
+{
+    uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8;
+    return bits >= 16 ? v : (v * 40503u & 0xFFFF) >> (16 - bits);
+}
+
+static inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
+{
+    uint32_t n = 0;
+    while (n < limit && a[n] == b[n])
+        n++;
+    return n;
+}
+
+void MatchFinder::Reset(uint32_t bits, uint32_t chain_, bool fast_)
+{
+    fast = fast_;
+    chainBits = chain_;
+    chainMask = (1u << chain_) - 1;
     hashBits = bits;
+    pairBits = std::min(16u, chain_);
     head.assign(1u << bits, 0);
-    chain.assign(CHAIN_SIZE, 0);
-    head2.assign(1u << 16, 0);
+    chain.assign(1u << chain_, 0);
+    head2.assign(1u << pairBits, 0);
+    head3.assign(1u << bits, 0);
+    head4.assign(1u << bits, 0);
 }
 
 void MatchFinder::Rebase(uint32_t shift)
@@ -31,17 +59,31 @@ void MatchFinder::Rebase(uint32_t shift)
     std::for_each(head.begin(), head.end(), down);
     std::for_each(chain.begin(), chain.end(), down);
     std::for_each(head2.begin(), head2.end(), down);
+    std::for_each(head3.begin(), head3.end(), down);
+    std::for_each(head4.begin(), head4.end(), down);
 }
 
 void MatchFinder::Insert(const uint8_t *buf, uint32_t pos, uint32_t end)
 {
+    if (fast) {
+        if (pos + 4 <= end) {
+            uint32_t h = Hash4(buf + pos, hashBits);
+            chain[pos & chainMask] = head[h];
+            head[h] = pos + 1;
+        }
+        return;
+    }
     if (pos + 2 > end)
         return;
-    head2[Pair(buf + pos)] = pos + 1;
+    head2[Pair(buf + pos, pairBits)] = pos + 1;
     if (pos + 3 > end)
         return;
-    uint32_t h = Hash3(buf + pos, hashBits);
-    chain[pos & (CHAIN_SIZE - 1)] = head[h];
+    head3[Hash3(buf + pos, hashBits)] = pos + 1;
+    if (pos + 5 > end)
+        return;
+    head4[Hash4(buf + pos, hashBits)] = pos + 1;
+    uint32_t h = Hash5(buf + pos, hashBits);
+    chain[pos & chainMask] = head[h];
     head[h] = pos + 1;
 }
 
@@ -50,28 +92,49 @@ uint32_t MatchFinder::Find(const uint8_t *buf, uint32_t pos, uint32_t end, uint3
 {
     uint32_t count = 0;
     uint32_t limit = std::min(std::min(end - pos, maxLength), (uint32_t)LZ_MAX_MATCH);
-    if (limit < 2) {
+    if (limit < 2 || pos + 5 > end) {
         Insert(buf, pos, end);
-        return 0;
+        return 0; /* the last bytes of the stream are left to literals */
     }
+    if (fast)
+        return FindFast(buf, pos, end, limit, depth, nice, out);
     const uint8_t *cur = buf + pos;
     uint32_t best = 1;
-    uint32_t near = head2[Pair(cur)];
-    if (near != 0 && pos - (near - 1) <= SHORT_REACH) {
+    nice = std::min(nice, limit);
+
+    uint32_t pair = Pair(cur, pairBits);
+    uint32_t near = head2[pair];
+    head2[pair] = pos + 1;
+    if (near != 0 && pos - (near - 1) <= SHORT_REACH && buf[near - 1] == cur[0] && buf[near] == cur[1]) {
         out[count++] = {2, pos - (near - 1)};
         best = 2;
     }
-    head2[Pair(cur)] = pos + 1;
-    if (pos + 3 > end)
-        return count;
-    nice = std::min(nice, limit);
-    uint32_t h = Hash3(cur, hashBits);
+
+    uint32_t h3 = Hash3(cur, hashBits);
+    uint32_t near3 = head3[h3];
+    head3[h3] = pos + 1;
+    uint32_t h4 = Hash4(cur, hashBits);
+    uint32_t near4 = head4[h4];
+    head4[h4] = pos + 1;
+    uint32_t h = Hash5(cur, hashBits);
     uint32_t candidate = head[h];
-    chain[pos & (CHAIN_SIZE - 1)] = candidate;
+    chain[pos & chainMask] = candidate;
     head[h] = pos + 1;
-    uint32_t last = pos + 1;
-    if (limit < 3)
+
+    /* the nearest 3- and 4-byte keys, for short matches the chain skips */
+    for (uint32_t nearK : {near3, near4}) {
+        if (limit >= 3 && nearK != 0 && pos - (nearK - 1) <= LZ_WINDOW && buf[nearK - 1 + best] == cur[best]) {
+            uint32_t length = CommonLength(buf + nearK - 1, cur, limit);
+            if (length >= 3 && length > best) {
+                best = length;
+                out[count++] = {length, pos - (nearK - 1)};
+            }
+        }
+    }
+    if (best >= nice)
         return count;
+
+    uint32_t last = pos + 1;
     while (candidate != 0 && depth-- > 0) {
         uint32_t at = candidate - 1;
         if (candidate >= last || pos - at > LZ_WINDOW)
@@ -79,9 +142,40 @@ uint32_t MatchFinder::Find(const uint8_t *buf, uint32_t pos, uint32_t end, uint3
         last = candidate;
         const uint8_t *from = buf + at;
         if (from[best] == cur[best] && from[0] == cur[0] && from[1] == cur[1]) {
-            uint32_t length = 2;
-            while (length < limit && from[length] == cur[length])
-                length++;
+            uint32_t length = CommonLength(from, cur, limit);
+            if (length > best) {
+                best = length;
+                out[count++] = {length, pos - at};
+                if (length >= nice)
+                    break;
+                if (length >= GOOD_LENGTH && depth > 4)
+                    depth = 4; /* long enough: a few more tries only */
+            }
+        }
+        candidate = chain[at & chainMask];
+    }
+    return count;
+}
+
+uint32_t MatchFinder::FindFast(const uint8_t *buf, uint32_t pos, uint32_t end, uint32_t limit, uint32_t depth,
+                               uint32_t nice, Match *out)
+{
+    (void)end;
+    const uint8_t *cur = buf + pos;
+    uint32_t h = Hash4(cur, hashBits);
+    uint32_t candidate = head[h];
+    chain[pos & chainMask] = candidate;
+    head[h] = pos + 1;
+    uint32_t best = 3, count = 0, last = pos + 1;
+    nice = std::min(nice, limit);
+    while (candidate != 0 && depth-- > 0) {
+        uint32_t at = candidate - 1;
+        if (candidate >= last || pos - at > LZ_WINDOW)
+            break;
+        last = candidate;
+        const uint8_t *from = buf + at;
+        if (best < limit && from[best] == cur[best] && from[0] == cur[0]) {
+            uint32_t length = CommonLength(from, cur, limit);
             if (length > best) {
                 best = length;
                 out[count++] = {length, pos - at};
@@ -89,7 +183,7 @@ uint32_t MatchFinder::Find(const uint8_t *buf, uint32_t pos, uint32_t end, uint3
                     break;
             }
         }
-        candidate = chain[at & (CHAIN_SIZE - 1)];
+        candidate = chain[at & chainMask];
     }
     return count;
 }

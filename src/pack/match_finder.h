@@ -2,6 +2,9 @@
  * Hash-chain match finder over the stream's bytes, reaching back over the
  * whole 1 MiB window. Positions are indices into the caller's buffer; the
  * buffer may be slid forward between entries by a multiple of the chain size.
+ * The tables are sized to the stream, so that small entries cost little. The
+ * full finder keys its chain on 5 bytes and keeps the nearest 2-, 3- and 4-byte
+ * keys aside; the fast one has a 4-byte chain only.
  */
 #ifndef QEL_PACK_MATCH_FINDER_H
 #define QEL_PACK_MATCH_FINDER_H
@@ -25,12 +28,19 @@ struct Match {
 
 class MatchFinder {
 public:
-    void Reset(uint32_t hashBits);
+    /* Empties the finder for a stream shorter than 1 << chainBits bytes
+       (chainBits at most CHAIN_BITS, where the stream may be any length). */
+    void Reset(uint32_t hashBits, uint32_t chainBits, bool fast);
+
+    uint32_t ChainBits() const { return chainBits; }
+
+    /* Marks the tables as needing a Reset; their memory is kept for reuse. */
+    void Forget() { chainBits = 0; }
 
     /* Moves every stored position down by shift (a multiple of CHAIN_SIZE). */
     void Rebase(uint32_t shift);
 
-    /* Makes position pos findable; needs buf[pos..pos+2] (or fewer at end). */
+    /* Makes position pos findable; needs buf[pos..pos+4] (or fewer at end). */
     void Insert(const uint8_t *buf, uint32_t pos, uint32_t end);
 
     /*
@@ -45,9 +55,18 @@ public:
 
 private:
     uint32_t hashBits = 16;
-    std::vector<uint32_t> head;  /* position + 1 of the newest 3-byte key, 0 = none */
+    uint32_t chainBits = 0;
+    uint32_t chainMask = 0;
+    uint32_t pairBits = 16;
+    bool fast = false; /* one 4-byte chain only: the fastest level */
+
+    uint32_t FindFast(const uint8_t *buf, uint32_t pos, uint32_t end, uint32_t limit, uint32_t depth,
+                      uint32_t nice, Match *out);
+    std::vector<uint32_t> head;  /* position + 1 of the newest 5-byte key, 0 = none */
     std::vector<uint32_t> chain; /* position + 1 of the previous one with the same key */
-    std::vector<uint32_t> head2; /* position + 1 of the newest 2-byte pair */
+    std::vector<uint32_t> head3; /* position + 1 of the newest 3-byte key (no chain) */
+    std::vector<uint32_t> head4; /* and of the newest 4-byte key */
+    std::vector<uint32_t> head2; /* position + 1 of the newest 2-byte pair (hashed) */
 };
 
 } // namespace qel

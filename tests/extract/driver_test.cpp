@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "integrity/cipher.h"
+#include "pack/compressor.h"
 #include "shell/fatal.h"
 
 using namespace qeltest;
@@ -376,4 +377,68 @@ TEST_F(DriverDeathTest, AWriteErrorWithoutItsDialogEndsTheRunWithCode5)
     testHost.dialogResult = 0;
     Open(archive.Build());
     EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), "");
+}
+
+/* Compressed entries of one solid stream, each continuing the decoder state
+   of the one before. */
+static std::vector<Entry> SolidEntries(const std::vector<std::pair<std::string, std::string>> &files)
+{
+    qel::Compressor compressor(3);
+    std::vector<Entry> entries;
+    for (const auto &file : files) {
+        Entry entry = StoredFile(file.first, file.second);
+        entry.data = compressor.Compress((const uint8_t *)file.second.data(), file.second.size(), !entries.empty());
+        entry.method = 0x33;
+        entry.unpackedSize = (uint32_t)file.second.size();
+        entry.fileCrc = Crc32(BytesOf(file.second));
+        entry.flags = entries.empty() ? 0 : 0x0010;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+/* Every entry of a solid archive passes through the decoder, whether it is
+   written or not, so that the entries after it decode right. */
+TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
+{
+    std::string text = "a line of text that repeats, a line of text that repeats\n";
+    std::string first, middle, last;
+    for (int i = 0; i < 200; i++) {
+        first += std::to_string(i) + text;
+        middle += text + std::to_string(i * 7);
+        last += std::to_string(i * 3) + text + middle.substr(0, 20);
+    }
+    struct Case {
+        const char *what;
+        std::string middleName;
+        uint8_t middleVersion;
+        const char *dialogs;
+        int status;
+    } cases[] = {
+        {"written", "middle.txt", 20, "", 0},
+        {"not selected", "middle.doc", 20, "", 0},
+        {"version refused", "middle.txt", 29, "", 1},
+        {"unsafe name", "../middle.txt", 20, "UnsafeName", 1},
+        {"cannot create", "blocker/middle.txt", 20, "CannotCreate", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(WriteFile(Path("blocker"), BytesOf("not a folder")));
+        std::vector<Entry> entries =
+            SolidEntries({{"first.txt", first}, {c.middleName, middle}, {"last.txt", last}});
+        entries[1].unpackVersion = c.middleVersion;
+        ArchiveBuilder archive;
+        archive.MainFlags(MAIN_SOLID);
+        for (const Entry &entry : entries)
+            archive.Add(entry);
+        AddIncludeMask("*.txt");
+        Extract(archive.Build());
+        EXPECT_EQ(Read("first.txt"), first);
+        EXPECT_EQ(Read("last.txt"), last);
+        EXPECT_EQ(Exists("middle.txt"), c.status == 0 && c.middleName == "middle.txt");
+        EXPECT_EQ(Dialogs(), c.dialogs);
+        EXPECT_EQ(exitStatus, c.status);
+    }
 }

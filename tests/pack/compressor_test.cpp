@@ -89,6 +89,8 @@ TEST_F(CompressorTest, SolidStreamsOfManyEntries)
     files.push_back(TextBytes(3000, 200));
     files.push_back(files[3]);
     files.push_back({'x'});
+    files.push_back(std::vector<uint8_t>(300, 'a'));
+    files.push_back(std::vector<uint8_t>(300, 'a')); /* opens with a repeat longer than it may code */
     for (int level : {1, 3, 5}) {
         SCOPED_TRACE(level);
         qel::Compressor compressor(level);

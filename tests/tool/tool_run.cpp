@@ -31,7 +31,8 @@ RunResult RunQel(const std::vector<std::string> &args, const std::string &dir)
     std::string command = "cd " + Quote(dir) + " && " + Quote(QelBinary());
     for (const std::string &a : args)
         command += " " + Quote(a);
-    command += " 2>&1";
+    /* never a terminal: the tool must not stop to ask */
+    command += " </dev/null 2>&1";
     RunResult result{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -11,13 +11,14 @@
 #include "pack/archive_writer.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
+#include "password_input.h"
 #include "progress.h"
 #include "shell/fatal.h"
 #include "source_tree.h"
 #include "tool.h"
 
 static const char addHelp[] =
-    "usage: qel a [-m0..-m5] [-s] [-z FILE] ARCHIVE PATH...\n"
+    "usage: qel a [-m0..-m5] [-s] [-z FILE] [PASSWORD] ARCHIVE PATH...\n"
     "\n"
     "Creates ARCHIVE (replacing it) from the files and folders given, folders\n"
     "with everything below them. A folder is stored under its own name (`qel a\n"
@@ -27,7 +28,12 @@ static const char addHelp[] =
     "  -m0       store every file\n"
     "  -m1..-m5  compress, fastest to smallest (default -m3)\n"
     "  -s        solid: compress all files as one stream\n"
-    "  -z FILE   add FILE as the archive comment (the installer's script)\n";
+    "  -z FILE   add FILE as the archive comment (the installer's script)\n"
+    "\n"
+    "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
+    "  -p                   ask on the terminal, without echo, twice\n"
+    "  --password-file FILE the first line of FILE\n"
+    "  -pPASSWORD           on the command line (other users can see it)\n";
 
 namespace {
 
@@ -36,6 +42,7 @@ struct AddOptions {
     std::string commentFile;
     std::string archive;
     std::vector<std::string> paths;
+    qel::PasswordSource password;
 };
 
 /* Parses the arguments; false (after a message) when they are wrong. */
@@ -52,6 +59,8 @@ bool ParseAdd(const Arguments &args, AddOptions &options)
             options.writer.level = a[2] - '0';
         } else if (a == "-s") {
             options.writer.solid = true;
+        } else if (qel::ParsePasswordOption(a, i + 1 < args.size() ? &args[i + 1] : nullptr, i, options.password)) {
+            /* taken */
         } else if (a == "-z" && i + 1 < args.size()) {
             options.commentFile = args[++i];
         } else {
@@ -201,8 +210,14 @@ int RunAdd(const Arguments &args)
         return 0;
     }
     AddOptions options;
-    if (!ParseAdd(args, options))
+    try {
+        if (!ParseAdd(args, options))
+            return EXIT_REFUSED;
+        options.writer.password = qel::ObtainPassword(options.password, true);
+    } catch (const std::runtime_error &e) {
+        Complain(std::string(e.what()) + "; nothing was written");
         return EXIT_REFUSED;
+    }
     try {
         Pack(options);
     } catch (const qel::NameError &e) {

@@ -9,6 +9,7 @@
 #include "extract/masks.h"
 #include "extract_progress.h"
 #include "host.h"
+#include "password_input.h"
 #include "script/install_state.h"
 #include "shell/fatal.h"
 #include "shell/run_state.h"
@@ -16,24 +17,45 @@
 #include "unpack/packed_stream.h"
 
 static const char extractHelp[] =
-    "usage: qel x [-o DEST] ARCHIVE [MASK...]\n"
+    "usage: qel x [-o DEST] [PASSWORD] ARCHIVE [MASK...]\n"
     "\n"
     "Extracts the entries that match a mask (default *.*) into DEST (default:\n"
     "the current folder), with their stored dates, times and read-only bits,\n"
     "exactly as the installer does. Masks work as in the installer: '*' stops\n"
     "at a dot, '?' is one character, a mask with a wildcard applies to its\n"
     "folder and every folder below it (docs/*.* for everything in docs; '/'\n"
-    "may stand for the archive's '\\').\n";
+    "may stand for the archive's '\\').\n"
+    "%s";
 
 static const char testHelp[] =
-    "usage: qel t ARCHIVE\n"
+    "usage: qel t [PASSWORD] ARCHIVE\n"
     "\n"
     "Tests ARCHIVE: decodes every entry exactly as the installer does and\n"
-    "checks its CRC-32, creating nothing. Exit code 3 reports a CRC error.\n";
+    "checks its CRC-32, creating nothing. Exit code 3 reports a CRC error.\n"
+    "%s";
+
+static const char passwordAndVolumesHelp[] =
+    "\n"
+    "PASSWORD deciphers encrypted entries, given one of three ways:\n"
+    "  -p                   ask on the terminal, without echo\n"
+    "  --password-file FILE the first line of FILE\n"
+    "  -pPASSWORD           on the command line (other users can see it)\n"
+    "Without one, the password is asked for on the terminal at the first\n"
+    "encrypted entry (no terminal: the entry is decoded without it and fails\n"
+    "its CRC). The volumes of a split archive are followed (ARCHIVE is the\n"
+    "first); a missing one is asked for on the terminal (no terminal: exit\n"
+    "code 7).\n";
 
 namespace {
 
+/* The command's help text on the stream. */
+void ShowHelp(bool testOnly, std::FILE *to)
+{
+    std::fprintf(to, testOnly ? testHelp : extractHelp, passwordAndVolumesHelp);
+}
+
 struct ExtractOptions {
+    qel::PasswordSource password;
     std::string archive;
     std::string destination;
     std::vector<std::string> masks;
@@ -49,6 +71,8 @@ bool ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &options)
             (options.archive.empty() ? options.archive : options.masks.emplace_back()) = a;
         } else if (a == "--") {
             optionsEnd = true;
+        } else if (qel::ParsePasswordOption(a, i + 1 < args.size() ? &args[i + 1] : nullptr, i, options.password)) {
+            /* taken */
         } else if (a == "-o" && !testOnly && i + 1 < args.size()) {
             options.destination = args[++i];
         } else {
@@ -57,7 +81,7 @@ bool ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &options)
         }
     }
     if (options.archive.empty() || (testOnly && !options.masks.empty())) {
-        std::fputs(testOnly ? testHelp : extractHelp, stderr);
+        ShowHelp(testOnly, stderr);
         return false;
     }
     if (options.masks.empty())
@@ -111,13 +135,24 @@ bool SetMasks(const std::vector<std::string> &masks)
 int RunExtract(const Arguments &args, bool testOnly)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(testOnly ? testHelp : extractHelp, stdout);
+        ShowHelp(testOnly, stdout);
         return 0;
     }
     ExtractOptions options;
-    if (!ParseExtract(args, testOnly, options))
+    std::string password;
+    struct WipeOnReturn {
+        std::string &text;
+        ~WipeOnReturn() { qel::WipeString(text); }
+    } wipe{password};
+    try {
+        if (!ParseExtract(args, testOnly, options))
+            return EXIT_REFUSED;
+        password = qel::ObtainPassword(options.password, false);
+    } catch (const std::runtime_error &e) {
+        Complain(e.what());
         return EXIT_REFUSED;
-    /* Opening resets the run state, the destination with it. */
+    }
+    /* Opening resets the run state, the destination and the password with it. */
     if (int failed = OpenArchive(options.archive))
         return failed;
     if (!testOnly && !SetDestinationFolder(options.destination))
@@ -129,6 +164,8 @@ int RunExtract(const Arguments &args, bool testOnly)
     if (!SetMasks(options.masks))
         return EXIT_REFUSED;
 
+    std::memcpy(passwordBuffer, password.c_str(), password.size() + 1);
+    qel::WipeString(password);
     testMode = testOnly;
     exitStatus = 0;
     if (!testOnly)

@@ -9,6 +9,7 @@
 #include "archive/entry.h"
 #include "extract/extract.h"
 #include "pack/entry_names.h"
+#include "password_input.h"
 #include "platform/linux/codepages.h"
 #include "shell/fatal.h"
 #include "shell/messages.h"
@@ -42,6 +43,25 @@ static std::string VolumeName()
     return text;
 }
 
+/* Asks to press Enter on the terminal once the text's request is met.
+   False when there is no terminal or the input ends (Ctrl-D). */
+static bool WaitForEnter(const std::string &text)
+{
+    if (!qel::CanAskOnTerminal())
+        return false;
+    std::fprintf(stderr, "qel: %s and press Enter (Ctrl-D gives up): ", text.c_str());
+    std::fflush(stderr);
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+    }
+    if (c == EOF) {
+        std::clearerr(stdin);
+        std::fputc('\n', stderr);
+        return false;
+    }
+    return true;
+}
+
 /* Returns what the module's dialog would: 1 shown, 0 cannot be shown
    (which makes the caller end the run where the module would retry). */
 int OpenNamedDialog(const char *name)
@@ -71,11 +91,11 @@ int OpenNamedDialog(const char *name)
     } else if (dialog == DIALOG_PATH_TOO_LONG) {
         Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
     } else if (dialog == DIALOG_NEXT_VOLUME) {
-        Complain("the next volume \"" + VolumeName() + "\" is missing; put it beside the first one");
-        return 0;
+        Complain("the next volume \"" + VolumeName() + "\" is missing");
+        return WaitForEnter("put volume \"" + VolumeName() + "\" in place");
     } else if (dialog == DIALOG_NOT_A_VOLUME) {
         Complain("\"" + VolumeName() + "\" is not the next volume of this archive");
-        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+        return WaitForEnter("put the right volume \"" + VolumeName() + "\" in place");
     } else if (dialog == DIALOG_OUT_OF_MEMORY) {
         Complain("out of memory");
     } else {
@@ -94,8 +114,16 @@ void FatalExit(int messageNumber, int exitCode)
     std::exit(exitCode);
 }
 
-/* No password support yet: the buffer stays empty, so an encrypted entry
-   decodes without deciphering and fails its CRC. */
+/* Asks on the terminal for the entry's password; without a terminal, or
+   with an empty answer, the buffer stays empty, so the entry is decoded
+   without deciphering and fails its CRC, as after a cancelled dialog. */
 void AskForPassword()
 {
+    std::optional<std::string> typed = qel::AskPassword("Password for \"" + EntryName(false) + "\": ", false);
+    if (!typed)
+        return;
+    size_t length = typed->size() < PASSWORD_SIZE - 1 ? typed->size() : PASSWORD_SIZE - 1;
+    std::memcpy(passwordBuffer, typed->data(), length);
+    passwordBuffer[length] = 0;
+    qel::WipeString(*typed);
 }

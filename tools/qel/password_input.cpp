@@ -1,0 +1,170 @@
+#include "password_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pack/entry_cipher.h"
+
+namespace qel {
+
+/* Longer lines than this are not passwords anyone typed; reserving it up
+   front keeps the string from leaving unwiped copies as it grows. */
+constexpr size_t LineReserve = 512;
+
+void WipeString(std::string &text)
+{
+    volatile char *p = text.empty() ? nullptr : &text[0];
+    for (size_t i = 0; i < text.size(); i++)
+        p[i] = 0;
+    text.clear();
+}
+
+bool CanAskOnTerminal()
+{
+    return isatty(fileno(stdin)) && isatty(fileno(stderr));
+}
+
+/* Reads one line from the terminal with echo switched off, restoring it
+   after; nothing at the end of input. */
+static std::optional<std::string> ReadHidden()
+{
+    termios saved;
+    bool restore = tcgetattr(fileno(stdin), &saved) == 0;
+    if (restore) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~(tcflag_t)ECHO;
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(fileno(stdin), TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    line.reserve(LineReserve);
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
+        if (line.size() < LineReserve - 1)
+            line += (char)c;
+    if (restore)
+        tcsetattr(fileno(stdin), TCSAFLUSH, &saved);
+    if (c == EOF && line.empty()) {
+        std::clearerr(stdin);
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::optional<std::string> AskPassword(const std::string &prompt, bool confirm)
+{
+    if (!CanAskOnTerminal())
+        return std::nullopt;
+    for (;;) {
+        std::fprintf(stderr, "%s", prompt.c_str());
+        std::fflush(stderr);
+        auto first = ReadHidden();
+        if (!first || !confirm)
+            return first;
+        std::fprintf(stderr, "Type it again to confirm: ");
+        std::fflush(stderr);
+        auto second = ReadHidden();
+        if (!second) {
+            WipeString(*first);
+            return std::nullopt;
+        }
+        bool same = *first == *second;
+        WipeString(*second);
+        if (same)
+            return first;
+        WipeString(*first);
+        std::fprintf(stderr, "The two passwords differ; please type them again.\n");
+    }
+}
+
+std::string ReadPasswordFile(const std::string &path)
+{
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        throw std::runtime_error("cannot read the password file \"" + path + "\": " + std::strerror(errno));
+    std::string line;
+    line.reserve(LineReserve);
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n')
+        if (line.size() < LineReserve - 1)
+            line += (char)c;
+    std::fclose(in);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+void CheckPassword(const std::string &password)
+{
+    if (password.empty())
+        throw std::runtime_error("the password is empty");
+    if (password.size() > MaxPasswordLength)
+        throw std::runtime_error("the password is longer than 127 bytes");
+}
+
+bool ParsePasswordOption(const std::string &arg, const std::string *next, size_t &i, PasswordSource &source)
+{
+    PasswordSource::Kind kind;
+    if (arg == "-p")
+        kind = PasswordSource::ASK;
+    else if (arg == "--password-file")
+        kind = PasswordSource::FILE;
+    else if (arg.size() > 2 && arg[0] == '-' && arg[1] == 'p')
+        kind = PasswordSource::GIVEN;
+    else
+        return false;
+    if (source.kind != PasswordSource::NONE)
+        throw std::runtime_error("give the password only once");
+    if (kind == PasswordSource::FILE) {
+        if (!next)
+            throw std::runtime_error("--password-file needs a file name");
+        source.value = *next;
+        i++;
+    } else if (kind == PasswordSource::GIVEN) {
+        source.value.assign(arg, 2, std::string::npos);
+    }
+    source.kind = kind;
+    return true;
+}
+
+std::string ObtainPassword(PasswordSource &source, bool confirm)
+{
+    std::string password;
+    password.reserve(LineReserve); /* on the heap, so a move leaves no copy behind */
+    switch (source.kind) {
+    case PasswordSource::NONE:
+        return password;
+    case PasswordSource::ASK: {
+        if (!CanAskOnTerminal())
+            throw std::runtime_error("-p asks on a terminal, and there is none; use --password-file FILE");
+        auto typed = AskPassword("Password: ", confirm);
+        if (!typed)
+            throw std::runtime_error("no password was typed");
+        password = std::move(*typed);
+        break;
+    }
+    case PasswordSource::FILE:
+        password = ReadPasswordFile(source.value);
+        break;
+    case PasswordSource::GIVEN:
+        std::fprintf(stderr, "qel: warning: a password on the command line can be seen by other users "
+                             "of this computer; prefer -p or --password-file\n");
+        password = source.value;
+        WipeString(source.value);
+        break;
+    }
+    try {
+        CheckPassword(password);
+    } catch (...) {
+        WipeString(password);
+        throw;
+    }
+    return password;
+}
+
+} // namespace qel
