@@ -123,7 +123,7 @@ uint32_t MatchFinder::Find(const uint8_t *buf, uint32_t pos, uint32_t end, uint3
 
     /* the nearest 3- and 4-byte keys, for short matches the chain skips */
     for (uint32_t nearK : {near3, near4}) {
-        if (limit >= 3 && nearK != 0 && pos - (nearK - 1) <= LZ_WINDOW && buf[nearK - 1 + best] == cur[best]) {
+        if (best < limit && nearK != 0 && pos - (nearK - 1) <= LZ_WINDOW && buf[nearK - 1 + best] == cur[best]) {
             uint32_t length = CommonLength(buf + nearK - 1, cur, limit);
             if (length >= 3 && length > best) {
                 best = length;
