@@ -20,6 +20,9 @@ constexpr uint8_t MethodStored = 0x30;
 constexpr uint16_t FlagHasData = 0x8000;  /* packedSize follows and counts as data */
 constexpr size_t MaxNameSize = 259;       /* what readers keep of a name */
 constexpr size_t MaxCommentSize = 0xFFFF - 13 - 13; /* both header sizes are 16-bit */
+/* The module looks for its archive no further than this offset of its own
+   file, so an installer's module may be at most this long. */
+constexpr long MaxModuleSize = 131068;
 
 /* The fields of one file header; the name is already in code page 437. */
 struct FileHeaderFields {

@@ -137,6 +137,30 @@ TEST(AddList, FindsAnArchiveAppendedToAProgram)
     EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;
 }
 
+/* --sfx joins a module and the archive into an executable installer; a
+   module too long for its archive to be found is refused. */
+TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    const std::string module = std::string(1000, 'M') + "\x7f";
+    WriteFile(t / "module", module);
+    ASSERT_EQ(RunQel({"a", "--sfx", "module", "setup", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, t.path()).exitCode, 0);
+    EXPECT_EQ(ReadFile(t / "setup"), module + ReadFile(t / "plain.qel"));
+    struct stat info;
+    ASSERT_EQ(stat((t / "setup").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    RunResult test = RunQel({"t", "setup"}, t.path());
+    EXPECT_EQ(test.exitCode, 0) << test.out;
+
+    WriteFile(t / "big", std::string(131069, 'M'));
+    RunResult big = RunQel({"a", "--sfx", "big", "big-setup", "a.txt"}, t.path());
+    EXPECT_EQ(big.exitCode, 1);
+    EXPECT_NE(big.out.find("at most 131068"), std::string::npos) << big.out;
+    EXPECT_FALSE(stat((t / "big-setup").c_str(), &info) == 0);
+}
+
 TEST(AddList, HelpForTheToolAndEachCommand)
 {
     TempDir t;

@@ -18,7 +18,7 @@
 #include "tool.h"
 
 static const char addHelp[] =
-    "usage: qel a [-m0..-m5] [-s] [-z FILE] [PASSWORD] ARCHIVE PATH...\n"
+    "usage: qel a [-m0..-m5] [-s] [-z FILE] [--sfx MODULE] [PASSWORD] ARCHIVE PATH...\n"
     "\n"
     "Creates ARCHIVE (replacing it) from the files and folders given, folders\n"
     "with everything below them. A folder is stored under its own name (`qel a\n"
@@ -29,6 +29,8 @@ static const char addHelp[] =
     "  -m1..-m5  compress, fastest to smallest (default -m3)\n"
     "  -s        solid: compress all files as one stream\n"
     "  -z FILE   add FILE as the archive comment (the installer's script)\n"
+    "  --sfx MODULE  make ARCHIVE an installer: the installer module MODULE\n"
+    "            (qelsfx or qelsfx.exe) with the archive joined to it\n"
     "\n"
     "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
     "  -p                   ask on the terminal, without echo, twice\n"
@@ -40,6 +42,7 @@ namespace {
 struct AddOptions {
     qel::WriterOptions writer;
     std::string commentFile;
+    std::string module;
     std::string archive;
     std::vector<std::string> paths;
     qel::PasswordSource password;
@@ -63,6 +66,8 @@ bool ParseAdd(const Arguments &args, AddOptions &options)
             /* taken */
         } else if (a == "-z" && i + 1 < args.size()) {
             options.commentFile = args[++i];
+        } else if (a == "--sfx" && i + 1 < args.size()) {
+            options.module = args[++i];
         } else {
             Complain("unknown or incomplete option \"" + a + "\" (see qel a --help)");
             return false;
@@ -123,8 +128,14 @@ public:
             unlink(path.c_str());
     }
 
-    void Commit(const std::string &archive)
+    /* An installer is made executable, as far as the umask allows. */
+    void Commit(const std::string &archive, bool executable)
     {
+        if (executable) {
+            mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fileno(file), 0777 & ~mask);
+        }
         bool failed = std::fflush(file) != 0 || std::ferror(file);
         failed = std::fclose(file) != 0 || failed;
         file = nullptr;
@@ -157,8 +168,30 @@ bool SameFile(const struct stat &a, const std::string &b)
     return stat(b.c_str(), &info) == 0 && info.st_dev == a.st_dev && info.st_ino == a.st_ino;
 }
 
+/*
+ * The installer module an installer starts with. The module finds its archive
+ * only where it begins within the first 131,068 bytes, so a bigger file cannot
+ * carry one.
+ */
+qel::Bytes ReadModule(const std::string &path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        throw qel::SourceError("cannot read the module \"" + path + "\": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw qel::SourceError("the module \"" + path + "\" is not a file");
+    if (info.st_size > qel::MaxModuleSize)
+        throw qel::SourceError("the module \"" + path + "\" has " + std::to_string(info.st_size) +
+                               " bytes; an installer module must have at most " +
+                               std::to_string(qel::MaxModuleSize) + " (use an optimised build of qelsfx)");
+    return ReadWhole(path, uint64_t(info.st_size));
+}
+
 void Pack(const AddOptions &options)
 {
+    qel::Bytes module;
+    if (!options.module.empty())
+        module = ReadModule(options.module);
     qel::Bytes comment;
     if (!options.commentFile.empty()) {
         struct stat info;
@@ -186,6 +219,8 @@ void Pack(const AddOptions &options)
         }
     Progress progress(files, bytes);
 
+    if (!module.empty() && std::fwrite(module.data(), 1, module.size(), temporary.file) != module.size())
+        throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
     InitCrcTable();
     qel::ArchiveWriter writer(temporary.file, options.writer);
     writer.Begin(comment);
@@ -198,7 +233,7 @@ void Pack(const AddOptions &options)
             progress.Add(e.size);
         }
     }
-    temporary.Commit(options.archive);
+    temporary.Commit(options.archive, !module.empty());
 }
 
 } // namespace
