@@ -235,6 +235,8 @@ TEST(ModuleRun, ScriptedInstall)
     installer.Add("tool.txt", "the tool\n");
     Shell("mkdir -p '" + installer.dir + "/payload/docs'");
     WriteFile(installer.dir + "/payload/docs/guide.txt", "the guide\n");
+    WriteFile(installer.dir + "/payload/docs/copying.txt", std::string(5000, 'L') + "\n");
+    chmod((installer.dir + "/payload/docs/copying.txt").c_str(), 0444);
     installer.names.push_back("docs");
     installer.Build("Setup\n{\nOpenDialog Welcome\n}\n"
                     "Welcome:$1\n{\nCloseDialog\nOpenDialog Destination\n}\n"
@@ -259,6 +261,10 @@ TEST(ModuleRun, ScriptedInstall)
     EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
     EXPECT_EQ(installer.Installed("tool.txt"), "the tool\n");
     EXPECT_EQ(installer.Installed("docs/guide.txt"), "the guide\n");
+    EXPECT_EQ(installer.Installed("docs/copying.txt"), std::string(5000, 'L') + "\n");
+    struct stat info;
+    ASSERT_EQ(stat((installer.dir + "/inst/docs/copying.txt").c_str(), &info), 0);
+    EXPECT_FALSE(info.st_mode & 0222) << "the read-only bit is kept";
     EXPECT_TRUE(Exists(installer.dir + "/ran-it"));
     EXPECT_EQ(Shell("grep -rqs 'The tool' '" + installer.dir + "/data/applications'"), 0);
     EXPECT_EQ(Shell("grep -rqs 'Tool.File' '" + installer.dir + "/config'"), 0);
