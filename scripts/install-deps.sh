@@ -29,6 +29,6 @@ if [ $need_wine -eq 1 ] && ! dpkg --print-foreign-architectures | grep -q i386; 
   $SUDO dpkg --add-architecture i386
 fi
 echo "install-deps: installing ${missing[*]}$( [ $need_wine -eq 1 ] && echo " ${wine_packages[*]}")"
-$SUDO apt-get update -q
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
+$SUDO apt-get -o DPkg::Lock::Timeout=900 update -q
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}" \
   $( [ $need_wine -eq 1 ] && echo "${wine_packages[@]}" )
