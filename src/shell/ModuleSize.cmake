@@ -1,6 +1,8 @@
 # Prints the size of a built module (MODULE) against LIMIT bytes. With
 # CHECK=ON it fails when the module is over the limit; a module listed in
 # OPTIONAL that does not exist is passed over.
+# Run with -P, where no policy is set unless the script sets it (IN_LIST).
+cmake_minimum_required(VERSION 3.20)
 foreach(path ${MODULE} ${OPTIONAL})
   if(NOT EXISTS ${path})
     if(path IN_LIST OPTIONAL)
