@@ -5,3 +5,4 @@
 #define ID_FIELD 104
 #define ID_LABEL 105
 #define ID_FRAME 106
+#define ID_NOTES 107

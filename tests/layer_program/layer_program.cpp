@@ -68,14 +68,22 @@ static void NextAction(void)
     case 2:
         if (!secondDialog)
             return;
-        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
+        Say("Second: setting the field's text");
+        SetDlgItemTextA(secondDialog, ID_FIELD, "abc");
+        Say("Second: setting the notes");
+        SetDlgItemTextA(secondDialog, ID_NOTES, "line one\r\nline two");
+        Say("Second: typing into the field");
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'x', 0);
         break;
     case 3:
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
+        break;
+    case 4:
         if (secondDialog)
             return;
         PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 4:
+    case 5:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:
@@ -90,6 +98,17 @@ static INT_PTR CALLBACK SecondProc(HWND dialog, UINT message, WPARAM wParam, LPA
         secondDialog = dialog;
         Say("Second: init with %d, owned by First: %d", (int)lParam, GetParent(dialog) == firstDialog);
         Say("First enabled while Second runs: %d", IsWindowEnabled(firstDialog) != 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == ID_NOTES) {
+        if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == EN_UPDATE)
+            Say("Second: notes notification 0x%x", HIWORD(wParam));
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == ID_FIELD && secondDialog) {
+        char text[16];
+        GetDlgItemTextA(dialog, ID_FIELD, text, sizeof text);
+        Say("Second: field notification 0x%x, text \"%s\"", HIWORD(wParam), text);
         return TRUE;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {

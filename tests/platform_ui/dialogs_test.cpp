@@ -223,8 +223,10 @@ TEST_F(DialogsTest, TypingNotifiesFocusAndEachChange)
                    [](HWND d) { HeadlessKey(d, VK_ESCAPE); }}};
     Run("Form");
     EXPECT_EQ(typed, "ab");
-    // the field has the focus from the start (first tab stop), then two changes, then it loses the focus
-    std::vector<std::string> expected = {"init", "100/256", "100/768", "100/768", "100/512", "2/0"};
+    // the field has the focus from the start (first tab stop), then two changes
+    // (each an update and a change), then it loses the focus
+    std::vector<std::string> expected = {"init",     "100/256",  "100/1024", "100/768",
+                                         "100/1024", "100/768",  "100/512",  "2/0"};
     EXPECT_EQ(rec.events, expected);
 }
 
@@ -236,7 +238,28 @@ TEST_F(DialogsTest, ReadOnlyFieldRefusesTyping)
         HeadlessKey(d, VK_ESCAPE);
     }}};
     Run("Plain");
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"init", "100/768", "2/0"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"init", "100/1024", "100/768", "2/0"}));
+}
+
+TEST_F(DialogsTest, SetTextPutsTheCaretFirstAndEndingMovesTheFocusAway)
+{
+    std::string text;
+    steps = Steps{{[](HWND d) {
+        SetDlgItemTextA(d, IDC_NAME, "abc");
+        PostMessageA(GetDlgItem(d, IDC_NAME), WM_CHAR, 'x', 0);
+        PostMessageA(GetDlgItem(d, IDC_NAME), WM_CHAR, VK_BACK, 0);
+        PostMessageA(GetDlgItem(d, IDC_NAME), WM_CHAR, 'y', 0);
+    },
+                   [&](HWND d) {
+                       char buffer[16];
+                       GetDlgItemTextA(d, IDC_NAME, buffer, sizeof buffer);
+                       text = buffer;
+                       rec.events.clear();
+                       EndDialog(d, 0);
+                   }}};
+    Run("Form");
+    EXPECT_EQ(text, "yabc");
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"100/512"})); // told at once, inside EndDialog
 }
 
 TEST_F(DialogsTest, DialogFontComesFromTheTemplateAndWmSetFontReplacesIt)

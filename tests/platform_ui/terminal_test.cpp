@@ -33,11 +33,13 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         const char *keys;
         const char *printed;
         int code;
+        const char *drawn; // what the field shows at the end, if checked
     };
     const Case cases[] = {
-        {"Jan\x7f" "e\r", "typed: Jae", 0},
-        {"\tx\r", "typed: ", 0}, // Tab moves the focus to OK first; the x is not typed anywhere
-        {"ab\x1b", "cancelled", 1},
+        {"Jan\x7f" "e\r", "typed: Jae", 0, nullptr},
+        {"\tx\r", "typed: ", 0, nullptr}, // Tab moves the focus to OK first; the x is not typed anywhere
+        {"ab\x1b", "cancelled", 1, nullptr},
+        {"R&D\r", "typed: R&D", 0, "R&D   "}, // a field shows an ampersand as it is
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -59,6 +61,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         EXPECT_NE(seen.find("[Cancel]"), std::string::npos);
         ASSERT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
         EXPECT_TRUE(ReadUntil(terminal, seen, c.printed)) << seen;
+        if (c.drawn) {
+            EXPECT_NE(seen.find(c.drawn), std::string::npos) << seen;
+        }
         ReadUntil(terminal, seen, "");
         int status = 0;
         waitpid(child, &status, 0);

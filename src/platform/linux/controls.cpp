@@ -167,27 +167,50 @@ LRESULT QelStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-/* Appends one typed character to an edit field's text; 0 when refused. */
+/* Where typing goes in an edit field: the caret, or the end when all is selected. */
+size_t QelEditCaret(const struct QelWindow *w)
+{
+    size_t n = w->text ? strlen(w->text) : 0;
+    return w->selectAll || w->caret < 0 || (size_t)w->caret > n ? n : (size_t)w->caret;
+}
+
+/*
+ * One typed character: it replaces a selected text, else goes in at the
+ * caret (Backspace takes the character before it). 0 when refused.
+ */
 static int TypeCharacter(HWND window, struct QelWindow *w, int c)
 {
     char text[32768];
     QelCopyText(text, sizeof text, w->selectAll ? "" : w->text);
-    size_t n = strlen(text);
+    size_t n = strlen(text), at = w->selectAll ? 0 : QelEditCaret(w);
+    char insert[2] = {(char)c, 0};
+    if (c == '\r' || c == '\n')
+        insert[0] = '\r', insert[1] = '\n';
+    size_t add = insert[1] ? 2 : 1;
     if (c == VK_BACK) {
-        if (n && !w->selectAll)
-            text[--n] = 0;
-    } else if (c == '\r' || c == '\n') {
-        if (!(w->style & ES_MULTILINE) || n + 2 > (size_t)w->limit || n + 2 >= sizeof text)
-            return 0;
-        text[n++] = '\r', text[n++] = '\n', text[n] = 0;
+        if (at && !w->selectAll) {
+            memmove(text + at - 1, text + at, n - at + 1);
+            at--;
+        }
     } else {
-        if (c < 0x20 || n + 1 > (size_t)w->limit || n + 1 >= sizeof text)
+        if ((insert[1] && !(w->style & ES_MULTILINE)) || (!insert[1] && c < 0x20) ||
+            n + add > (size_t)w->limit || n + add >= sizeof text)
             return 0;
-        text[n++] = (char)c, text[n] = 0;
+        memmove(text + at + add, text + at, n - at + 1);
+        memcpy(text + at, insert, add);
+        at += add;
     }
     w->selectAll = 0;
+    w->caret = (int)at;
     QelSetText(window, text);
     return 1;
+}
+
+/* An edit field's text changed: EN_UPDATE, then EN_CHANGE, as the platform sends them. */
+static void NotifyChange(HWND window)
+{
+    QelNotifyParent(window, EN_UPDATE);
+    QelNotifyParent(window, EN_CHANGE);
 }
 
 LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -199,17 +222,19 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         if (TypeCharacter(window, w, (int)(unsigned char)wParam)) {
             QelInvalidate(window, 0);
-            QelNotifyParent(window, EN_CHANGE);
+            NotifyChange(window);
         }
         return 0;
     case WM_SETTEXT:
         DefWindowProcA(window, message, wParam, lParam);
         w->selectAll = 0;
+        w->caret = 0;
         if (!(w->style & ES_MULTILINE))
-            QelNotifyParent(window, EN_CHANGE);
+            NotifyChange(window);
         return TRUE;
     case EM_SETSEL:
         w->selectAll = wParam == 0 && (lParam == -1 || (w->text && lParam >= (LPARAM)strlen(w->text)));
+        w->caret = lParam < 0 ? (int)(w->text ? strlen(w->text) : 0) : (int)lParam;
         return 0;
     case EM_LIMITTEXT:
         w->limit = wParam && wParam < 30000 ? (int)wParam : 30000;

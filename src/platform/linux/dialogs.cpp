@@ -226,6 +226,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     d->ended = 1;
     d->result = result;
     d->visible = 0;
+    if (InDialog(dialog, GetFocus()))
+        SetFocus(0); /* the focused control learns at once that it lost the focus */
     return TRUE;
 }
 

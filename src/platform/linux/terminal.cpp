@@ -114,13 +114,17 @@ static void Style(COLORREF text, COLORREF back, HFONT font, int inverse)
                       GetGValue(text), GetBValue(text), GetRValue(back), GetGValue(back), GetBValue(back)));
 }
 
-/* Writes width cells from text (a mnemonic '&' is dropped), padded with blanks. */
-static const char *Cells(const char *text, int width, int align, char mask)
+/*
+ * Writes width cells from one line of text, padded with blanks; with prefix
+ * set a mnemonic '&' is dropped (labels), else every character shows (fields,
+ * captions). Returns the next line, or null.
+ */
+static const char *Cells(const char *text, int width, int align, char mask, int prefix)
 {
     char line[512];
     int n = 0;
     while (text && *text && *text != '\r' && *text != '\n' && n < (int)sizeof line - 1) {
-        if (*text == '&' && text[1])
+        if (prefix && *text == '&' && text[1])
             text++;
         line[n++] = mask ? mask : *text;
         text++;
@@ -147,6 +151,32 @@ static COLORREF Background(struct QelWindow *w)
     return w->paints ? w->backColour : GetSysColor(COLOR_BTNFACE);
 }
 
+/*
+ * The first character a single-line field shows: it scrolls no further than
+ * it must to keep the caret in view.
+ */
+static size_t FirstShown(struct QelWindow *c, int width)
+{
+    size_t caret = QelEditCaret(c);
+    return !(c->style & ES_MULTILINE) && caret >= (size_t)width ? caret - (size_t)(width - 1) : 0;
+}
+
+/* The cell of a field's caret, from the field's top left corner, kept inside the field. */
+static void CaretCell(struct QelWindow *f, int *row, int *column)
+{
+    int width = f->cx / 4 > 1 ? f->cx / 4 : 1, height = f->cy / 8 > 1 ? f->cy / 8 : 1;
+    size_t caret = QelEditCaret(f), lineStart = FirstShown(f, width);
+    *row = 0;
+    for (size_t i = lineStart; i < caret; i++)
+        if (f->text[i] == '\n')
+            ++*row, lineStart = i + 1;
+    *column = (int)(caret - lineStart);
+    if (*row >= height)
+        *row = height - 1;
+    if (*column >= width)
+        *column = width - 1;
+}
+
 static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
 {
     int row = top + c->y / 8, column = left + c->x / 4;
@@ -161,26 +191,23 @@ static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
     if (c->kind == KIND_BUTTON && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
         Style(text, back, c->font, focused);
         snprintf(label, sizeof label, type == BS_DEFPUSHBUTTON ? "<%s>" : "[%s]", body);
-        Cells(label, width, 1, 0);
+        Cells(label, width, 1, 0, 1);
     } else if (c->kind == KIND_BUTTON && type == BS_GROUPBOX) {
         Style(text, back, c->font, 0);
-        Cells(body, width, 0, 0);
+        Cells(body, width, 0, 0, 1);
     } else if (c->kind == KIND_BUTTON) {
         static const char marks[] = " x-";
         snprintf(label, sizeof label, "[%c] %s", marks[c->check % 3], body);
         Style(text, back, c->font, focused);
-        Cells(label, width, 0, 0);
+        Cells(label, width, 0, 0, 1);
     } else if (c->kind == KIND_EDIT) {
         int readOnly = (c->style & (ES_READONLY | WS_DISABLED)) != 0;
         Style(text, readOnly ? back : 0xFFFFFF, c->font, 0);
         char mask = (c->style & ES_PASSWORD) ? '*' : 0;
-        const char *shown = body;
-        size_t n = strlen(body);
-        if (!(c->style & ES_MULTILINE) && n >= (size_t)width)
-            shown = body + n - (size_t)(width - 1);
+        const char *shown = body + FirstShown(c, width);
         for (int line = 0; line < height; line++) {
             MoveTo(row + line, column);
-            shown = Cells(shown, width, 0, mask);
+            shown = Cells(shown, width, 0, mask, 0);
             if (!(c->style & ES_MULTILINE))
                 break;
         }
@@ -189,7 +216,7 @@ static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
         DWORD align = c->style & SS_TYPEMASK;
         for (int line = 0; line < height; line++) {
             MoveTo(row + line, column);
-            body = Cells(body, width, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0, 0);
+            body = Cells(body, width, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0, 0, !(c->style & SS_NOPREFIX));
         }
     }
 }
@@ -207,13 +234,13 @@ static void DrawDialog(HWND dialog, int rows, int columns)
     MoveTo(top, left);
     Style(0xFFFFFF, 0x800000, d->font, 0);
     Put(" ", 1);
-    Cells(d->text, width - 2, 0, 0);
+    Cells(d->text, width - 2, 0, 0, 0);
     Put("x", 1);
     COLORREF face = Background(d);
     for (int row = 1; row < height; row++) {
         MoveTo(top + row, left);
         Style(0, face, 0, 0);
-        Cells("", width, 0, 0);
+        Cells("", width, 0, 0, 0);
     }
     HWND focus = GetFocus();
     for (HWND child = QelFirstChild(dialog); child; child = QelNextChild(dialog, child)) {
@@ -225,9 +252,9 @@ static void DrawDialog(HWND dialog, int rows, int columns)
     }
     struct QelWindow *f = QelWindowOf(focus);
     if (f && f->kind == KIND_EDIT && f->parent == dialog) {
-        size_t n = f->text ? strlen(f->text) : 0;
-        int width = f->cx / 4 > 1 ? f->cx / 4 : 1;
-        MoveTo(top + 1 + f->y / 8, left + 1 + f->x / 4 + (int)(n < (size_t)width ? n : (size_t)width - 1));
+        int row, column;
+        CaretCell(f, &row, &column);
+        MoveTo(top + 1 + f->y / 8 + row, left + 1 + f->x / 4 + column);
         PutText("\x1b[?25h");
     } else {
         PutText("\x1b[?25l");

@@ -186,6 +186,7 @@ typedef struct tagCREATESTRUCTA {
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
 
@@ -246,6 +247,7 @@ typedef struct tagCREATESTRUCTA {
 #define SS_RIGHT 0x2L
 #define SS_ICON 0x3L
 #define SS_TYPEMASK 0x1FL
+#define SS_NOPREFIX 0x80L
 
 /* Window-data indexes, class resources, system colours. */
 #define GWLP_WNDPROC (-4)

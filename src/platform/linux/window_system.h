@@ -49,6 +49,7 @@ struct QelWindow {
     INT_PTR result;
     /* edits */
     int selectAll;
+    int caret;              /* where typing inserts, unless all is selected */
     int limit;
     /* the colours the last paint got from the control-colour message */
     UINT colourMessage;
@@ -176,6 +177,7 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QelDialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void QelNotifyParent(HWND control, int code);
 void QelDeliverInput(const MSG *msg);              /* QEL_WM_FOCUS, QEL_WM_TYPE */
+size_t QelEditCaret(const struct QelWindow *w);    /* the end when all is selected */
 
 /* driver.cpp: the headless driver and the terminal, called when a loop waits */
 int QelDriverStep(HWND dialog);                    /* 1 when it acted */
