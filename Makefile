@@ -36,7 +36,7 @@ test: deps
 demo: deps native
 	bash examples/demo.sh
 
-bench: native
+bench: deps native
 	bash bench/run.sh
 
 clean:

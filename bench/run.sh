@@ -1,83 +1,147 @@
 #!/usr/bin/env bash
 # Compression benchmark: packs three corpora (a text tree of many small files,
-# executables, 16-bit stereo PCM) at -m1, -m3, -m5 and -m5 solid, beside
-# gzip -9 (and -6 for speed), xz -6 and zip -9, and prints sizes, ratios and
-# pack/unpack times. The corpus is gathered on this machine into bench/corpus
-# (not committed); results go to bench/results.
+# executables, 16-bit stereo PCM) with `qel a` at -m1, -m3, -m5 and -m5 -s and
+# tests each archive with `qel t`, beside gzip -6/-9 and xz -6 (over a tar of
+# the corpus) and zip -9 (tested with unzip -t). Prints sizes, ratios, pack and
+# unpack seconds (the best of REPEAT runs, default 3), then the targets.
+#
+# The corpus is gathered on this machine (or generated) into bench/corpus,
+# which is not committed; delete it to gather it again. Results go to
+# bench/results. BUILD_DIR picks the build whose qel is measured.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${BUILD_DIR:-$root/build}
+qel=$build/bin/qel
 corpus=$here/corpus
 results=$here/results
+repeat=${REPEAT:-3}
+
+missing=()
+for tool in gzip xz zip unzip tar python3 awk; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "bench: missing ${missing[*]}; run scripts/install-deps.sh" >&2
+    exit 1
+fi
+[ -x "$qel" ] || { echo "bench: no $qel; run make native" >&2; exit 1; }
 mkdir -p "$corpus" "$results"
 
-driver=$results/pack_driver
-g++ -O2 -std=c++17 -I"$root/src" "$here/pack_driver.cpp" \
-    "$build/lib/libqel_pack.a" "$build/lib/libqel_core.a" "$build/lib/libqel_platform.a" -o "$driver"
-
 # --- corpus ---------------------------------------------------------------
-if [ ! -d "$corpus/text" ]; then
-    mkdir -p "$corpus/text/doc"
-    cp -rL /usr/include/c++ "$corpus/text/c++" 2>/dev/null || true
-    cp -rL /usr/include/linux "$corpus/text/linux" 2>/dev/null || true
+# Each corpus is built in a scratch folder and moved in place only when whole,
+# so an interrupted run gathers it again.
+gather() { # kind command...
+    local kind=$1
+    shift
+    [ -d "$corpus/$kind" ] && return
+    rm -rf "$corpus/$kind.part"
+    mkdir -p "$corpus/$kind.part"
+    "$@" "$corpus/$kind.part"
+    mv "$corpus/$kind.part" "$corpus/$kind"
+}
+gather_text() { # headers and small documents: many small files
+    mkdir -p "$1/doc"
+    cp -rL /usr/include/c++ "$1/c++" 2> /dev/null || true
+    cp -rL /usr/include/linux "$1/linux" 2> /dev/null || true
     (cd /usr/share/doc && find . -type f ! -name '*.gz' -size -64k -print0 |
-        tar cf - --null -T -) | (cd "$corpus/text/doc" && tar xf -)
-fi
-if [ ! -d "$corpus/exe" ]; then
-    mkdir -p "$corpus/exe"
-    total=0
-    for f in $(find /usr/bin -maxdepth 1 -type f -size +100k -size -4M | sort); do
-        cp "$f" "$corpus/exe/"
+        tar cf - --null -T - 2> /dev/null) | (cd "$1/doc" && tar xf -)
+    # the archive's names ignore letter case: keep one of each such pair
+    (cd "$1" && find . -type f | LC_ALL=C sort | awk '{ k = tolower($0) } seen[k]++' |
+        tr '\n' '\0' | xargs -0 -r rm -f)
+}
+gather_exe() { # about 24 MB of native programs
+    local total=0 f
+    while IFS= read -r f; do
+        cp "$f" "$1/"
         total=$((total + $(stat -c %s "$f")))
         [ $total -gt 24000000 ] && break
-    done
-fi
-if [ ! -f "$corpus/pcm/music.wav" ]; then
-    mkdir -p "$corpus/pcm"
-    python3 "$here/gen_pcm.py" "$corpus/pcm/music.wav" 40
-fi
+    done < <(find /usr/bin -maxdepth 1 -type f -size +100k -size -4M | sort)
+}
+gather_pcm() { # 40 s of synthesised stereo music, 44.1 kHz, 16-bit
+    python3 "$here/gen_pcm.py" "$1/music.wav" 40
+}
+gather text gather_text
+gather exe gather_exe
+gather pcm gather_pcm
 
 # --- measuring --------------------------------------------------------------
-now() { date +%s.%N; }
-elapsed() { echo "$(now) - $1" | bc; }
+best=
+timeit() { # command...: sets best to the fastest of $repeat runs, in seconds
+    local i start stop
+    best=
+    for ((i = 0; i < repeat; i++)); do
+        start=$(date +%s.%N)
+        "$@" > /dev/null
+        stop=$(date +%s.%N)
+        best=$(awk -v a="$start" -v b="$stop" -v m="$best" \
+            'BEGIN { t = b - a; if (m != "" && m < t) t = m; printf "%.3f", t }')
+    done
+}
 
 table=$results/table.txt
 : > "$table"
-row() { # corpus method size original packsec unpacksec gzipsize
-    printf '%-6s %-10s %12d %8.3f %8.3f %8.2f %8.2f\n' "$1" "$2" "$3" \
-        "$(echo "$3 / $4" | bc -l)" "$(echo "$3 / $7" | bc -l)" "$5" "$6" | tee -a "$table"
+declare -A size pack unpack
+row() { # kind method bytes original packsec unpacksec: gzip -9 of the kind comes first
+    size[$1,$2]=$3
+    pack[$1,$2]=$5
+    unpack[$1,$2]=$6
+    awk -v k="$1" -v m="$2" -v b="$3" -v o="$4" -v p="$5" -v u="$6" -v g="${size[$1,gzip -9]}" \
+        'BEGIN { printf "%-5s %-10s %12d %7.3f %8.3f %8.2f %8.2f\n", k, m, b, b / o, b / g, p, u }' |
+        tee -a "$table"
 }
 
-printf '%-6s %-10s %12s %8s %8s %8s %8s\n' corpus method bytes ratio vs-gzip9 pack-s unpack-s | tee -a "$table"
+printf '%-5s %-10s %12s %7s %8s %8s %8s\n' kind method bytes ratio vs-gz9 pack-s unpack-s | tee -a "$table"
 for kind in text exe pcm; do
     dir=$corpus/$kind
-    list=$results/$kind.list
-    (cd "$dir" && find . -type f | sort) > "$list.rel"
-    sed "s|^\.|$dir|" "$list.rel" > "$list"
-    tarfile=$results/$kind.tar
-    (cd "$dir" && tar cf "$tarfile" -T "$list.rel")
-    original=$(cat "$list" | tr '\n' '\0' | xargs -0 cat | wc -c)
+    out=$results/$kind
+    (cd "$dir" && find . -type f | LC_ALL=C sort) > "$out.list"
+    (cd "$dir" && tar cf "$out.tar" -T "$out.list")
+    original=$(cd "$dir" && tr '\n' '\0' < "$out.list" | xargs -0 cat | wc -c)
+    files=$(wc -l < "$out.list")
+    echo "# $kind: $files files, $original bytes" | tee -a "$table"
 
-    t=$(now); gzip -9 -c "$tarfile" > "$tarfile.gz"; gp=$(elapsed "$t")
-    t=$(now); gzip -dc "$tarfile.gz" > /dev/null; gu=$(elapsed "$t")
-    gzip9=$(stat -c %s "$tarfile.gz")
-    t=$(now); gzip -6 -c "$tarfile" > "$tarfile.6.gz"; g6p=$(elapsed "$t")
-    t=$(now); gzip -dc "$tarfile.6.gz" > /dev/null; g6u=$(elapsed "$t")
-    t=$(now); xz -6 -T1 -c "$tarfile" > "$tarfile.xz"; xp=$(elapsed "$t")
-    t=$(now); xz -dc "$tarfile.xz" > /dev/null; xu=$(elapsed "$t")
-    rm -f "$results/$kind.zip"
-    t=$(now); (cd "$dir" && zip -q -9 "$results/$kind.zip" -@ < "$list.rel"); zp=$(elapsed "$t")
-    t=$(now); unzip -tqq "$results/$kind.zip" > /dev/null; zu=$(elapsed "$t")
-
-    row "$kind" "gzip -6" "$(stat -c %s "$tarfile.6.gz")" "$original" "$g6p" "$g6u" "$gzip9"
-    row "$kind" "gzip -9" "$gzip9" "$original" "$gp" "$gu" "$gzip9"
-    row "$kind" "xz -6" "$(stat -c %s "$tarfile.xz")" "$original" "$xp" "$xu" "$gzip9"
-    row "$kind" "zip -9" "$(stat -c %s "$results/$kind.zip")" "$original" "$zp" "$zu" "$gzip9"
-    for m in "1 single -m1" "3 single -m3" "5 single -m5" "5 solid -m5-s"; do
-        set -- $m
-        read -r packed _ ps us < <("$driver" "$1" "$2" "$list")
-        row "$kind" "qel $3" "$packed" "$original" "$ps" "$us" "$gzip9"
+    for level in 9 6; do
+        timeit sh -c "gzip -$level -c '$out.tar' > '$out.tar.$level.gz'"
+        p=$best
+        timeit gzip -dc "$out.tar.$level.gz"
+        row "$kind" "gzip -$level" "$(stat -c %s "$out.tar.$level.gz")" "$original" "$p" "$best"
     done
+    timeit sh -c "xz -6 -T1 -c '$out.tar' > '$out.tar.xz'"
+    p=$best
+    timeit xz -dc "$out.tar.xz"
+    row "$kind" "xz -6" "$(stat -c %s "$out.tar.xz")" "$original" "$p" "$best"
+    timeit sh -c "rm -f '$out.zip' && cd '$dir' && zip -q -9 '$out.zip' -@ < '$out.list'"
+    p=$best
+    timeit unzip -tqq "$out.zip"
+    row "$kind" "zip -9" "$(stat -c %s "$out.zip")" "$original" "$p" "$best"
+
+    for options in "-m1" "-m3" "-m5" "-m5 -s"; do
+        archive=$out${options// /}.qel
+        # shellcheck disable=SC2086 # the options are meant to split
+        timeit sh -c "cd '$dir' && '$qel' a $options '$archive' ."
+        p=$best
+        timeit "$qel" t "$archive"
+        row "$kind" "qel $options" "$(stat -c %s "$archive")" "$original" "$p" "$best"
+    done
+done
+
+# --- targets ----------------------------------------------------------------
+target() { # text actual limit: "actual <= limit" as met / missed with the factor
+    awk -v t="$1" -v a="$2" -v l="$3" 'BEGIN {
+        printf "%-52s %-6s %.3f\n", t, (a <= l ? "met" : "MISSED"), (l > 0 ? a / l : 0) }' | tee -a "$table"
+}
+echo "# targets (value / limit; met when <= 1)" | tee -a "$table"
+target "text: qel -m5 -s <= 0.85 x gzip -9" "${size[text,qel -m5 -s]}" \
+    "$(awk -v g="${size[text,gzip -9]}" 'BEGIN { print 0.85 * g }')"
+target "text: qel -m5 -s <= 0.75 x zip -9" "${size[text,qel -m5 -s]}" \
+    "$(awk -v g="${size[text,zip -9]}" 'BEGIN { print 0.75 * g }')"
+target "pcm:  qel -m5 <= 0.80 x gzip -9" "${size[pcm,qel -m5]}" \
+    "$(awk -v g="${size[pcm,gzip -9]}" 'BEGIN { print 0.80 * g }')"
+target "exe:  qel -m5 <= 0.95 x gzip -9" "${size[exe,qel -m5]}" \
+    "$(awk -v g="${size[exe,gzip -9]}" 'BEGIN { print 0.95 * g }')"
+for kind in text exe pcm; do
+    target "$kind: qel t (-m5) time <= gzip -d time (of -9)" "${unpack[$kind,qel -m5]}" "${unpack[$kind,gzip -9]}"
+    target "$kind: qel -m1 pack time <= gzip -6 time" "${pack[$kind,qel -m1]}" "${pack[$kind,gzip -6]}"
 done
 echo "table written to $table"
