@@ -28,7 +28,9 @@ static void EndFolder(char *folder, size_t size, int emptyToo)
         AppendBounded(folder, size, "\\");
 }
 
-/* The destination made absolute, or the current directory when none is set. */
+/* The destination made absolute, or the current directory when none is set.
+   A folder is never empty: an empty result means it did not fit, and it is
+   marked as cut so that no command acts on a path without its folder. */
 static void DestinationText(char *out)
 {
     out[0] = 0;
@@ -36,6 +38,8 @@ static void DestinationText(char *out)
         MakeFullPath(out, destinationFolder);
     else if (!PlatformDriveDirectory(0, out, FOLDER_SIZE))
         out[0] = 0;
+    if (!out[0])
+        expansionCut = 1;
     EndFolder(out, PIECE_SIZE, 0);
 }
 

@@ -32,20 +32,28 @@ void Extract(BlockContext *block)
     extractionRunning = 0;
 }
 
-/* Include mask: adds a mask; without one the include list is emptied. */
+/* Include mask: adds a mask; without one the include list is emptied. A
+   mask that had to be cut would select other entries: it is not added. */
 void Include(BlockContext *block)
 {
-    if (block->argument[0])
-        AddIncludeMask(block->argument);
+    const char *mask = GetWholeToken(block, 1);
+    if (!mask)
+        return;
+    if (mask[0])
+        AddIncludeMask(mask);
     else
         WalkIncludeMasks(2);
 }
 
-/* Exclude mask: adds a mask; without one the exclude list is emptied. */
+/* Exclude mask: adds a mask; without one the exclude list is emptied. A cut
+   mask is not added. */
 void Exclude(BlockContext *block)
 {
-    if (block->argument[0])
-        AddExcludeMask(block->argument);
+    const char *mask = GetWholeToken(block, 1);
+    if (!mask)
+        return;
+    if (mask[0])
+        AddExcludeMask(mask);
     else
         AddExcludeMask(0);
 }

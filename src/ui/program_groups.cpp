@@ -38,16 +38,25 @@ static void SendBracketed(const char *word, const char *arguments)
     SendGroupCommand(text);
 }
 
+/* Sends word with token 1 of the line; a name that had to be cut would
+   name another group or item, so nothing is sent then. */
+static void SendWholeToken(BlockContext *block, const char *word)
+{
+    const char *name = GetWholeToken(block, 1);
+    if (name)
+        SendBracketed(word, name);
+}
+
 /* Creates or opens a program group; later items go to it. */
 void NewGroup(BlockContext *block)
 {
-    SendBracketed("CreateGroup", GetToken(block->line, 1));
+    SendWholeToken(block, "CreateGroup");
 }
 
 /* Lets the next AddGroupItem replace the item of that name in the group. */
 void GroupCommand(BlockContext *block)
 {
-    SendBracketed("ReplaceItem", GetToken(block->line, 1));
+    SendWholeToken(block, "ReplaceItem");
 }
 
 /* Appends ",text" when it fits; returns 0 when it does not. */
@@ -64,14 +73,17 @@ static int AppendArgument(char *arguments, const char *text)
 /*
  * Adds an item: the command line (quoted when it holds a blank), then the
  * item name if given, then, only with a name, the icon file in its short
- * form (its long form when the short one cannot be had).
+ * form (its long form when the short one cannot be had). A token that had
+ * to be cut would start or show something else: no item is added then.
  */
 void AddGroupItem(BlockContext *block)
 {
-    const char *command = GetToken(block->line, 1);
-    const char *name = GetToken(block->line, 2);
-    const char *icon = GetToken(block->line, 3);
+    const char *command = GetWholeToken(block, 1);
+    const char *name = GetWholeToken(block, 2);
+    const char *icon = GetWholeToken(block, 3);
     char arguments[EXECUTE_SIZE];
+    if (!command || !name || !icon)
+        return;
     size_t length = strlen(command);
     if (length + 2 >= EXECUTE_SIZE)
         return;

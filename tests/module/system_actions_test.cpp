@@ -153,6 +153,31 @@ TEST_F(SystemActions, RegistryDefaultValue)
     }
 }
 
+/* A group name, command line, item name, icon, key or value that had to be
+   cut would name something else: nothing is sent or written. */
+TEST_F(SystemActions, CutTokensAreRefused)
+{
+    ConnectGroupServer();
+    memset(modulePath, 'm', 200);
+    modulePath[200] = 0;
+    const std::string cut = "\"%%A\\%%A\"";
+    Command(NewGroup, ("NewGroup " + cut).c_str());
+    EXPECT_FALSE(Exists(dir + "/data"));
+    Command(NewGroup, "NewGroup Tools");
+    Command(AddGroupItem, ("AddGroupItem " + cut + " Item").c_str());
+    Command(AddGroupItem, ("AddGroupItem \\opt\\tool " + cut).c_str());
+    Command(AddGroupItem, ("AddGroupItem \\opt\\tool Name " + cut).c_str());
+    ASSERT_TRUE(Exists(dir + "/data"));
+    EXPECT_EQ(system("test -z \"$(find data -name '*.desktop')\""), 0) << "no launcher was made";
+
+    Command(SetRegistryValue, ("SetRegistryValue .cut " + cut).c_str());
+    Command(SetRegistryValue, ("SetRegistryValue " + cut + " value").c_str());
+    HKEY key = 0;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, ".cut", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, modulePath, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    modulePath[0] = 0;
+}
+
 TEST_F(SystemActions, RunProgramExpandsWaitsAndRefuses)
 {
     setenv("QEL_TEST_PROGRAM", "touch", 1);

@@ -91,6 +91,14 @@ TEST(InstallCommands, IncludeAndExclude)
     RunLines("Include\nExclude\n");
     EXPECT_EQ(includeMasks.count, 0u);
     EXPECT_EQ(excludeMasks.count, 0u);
+
+    /* A cut mask would select other entries; a cut line may hide a mask. */
+    memset(modulePath, 'm', 200);
+    modulePath[200] = 0;
+    RunLines("Include %%A\\%%A\nExclude %%A\\%%A\nInclude *.txt " + std::string(300, 'x') + "\nInclude *.txt\n");
+    EXPECT_EQ(includeMasks.count, 1u);
+    EXPECT_EQ(excludeMasks.count, 0u);
+    modulePath[0] = 0;
 }
 
 TEST(InstallCommands, RemoveFileAndPrograms)

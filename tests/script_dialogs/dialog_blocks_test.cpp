@@ -94,6 +94,19 @@ TEST(DialogBlocks, AbortClosesTheChainOfDialogs)
     quitting = 0;
 }
 
+/* A destination that cannot be made absolute within 259 characters gives
+   no %%D: a path built on it is refused, not put elsewhere. */
+TEST(DialogBlocks, DestinationThatDoesNotFitIsNoFolder)
+{
+    Reset();
+    std::string folder = std::string(250, 'd') + "\\";
+    strcpy(destinationFolder, folder.c_str());
+    RunText("Setup\n{\nSetArchivePath %%Dsetup.q01\n}\n");
+    EXPECT_STREQ(modulePath, "");
+    GetToken("x %%D", 1);
+    EXPECT_EQ(tokenCut, 1);
+}
+
 /* The data resource is the script even when the archive has a comment; the
    stream stays where it was. */
 TEST(DialogBlocks, ResourceScriptWins)
