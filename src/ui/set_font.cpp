@@ -12,15 +12,19 @@ static int fontCount;
 
 enum { WEIGHT_LIGHT = 200, WEIGHT_NORMAL = 400, WEIGHT_BOLD = 800 };
 
-/* Copies at most 99 characters of text, upper-cased when asked. */
-static void CopyShort(char *out, const char *text, int upper)
+/* Copies text of at most 99 characters, upper-cased when asked; 0 when it
+   is longer (a cut face name or style would ask for another font). */
+static int CopyShort(char *out, const char *text, int upper)
 {
     int i = 0;
-    for (; i < FONT_NAME_SIZE - 1 && text[i]; i++) {
+    for (; text[i]; i++) {
+        if (i == FONT_NAME_SIZE - 1)
+            return 0;
         char c = text[i];
         out[i] = upper && c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
     }
     out[i] = 0;
+    return 1;
 }
 
 /* The weight the style letters ask for: L light, else B bold, else normal. */
@@ -33,16 +37,19 @@ static int StyleWeight(const char *style)
 
 /* Gives a control (identifier 0: the dialog) a font of face, size and style
    letters F (fixed pitch), I (italic), B (bold), L (light), in either case.
-   A full font list or a font that cannot be made changes nothing. */
+   A full font list, a face name or style of over 99 characters, or a font
+   that cannot be made changes nothing. */
 void SetFont(BlockContext *block)
 {
     const char *reference = GetToken(block->line, 1);
     if (!IsControlReference(reference) || fontCount >= FONT_LIST_SIZE)
         return;
     char face[FONT_NAME_SIZE], style[FONT_NAME_SIZE];
-    CopyShort(face, GetToken(block->line, 2), 0);
+    if (!CopyShort(face, GetToken(block->line, 2), 0))
+        return;
     int size = ParseNumber(GetToken(block->line, 3));
-    CopyShort(style, GetToken(block->line, 4), 1);
+    if (!CopyShort(style, GetToken(block->line, 4), 1))
+        return;
     DWORD pitch = strchr(style, 'F') ? FIXED_PITCH : 0;
     DWORD italic = strchr(style, 'I') ? 1 : 0;
     HFONT font = CreateFontA(-size, 0, 0, 0, StyleWeight(style), italic, 0, 0, 0, 0, 0, DRAFT_QUALITY, pitch, face);

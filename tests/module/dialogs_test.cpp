@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,6 +151,39 @@ TEST_F(ScriptDialogs, SetFontStyleLetters)
         EXPECT_EQ(fonts[i].pitch & 3, cases[i].pitch);
     }
     EXPECT_EQ(fonts[0].height, -12);
+}
+
+/* Beyond 1024 fonts, 256 fade entries, or a face name or style of 99
+   characters, the command does nothing. */
+TEST_F(ScriptDialogs, CapacityLimitsLeaveTheCommandUndone)
+{
+    const std::string longer(100, 'f');
+    std::string script = "Setup\n{\nOpenDialog Welcome\n}\nWelcome:\n{\n"
+                         "SetFont $100 Short 12\n"
+                         "SetFont $100 " + longer + " 12\n"
+                         "SetFont $100 Other 12 " + std::string(100, 'b') + "\n"
+                         "SetFont $101 " + longer.substr(1) + " 12\n";
+    for (int i = 2; i < 1024; i++)
+        script += "SetFont $1 Fill 9\n";
+    script += "SetFont $1 Over 9\n";
+    for (int i = 0; i < 256; i++)
+        script += "FadeText $100 0 0 0 0\n";
+    script += "FadeText $101 0 0 0 0\n}\nWelcome:$1\n{\nCloseDialog\n}\n";
+    HeadlessFont fonts[3] = {};
+    uint32_t entries = 0;
+    bool fadesOther = true;
+    Run(script, [&](HWND dialog) {
+        for (int i = 0; i < 3; i++)
+            HeadlessGetFont(GetDlgItem(dialog, i < 2 ? 100 + i : IDOK), &fonts[i]);
+        entries = fadeCount;
+        fadesOther = std::find(fadeControls, fadeControls + fadeCount, GetDlgItem(dialog, 101)) != fadeControls + fadeCount;
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    });
+    EXPECT_STREQ(fonts[0].face, "Short");
+    EXPECT_EQ(std::string(fonts[1].face), longer.substr(0, sizeof fonts[1].face - 1)) << "99 characters are taken";
+    EXPECT_STREQ(fonts[2].face, "Fill");
+    EXPECT_EQ(entries, 256u);
+    EXPECT_FALSE(fadesOther);
 }
 
 /* From the menu colour 0xC0 to 0 at ten units a tick takes 20 ticks; the
