@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Archives made by qel, read back by the independent reference reader.
+
+    reader_test.py --qel QEL --module MODULE CASE
+
+Each case packs a generated tree (text, random bytes, runs, a file of more
+than 1 MiB with matches far back, 16-bit stereo samples, an empty file, a
+small one, a read-only one, nested and empty folders) with some options of
+`qel a`, extracts it with tests/format/reference_reader.py and requires the
+sources back: the same folders and files, bytes, times and read-only bits.
+Exit code 77 means the case was skipped (qel lacks the option it needs).
+"""
+
+import argparse
+import json
+import math
+import os
+import random
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import reference_reader as ref  # noqa: E402
+
+READER = os.path.join(HERE, "reference_reader.py")
+PASSWORD = b"Sesame 0pen, 16+ bytes long!"
+SKIP = 77
+
+
+def make_tree(root):
+    """Writes the tree that every case packs; returns its folder."""
+    r = random.Random(20261222)
+    tree = os.path.join(root, "tree")
+    for folder in ("nested/deeper/deepest", "nested/empty folder", "samples"):
+        os.makedirs(os.path.join(tree, folder))
+    words = ("the archive holds files of many kinds and every reader must agree "
+             "on each bit of every block").split()
+
+    def text(count):
+        return " ".join(r.choice(words) + ("\n" if r.random() < 0.1 else "")
+                        for _ in range(count)).encode()
+
+    def write(name, data):
+        with open(os.path.join(tree, name), "wb") as f:
+            f.write(data)
+
+    write("text.txt", text(20000))
+    write("random.bin", r.randbytes(65536))
+    write("nested/runs.bin", b"a" * 5000 + b"xyz" * 3000 + bytes(10000) + b"ab" * 777
+          + bytes(range(256)) * 40)
+    # matches from 200 KiB up to 900 KB back, past both length bonuses
+    block = r.randbytes(200000)
+    filler = text(140000)
+    write("big.bin", block + filler[:700000] + block + filler[100000:300000] + block[50000:90000])
+    pcm = bytearray()
+    for i in range(44100):
+        left = int(8000 * math.sin(i * 0.05)) + r.randint(-60, 60)
+        right = int(6000 * math.sin(i * 0.031 + 1)) + r.randint(-60, 60)
+        pcm += struct.pack("<hh", left, right)
+    write("samples/sound.pcm", bytes(pcm))
+    write("empty", b"")
+    write("nested/deeper/deepest/five", b"12345")
+    write("caf\u00e9.txt", b"a name outside ASCII\n")
+    write("read-only.txt", b"not to be changed\n")
+    ro = os.path.join(tree, "read-only.txt")
+    os.chmod(ro, 0o444)
+    os.utime(ro, (981173107, 981173107))  # an odd second
+    return tree
+
+
+def snapshot(tree):
+    """Maps each path below tree to what must survive a round trip."""
+    out = {}
+    for folder, dirs, files in os.walk(tree):
+        for d in dirs:
+            out[os.path.relpath(os.path.join(folder, d), tree)] = "folder"
+        for f in files:
+            path = os.path.join(folder, f)
+            info = os.stat(path)
+            with open(path, "rb") as fh:
+                data = fh.read()
+            out[os.path.relpath(path, tree)] = (
+                len(data), ref.crc32(data), int(info.st_mtime) & ~1,
+                bool(info.st_mode & stat.S_IWUSR))
+    return out
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def read_back(work, archive, extra=()):
+    """Runs the reference reader; returns (exit code, stderr, stats)."""
+    dest = os.path.join(work, "out")
+    stats = os.path.join(work, "stats.json")
+    if os.path.exists(stats):
+        os.remove(stats)
+    got = run([sys.executable, READER, "--strict", "--stats", stats, *extra, archive, dest])
+    data = {}
+    if os.path.exists(stats):
+        with open(stats) as f:
+            data = json.load(f)
+    return got.returncode, got.stderr, data
+
+
+class Failed(Exception):
+    pass
+
+
+def expect(cond, what):
+    if not cond:
+        raise Failed(what)
+
+
+# A case of `qel a` options and what the reader must have met on the way.
+QEL_CASES = {
+    "stored": dict(options=["-m0"], methods={0x30}),
+    "m1": dict(options=["-m1"], methods={0x30, 0x31}, coded=True, kinds=("long", "recent")),
+    "m3": dict(options=["-m3"], methods={0x30, 0x33}, coded=True),
+    "m5": dict(options=["-m5"], methods={0x30, 0x35}, coded=True),
+    "solid": dict(options=["-s"], methods={0x30, 0x33}, coded=True, solid=True),
+    "solid_m5": dict(options=["-s", "-m5"], methods={0x30, 0x35}, coded=True, solid=True),
+    "encrypted": dict(options=["--password-file", "pw"], methods={0x30, 0x33}, encrypted=True),
+    "encrypted_stored": dict(options=["-m0", "--password-file", "pw"], methods={0x30},
+                             encrypted=True),
+    "encrypted_solid": dict(options=["-s", "--password-file", "pw"], methods={0x30, 0x33},
+                            encrypted=True, solid=True),
+    "comment": dict(options=["-z", "script.txt"], comment=True),
+    "sfx": dict(options=["--sfx", "{module}"], behind_stub=True),
+    "volumes": dict(options=["-v", "300k"], needs="-v SIZE", volumes=True),
+    "volumes_solid_encrypted": dict(options=["-v", "128k", "-s", "-m5", "--password-file", "pw"],
+                                    needs="-v SIZE", volumes=True, solid=True, encrypted=True),
+}
+
+
+def qel_case(name, qel, module, work):
+    case = QEL_CASES[name]
+    if "needs" in case and case["needs"] not in run([qel, "a", "--help"]).stdout:
+        print("%s: qel a has no %s" % (name, case["needs"]))
+        return SKIP
+    tree = make_tree(work)
+    with open(os.path.join(work, "pw"), "wb") as f:
+        f.write(PASSWORD + b"\n")
+    script = b"; the install script travels as the comment\n" * 40
+    with open(os.path.join(work, "script.txt"), "wb") as f:
+        f.write(script)
+    options = [o.format(module=module) for o in case["options"]]
+    archive = os.path.join(work, "setup" if case.get("behind_stub") else "made.qel")
+    made = run([qel, "a", *options, archive, "tree"], cwd=work)
+    expect(made.returncode == 0, "qel a failed: " + made.stdout + made.stderr)
+
+    extra = ["--comment", os.path.join(work, "comment.out")]
+    if case.get("encrypted"):
+        extra += ["--password-file", os.path.join(work, "pw")]
+    code, err, stats = read_back(work, archive, extra)
+    expect(code == 0, "the reader failed (%d):\n%s" % (code, err))
+    want = snapshot(tree)
+    got = snapshot(os.path.join(work, "out", "tree"))
+    for path in sorted(set(want) | set(got)):
+        expect(want.get(path) == got.get(path),
+               "%s: source %s, read back %s" % (path, want.get(path), got.get(path)))
+
+    files_with_data = sum(1 for v in want.values() if v != "folder" and v[0] > 0)
+    expect(set(stats["methods"]) <= case.get("methods", {0x30, 0x33}),
+           "methods %s" % stats["methods"])
+    if case.get("coded"):
+        expect(stats["audio_headers"] > 0 and stats["max_channels"] == 4,
+               "the samples were not coded as 4-channel audio: %s" % stats)
+        expect(stats["max_distance"] > 262144, "no match reached far back: %s" % stats)
+        for kind in case.get("kinds", ("long", "short", "recent", "repeat_last")):
+            expect(stats[kind] > 0, "no match of the kind %s occurred: %s" % (kind, stats))
+    expect(bool(stats["solid"]) == bool(case.get("solid")), "solid entries: %s" % stats["solid"])
+    expect(stats["encrypted"] == (files_with_data if case.get("encrypted") else 0),
+           "encrypted entries: %s" % stats["encrypted"])
+    if case.get("comment"):
+        with open(os.path.join(work, "comment.out"), "rb") as f:
+            expect(f.read() == script, "the comment differs")
+    if case.get("volumes"):
+        expect(stats["volumes"] > 2 and stats["split_parts"] > 0, "volumes: %s" % stats)
+    if case.get("behind_stub"):
+        with open(archive, "rb") as f:
+            expect(ref.locate(f.read()) > 0, "the installer begins with the archive")
+    return 0
+
+
+def entries_of(data):
+    """(start, header size, next block) of each file header of one archive."""
+    base = ref.locate(data)
+    main = base + 7
+    pos = main + ref.u16(data, main + 5)
+    out = []
+    while pos + 11 <= len(data):
+        size = ref.u16(data, pos + 5)
+        nxt = pos + size + ref.u32(data, pos + 7)
+        out.append((pos, size, nxt))
+        pos = nxt
+    return main, out
+
+
+def compressed_comment(qel, module, work):
+    """A comment may be compressed although our writer stores it: the packed
+    data of a compressed entry, moved into a comment block, reads back."""
+    script = "".join("Message \"step %d of the install\"\nCopy *.* \"%%TARGET%%\\part%d\"\n"
+                     % (i, i % 7) for i in range(800)).encode()
+    with open(os.path.join(work, "script.txt"), "wb") as f:
+        f.write(script)
+    with open(os.path.join(work, "five"), "wb") as f:
+        f.write(b"12345")
+    source = os.path.join(work, "source.qel")
+    expect(run([qel, "a", "-m3", source, "script.txt", "five"], cwd=work).returncode == 0, "qel a")
+    with open(source, "rb") as f:
+        data = f.read()
+    main, entries = entries_of(data)
+    (first, size, nxt), rest = entries[0], entries[1:]
+    expect(data[first + 25] == 0x33, "the script was not compressed")
+    packed = data[first + size:nxt]
+    comment = bytearray(13)
+    comment[2] = 0x75
+    struct.pack_into("<HHBBH", comment, 5, 13 + len(packed), len(script), 20, 0x33,
+                     ref.crc32(script) & 0xFFFF)
+    struct.pack_into("<H", comment, 0, ref.crc32(comment[2:13]) & 0xFFFF)
+    header = bytearray(data[main:main + 13])
+    struct.pack_into("<HH", header, 3, ref.u16(header, 3) | 0x0002, 13 + 13 + len(packed))
+    struct.pack_into("<H", header, 0, ref.crc32(header[2:13]) & 0xFFFF)
+    archive = os.path.join(work, "commented.qel")
+    with open(archive, "wb") as f:
+        f.write(ref.MARKER + header + comment + packed + data[rest[0][0]:])
+    listed = run([qel, "l", archive])
+    expect(listed.returncode == 0 and "Comment %d bytes" % len(packed) in listed.stdout
+           and " five" in listed.stdout, "qel does not list the crafted archive:\n" + listed.stdout)
+    out = os.path.join(work, "comment.out")
+    code, err, stats = read_back(work, archive, ["--comment", out])
+    expect(code == 0, "the reader failed:\n" + err)
+    with open(out, "rb") as f:
+        expect(f.read() == script, "the compressed comment differs")
+    with open(os.path.join(work, "out", "five"), "rb") as f:
+        expect(f.read() == b"12345", "the entry behind the comment differs")
+    return 0
+
+
+def locate(qel, module, work):
+    """An archive is found at offset 0 and from 7 to 131,068 behind other
+    data, past a marker without a main header; not at 1..6 or beyond."""
+    with open(os.path.join(work, "five"), "wb") as f:
+        f.write(b"12345")
+    plain = os.path.join(work, "plain.qel")
+    expect(run([qel, "a", "-m0", plain, "five"], cwd=work).returncode == 0, "qel a")
+    with open(plain, "rb") as f:
+        archive = f.read()
+    false_marker = b"stub" + ref.MARKER + b"\x00\x00\x74" + b"stub" * 10
+    rows = [(b"", True), (b"\x01" * 7, True), (false_marker, True),
+            (b"\x01" * 131068, True), (b"\x01" * 3, False), (b"\x01" * 6, False),
+            (b"\x01" * 131069, False)]
+    for prefix, found in rows:
+        path = os.path.join(work, "behind.bin")
+        with open(path, "wb") as f:
+            f.write(prefix + archive)
+        code, err, _ = read_back(work, path)
+        expect(code == (0 if found else 2), "%d bytes before the archive: exit %d\n%s"
+               % (len(prefix), code, err))
+        listed = run([qel, "l", path]).returncode
+        expect((listed == 0) == found, "qel l disagrees at %d bytes before" % len(prefix))
+    return 0
+
+
+def self_test(qel, module, work):
+    got = run([sys.executable, READER, "--self-test"])
+    expect(got.returncode == 0, got.stdout + got.stderr)
+    return 0
+
+
+OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate,
+               "self_test": self_test}
+
+
+def main(argv):
+    p = argparse.ArgumentParser()
+    p.add_argument("--qel", required=True)
+    p.add_argument("--module", required=True)
+    p.add_argument("case", choices=sorted(QEL_CASES) + sorted(OTHER_CASES))
+    a = p.parse_args(argv)
+    with tempfile.TemporaryDirectory(prefix="qel-format-") as work:
+        try:
+            if a.case in OTHER_CASES:
+                code = OTHER_CASES[a.case](a.qel, a.module, work)
+            else:
+                code = qel_case(a.case, a.qel, a.module, work)
+        except Failed as e:
+            print("%s: FAILED: %s" % (a.case, e))
+            return 1
+    if code == 0:
+        print("%s: passed" % a.case)
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
