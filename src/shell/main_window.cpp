@@ -66,6 +66,7 @@ static void OpenOwnArchive()
 static void AllocateBuffers()
 {
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+    windowUsed = WINDOW_SIZE;
     if (UnpackWindow)
         inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
     if (!UnpackWindow || !inputBuffer) {

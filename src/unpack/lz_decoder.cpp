@@ -15,6 +15,7 @@ uint32_t recentDistances[4];
 uint32_t recentCount;
 
 static uint8_t *decoderWindow; /* the window of the entry being decoded */
+static uint8_t *knownWindow;   /* the window windowUsed was kept for */
 
 enum {
     STEP_REFILL_AT = 0x1FE2, /* refill above this before each step */
@@ -257,7 +258,9 @@ void ResetDecoder(int solid)
     recentCount = 0;
     prevMatchLength = 0;
     prevMatchDistance = 0;
-    memset(decoderWindow, 0, WINDOW_SIZE);
+    /* only what was written since the last clear needs clearing again */
+    memset(decoderWindow, 0, windowUsed);
+    windowUsed = 0;
     memset(prevCodeLengths, 0, sizeof prevCodeLengths);
     outPos = 0;
     flushPos = 0;
@@ -284,12 +287,24 @@ void CheckTrailingTableSwitch()
 void UnpackEntry(uint8_t *window, int solid)
 {
     decoderWindow = window;
+    if (window != knownWindow) {
+        knownWindow = window;
+        windowUsed = WINDOW_SIZE;
+    }
     ResetDecoder(solid);
     RefillInput(1);
     if (!solid)
         LoadCodeLengths();
     packedStream.unpackedLeft -= 1;
+    uint32_t start = outPos;
+    int32_t leftBefore = packedStream.unpackedLeft;
     DecodeSteps();
+    /* every byte produced took one from unpackedLeft, written from start on */
+    uint32_t end = start + (uint32_t)(leftBefore - packedStream.unpackedLeft);
+    if (end > WINDOW_SIZE || end < start)
+        end = WINDOW_SIZE;
+    if (end > windowUsed)
+        windowUsed = end;
     CheckTrailingTableSwitch();
     FlushWindow();
 }

@@ -12,6 +12,7 @@
 
 PackedStream packedStream;
 uint8_t *UnpackWindow;
+uint32_t windowUsed = WINDOW_SIZE;
 uint8_t *inputBuffer;
 uint32_t inputPos;
 uint32_t bitOffset;
@@ -84,6 +85,8 @@ uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
    beyond the unpacked size (of an encrypted entry) is read and dropped. */
 void CopyStoredEntry()
 {
+    if (windowUsed < STORED_CHUNK_SIZE)
+        windowUsed = STORED_CHUNK_SIZE;
     for (;;) {
         int32_t count = ReadPacked(UnpackWindow, STORED_CHUNK_SIZE);
         if (count < 0)

@@ -42,6 +42,10 @@ extern PackedStream packedStream;
 
 /* The 1 MiB decoder window and the 8 KiB input buffer, allocated once. */
 extern uint8_t *UnpackWindow;
+/* How many bytes from the window's start may be other than zero, so that the
+   clear at a non-solid start goes no further. Whoever allocates the window
+   sets it to WINDOW_SIZE: fresh memory holds anything. */
+extern uint32_t windowUsed;
 extern uint8_t *inputBuffer;
 extern uint32_t inputPos;
 extern uint32_t bitOffset;

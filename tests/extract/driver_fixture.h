@@ -38,6 +38,7 @@ protected:
         dest = pattern;
         SetDestination(dest);
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+        windowUsed = WINDOW_SIZE;
         inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
         exitStatus = 0;
         testMode = 0;

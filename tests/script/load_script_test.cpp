@@ -85,6 +85,7 @@ protected:
         ResetScriptState();
         InitCrcTable();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+        windowUsed = WINDOW_SIZE;
         inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
     }
 

@@ -194,6 +194,7 @@ TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
     ASSERT_TRUE(ArchiveStream);
     ASSERT_NE(LocateArchive(), 0);
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+    windowUsed = WINDOW_SIZE;
     inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
 
     ExtractTurns turns;

@@ -29,6 +29,7 @@ protected:
         ResetTestHost();
         InitCrcTable();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
+        windowUsed = WINDOW_SIZE;
         inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
     }
 

@@ -166,6 +166,67 @@ TEST_F(DecoderTest, OutputWrapsAroundTheWindowAndALastMatchRunsPastTheSize)
     }
 }
 
+/* Passes size bytes 'S' through the stored copy, which uses the window's
+   first bytes as its transfer buffer. */
+static void CopyStored(uint32_t size)
+{
+    FILE *in = tmpfile();
+    Bytes data(size, 'S');
+    fwrite(data.data(), 1, data.size(), in);
+    rewind(in);
+    ArchiveStream = in;
+    packedStream = PackedStream();
+    packedStream.input = in;
+    packedStream.packedLeft = size;
+    packedStream.unpackedLeft = (int32_t)size;
+    packedStream.outputMode = OUTPUT_DISCARD;
+    CopyStoredEntry();
+    fclose(in);
+    ArchiveStream = nullptr;
+}
+
+TEST_F(DecoderTest, ANonSolidEntryFindsZerosBeforeItsStartWhateverTheWindowHeldBefore)
+{
+    std::vector<uint8_t> lengths(TEST_LZ_SIZE, 0);
+    lengths['A'] = lengths['b'] = 2;
+    lengths[256] = 2;
+    lengths[270 + 7] = 3;  /* length 12 at far distances */
+    lengths[270 + 27] = 3; /* lengths 227..258 */
+    lengths[298] = 2;      /* distance 1 */
+    lengths[298 + 47] = 2; /* distances from 983041 */
+    lengths[299] = 1;
+    LzCodes codes(lengths);
+    /* A match from just under the window's size back reads 100 bytes ahead,
+       where the earlier output lies unless the window was cleared. */
+    const uint32_t far = WINDOW_SIZE - 100;
+    BitWriter w;
+    codes.PutHeader(w);
+    codes.main.Put(w, 'b');
+    PutLongMatch(w, codes, 12, far);
+    Bytes probe = w.Finish();
+    Bytes expected(1, 'b');
+    expected.insert(expected.end(), 12, 0);
+
+    struct {
+        const char *before;
+        int repeats; /* of a 258-byte match; 0: a stored copy instead */
+    } cases[] = {{"a short entry", 10}, {"an entry past the window's end", 4070}, {"a stored copy", 0}};
+    for (auto &c : cases) {
+        if (c.repeats == 0) {
+            CopyStored(STORED_CHUNK_SIZE);
+        } else {
+            BitWriter filler;
+            codes.PutHeader(filler);
+            codes.main.Put(filler, 'A');
+            PutLongMatch(filler, codes, 258, 1);
+            for (int i = 1; i < c.repeats; i++)
+                codes.main.Put(filler, 256);
+            Unpack(filler.Finish(), 1 + 258 * c.repeats);
+        }
+        EXPECT_EQ(Unpack(probe, (int32_t)expected.size()), expected) << "after " << c.before;
+    }
+}
+
 /* A fresh audio header of channels channels whose codes 0..3 and 256 have
    lengths 3 (an incomplete code). */
 static void PutSmallAudioHeader(BitWriter &w, uint32_t channels, CanonicalCode *code)

@@ -158,6 +158,7 @@ int RunExtract(const Arguments &args, bool testOnly)
     if (!testOnly && !SetDestinationFolder(options.destination))
         return EXIT_REFUSED;
     UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
+    windowUsed = WINDOW_SIZE;
     inputBuffer = (uint8_t *)std::malloc(INPUT_BUFFER_SIZE);
     if (!UnpackWindow || !inputBuffer)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
