@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/headers.h"
 #include "pack/entry_cipher.h"
 
 namespace qel {
 
+constexpr uint16_t MainVolume = 0x0001;
 constexpr uint16_t MainSolid = 0x0008;
+constexpr uint16_t FlagContinuedFrom = 0x0001;
+constexpr uint16_t FlagContinues = 0x0002;
 constexpr uint16_t FlagEncrypted = 0x0004;
 constexpr uint16_t FlagSolid = 0x0010;
 constexpr uint32_t AttributeDirectory = 0x10;
@@ -20,26 +24,47 @@ void WriterOptions::Wipe()
     password.clear();
 }
 
-ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options)
-    : out(out), options(options), packer(options.level, options.solid)
+ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput *volumes, uint64_t start)
+    : out(out), options(options), packer(options.level, options.solid),
+      volumes(options.volumeSize ? volumes : nullptr), size(start),
+      limit(this->volumes && options.volumeSize < MaxArchiveSize ? options.volumeSize : MaxArchiveSize)
 {
+}
+
+void ArchiveWriter::Emit(const uint8_t *data, size_t count)
+{
+    if (count != 0 && std::fwrite(data, 1, count, out) != count)
+        throw WriteError(std::strerror(errno));
 }
 
 void ArchiveWriter::Write(const Bytes &bytes)
 {
     if (size + bytes.size() > MaxArchiveSize)
         throw WriteError("the archive would exceed 2 GiB, which readers cannot address");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-        throw WriteError(std::strerror(errno));
+    Emit(bytes.data(), bytes.size());
     size += bytes.size();
+}
+
+uint16_t ArchiveWriter::MainFlags() const
+{
+    return uint16_t((options.solid ? MainSolid : 0) | (volumes ? MainVolume : 0));
 }
 
 void ArchiveWriter::Begin(const Bytes &comment)
 {
     if (comment.size() > MaxCommentSize)
         throw WriteError("the comment is longer than " + std::to_string(MaxCommentSize) + " bytes");
-    Write(BuildMarker());
-    Write(BuildMainHeader(options.solid ? MainSolid : 0, comment));
+    Bytes marker = BuildMarker(), main = BuildMainHeader(MainFlags(), comment);
+    if (volumes && size + marker.size() + main.size() > limit)
+        throw VolumeSizeError("the first volume cannot hold the start of the archive in " +
+                              std::to_string(limit) + " bytes");
+    Write(marker);
+    Write(main);
+}
+
+void ArchiveWriter::Finish()
+{
+    WriteHeldBack();
 }
 
 void ArchiveWriter::AddDirectory(const EntryInfo &info)
@@ -70,16 +95,135 @@ void ArchiveWriter::AddFile(const EntryInfo &info, const Bytes &data)
 }
 
 /* Enciphers when a password is set (padding to whole blocks), then writes
-   the header and the data. Splitting into volumes will cut here. */
+   the header and the data, or places them in volumes. */
 void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
 {
     if (!options.password.empty() && !packed.empty()) {
         EncryptPacked(packed, options.password);
         fields.flags |= FlagEncrypted;
     }
+    if (volumes) {
+        Place(fields, packed, 0);
+        return;
+    }
     fields.packedSize = uint32_t(packed.size());
     Write(BuildFileHeader(fields));
     Write(packed);
+}
+
+/*
+ * Puts packed[from..] of an entry into the volumes, as one part or several.
+ * A volume may end only inside an entry's data, after a part flagged as
+ * continuing: readers end their walk at a volume whose last entry does not
+ * continue. So each volume keeps the last unit of its last divisible part
+ * (two units or more) unwritten, with the small entries after it, until a
+ * later part takes that role or is divided; when an entry cannot even begin
+ * in the room left, that held-back unit and those entries move on to the
+ * next volume instead. A unit is one byte, or a 16-byte block of an
+ * encrypted entry, which is only divided between blocks.
+ */
+void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed, size_t from)
+{
+    size_t unit = packed.empty() ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
+    size_t header = FILE_HEADER_SIZE + fields.name.size();
+    FileHeaderFields part = fields;
+    for (;;) {
+        size_t left = packed.size() - from;
+        uint64_t room = limit - size;
+        if (header + left <= room) {
+            part.packedSize = uint32_t(left);
+            size += header + left;
+            if (unit == 0 || left < 2 * unit) {
+                if (hasOpen) {
+                    waiting.push_back({part, Bytes(packed.begin() + long(from), packed.end())});
+                } else {
+                    Bytes head = BuildFileHeader(part);
+                    Emit(head.data(), head.size());
+                    Emit(packed.data() + from, left);
+                }
+                return;
+            }
+            WriteHeldBack();
+            openHeaderAt = std::ftell(out);
+            openFields = part;
+            Bytes head = BuildFileHeader(part);
+            Emit(head.data(), head.size());
+            Emit(packed.data() + from, left - unit);
+            heldBack.assign(packed.end() - long(unit), packed.end());
+            hasOpen = true;
+            return;
+        }
+        if (unit != 0 && header + unit <= room) {
+            size_t take = (room - header) / unit * unit;
+            WriteHeldBack();
+            part.flags |= FlagContinues;
+            part.packedSize = uint32_t(take);
+            Bytes head = BuildFileHeader(part);
+            Emit(head.data(), head.size());
+            Emit(packed.data() + from, take);
+            from += take;
+            BeginNextVolume();
+            part = fields;
+            part.flags |= FlagContinuedFrom;
+            continue;
+        }
+        EndVolumeEarly(fields.name);
+    }
+}
+
+/* Writes the held-back unit and the entries waiting behind it. */
+void ArchiveWriter::WriteHeldBack()
+{
+    if (hasOpen)
+        Emit(heldBack.data(), heldBack.size());
+    hasOpen = false;
+    heldBack.clear();
+    for (const Waiting &w : waiting) {
+        Bytes head = BuildFileHeader(w.fields);
+        Emit(head.data(), head.size());
+        Emit(w.data.data(), w.data.size());
+    }
+    waiting.clear();
+}
+
+/* Ends the volume inside the open part: its header, already written, is
+   rewritten for the shorter part that continues; the held-back unit and the
+   waiting entries begin the next volume. */
+void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
+{
+    if (!hasOpen)
+        throw VolumeSizeError("volumes of " + std::to_string(limit) + " bytes are too small: no volume can end before \"" +
+                              blocked + "\" (entries without data in a row must fit in one volume with some data)");
+    openFields.flags |= FlagContinues;
+    openFields.packedSize -= uint32_t(heldBack.size());
+    Bytes head = BuildFileHeader(openFields);
+    if (std::fseek(out, openHeaderAt, SEEK_SET) != 0)
+        throw WriteError(std::strerror(errno));
+    Emit(head.data(), head.size());
+    if (std::fseek(out, 0, SEEK_END) != 0)
+        throw WriteError(std::strerror(errno));
+
+    FileHeaderFields rest = openFields;
+    rest.flags = uint16_t((rest.flags & ~FlagContinues) | FlagContinuedFrom);
+    Bytes tail = std::move(heldBack);
+    std::vector<Waiting> moved = std::move(waiting);
+    hasOpen = false;
+    heldBack.clear();
+    waiting.clear();
+    BeginNextVolume();
+    Place(rest, tail, 0);
+    for (const Waiting &w : moved)
+        Place(w.fields, w.data, 0);
+}
+
+/* The marker and the main header of a further volume: no comment there. */
+void ArchiveWriter::BeginNextVolume()
+{
+    out = volumes->NextVolume();
+    volumeCount++;
+    size = 0;
+    Write(BuildMarker());
+    Write(BuildMainHeader(MainFlags(), Bytes()));
 }
 
 } // namespace qel

@@ -2,6 +2,8 @@
  * The archive writer: marker, main header with an optional stored comment,
  * then one file header and its packed data per entry, onto an open file.
  * Entries are packed by EntryPacker and, given a password, enciphered.
+ * Given a volume size, the archive is split over volumes of at most that
+ * many bytes (the rules are in docs/FORMAT.md, section 4).
  */
 #ifndef QEL_PACK_ARCHIVE_WRITER_H
 #define QEL_PACK_ARCHIVE_WRITER_H
@@ -20,6 +22,7 @@ struct WriterOptions {
     int level = 3;        /* 0 stored, 1 fastest .. 5 smallest */
     bool solid = false;   /* entries share one decoder state */
     std::string password; /* empty: entries are not enciphered */
+    uint64_t volumeSize = 0; /* 0: one archive; else the largest volume in bytes */
 
     WriterOptions() = default;
     WriterOptions(const WriterOptions &) = default;
@@ -41,6 +44,23 @@ struct WriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/* The volume size cannot hold what must go into one volume. */
+struct VolumeSizeError : WriteError {
+    using WriteError::WriteError;
+};
+
+/* Where the later volumes of a split archive go. */
+class VolumeOutput {
+public:
+    /* An empty file open for binary writing (and seeking) for the volume
+       after the current one; it is kept and closed by the implementation.
+       Throws WriteError. */
+    virtual std::FILE *NextVolume() = 0;
+
+protected:
+    ~VolumeOutput() = default;
+};
+
 /* Archive positions are signed 32-bit values for readers. */
 constexpr uint64_t MaxArchiveSize = 0x7FFFFFFF;
 /* Readers count an entry's output in a signed 32-bit value. */
@@ -48,8 +68,11 @@ constexpr uint64_t MaxEntrySize = 0x7FFFFFFF;
 
 class ArchiveWriter {
 public:
-    /* Writes to out, which the caller opened for binary writing and closes. */
-    ArchiveWriter(std::FILE *out, WriterOptions options);
+    /* Writes to out, which the caller opened for binary writing and closes;
+       start bytes (an installer module) are already in it. With a volume
+       size in options, later volumes come from volumes, and the start bytes
+       count toward the first volume. */
+    ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput *volumes = nullptr, uint64_t start = 0);
 
     /* The marker and the main header; comment may be empty.
        Throws WriteError when the comment is too long or writing fails. */
@@ -61,17 +84,47 @@ public:
     /* A file entry with its data. Throws WriteError. */
     void AddFile(const EntryInfo &info, const Bytes &data);
 
-    /* Bytes written so far. */
+    /* Writes what a split archive still holds back. Throws WriteError. */
+    void Finish();
+
+    /* Bytes in the current volume so far (the whole archive when not split). */
     uint64_t Size() const { return size; }
 
+    /* Volumes begun so far. */
+    unsigned Volumes() const { return volumeCount; }
+
 private:
+    /* An entry or a part whose header and data wait to be written. */
+    struct Waiting {
+        FileHeaderFields fields;
+        Bytes data;
+    };
+
     void WriteEntry(FileHeaderFields &fields, Bytes &packed);
     void Write(const Bytes &bytes);
+    void Emit(const uint8_t *data, size_t count);
+    uint16_t MainFlags() const;
+
+    void Place(const FileHeaderFields &fields, const Bytes &packed, size_t from);
+    void WriteHeldBack();
+    void EndVolumeEarly(const std::string &blocked);
+    void BeginNextVolume();
 
     std::FILE *out;
     WriterOptions options;
     EntryPacker packer;
-    uint64_t size = 0;
+    VolumeOutput *volumes;
+    uint64_t size = 0;      /* bytes of the current volume, held-back ones included */
+    uint64_t limit;         /* the most a volume may hold */
+    unsigned volumeCount = 1;
+
+    /* The last part in this volume with at least two units of data: its
+       last unit is held back, so the volume can still end inside it. */
+    bool hasOpen = false;
+    long openHeaderAt = 0;
+    FileHeaderFields openFields;
+    Bytes heldBack;
+    std::vector<Waiting> waiting; /* small entries after it, not yet written */
 };
 
 } // namespace qel

@@ -7,18 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/headers.h"
 #include "integrity/crc.h"
 #include "pack/archive_writer.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
 #include "password_input.h"
+#include "output_files.h"
 #include "progress.h"
 #include "shell/fatal.h"
 #include "source_tree.h"
 #include "tool.h"
 
 static const char addHelp[] =
-    "usage: qel a [-m0..-m5] [-s] [-z FILE] [--sfx MODULE] [PASSWORD] ARCHIVE PATH...\n"
+    "usage: qel a [-m0..-m5] [-s] [-z FILE] [-v SIZE] [--sfx MODULE] [PASSWORD] ARCHIVE PATH...\n"
     "\n"
     "Creates ARCHIVE (replacing it) from the files and folders given, folders\n"
     "with everything below them. A folder is stored under its own name (`qel a\n"
@@ -31,6 +33,14 @@ static const char addHelp[] =
     "  -z FILE   add FILE as the archive comment (the installer's script)\n"
     "  --sfx MODULE  make ARCHIVE an installer: the installer module MODULE\n"
     "            (qelsfx or qelsfx.exe) with the archive joined to it\n"
+    "  -v SIZE   split the archive into volumes of at most SIZE bytes each\n"
+    "            (suffix k: KiB, m: MiB). ARCHIVE is the first volume, and\n"
+    "            with --sfx the module counts toward its size; the next ones\n"
+    "            are named as the installer looks for them: setup.exe (or\n"
+    "            setup.qel, or setup) is followed by setup.q00 .. setup.q99,\n"
+    "            setup.r00, ... Later volumes of an earlier run with the same\n"
+    "            name are removed. Each volume must hold at least its headers,\n"
+    "            the longest entry header and 16 bytes of data.\n"
     "\n"
     "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
     "  -p                   ask on the terminal, without echo, twice\n"
@@ -45,8 +55,31 @@ struct AddOptions {
     std::string module;
     std::string archive;
     std::vector<std::string> paths;
+    bool split = false;
     qel::PasswordSource password;
 };
+
+/* A volume size: digits with an optional k or m (either case); 0 when wrong. */
+uint64_t ParseVolumeSize(const std::string &text)
+{
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; i++) {
+        value = value * 10 + uint64_t(text[i] - '0');
+        if (value > qel::MaxArchiveSize)
+            return qel::MaxArchiveSize + 1;
+    }
+    if (i == 0)
+        return 0;
+    uint64_t scale = 1;
+    if (i + 1 == text.size() && (text[i] == 'k' || text[i] == 'K'))
+        scale = 1024;
+    else if (i + 1 == text.size() && (text[i] == 'm' || text[i] == 'M'))
+        scale = 1024 * 1024;
+    else if (i != text.size())
+        return 0;
+    return value * scale;
+}
 
 /* Parses the arguments; false (after a message) when they are wrong. */
 bool ParseAdd(const Arguments &args, AddOptions &options)
@@ -68,6 +101,19 @@ bool ParseAdd(const Arguments &args, AddOptions &options)
             options.commentFile = args[++i];
         } else if (a == "--sfx" && i + 1 < args.size()) {
             options.module = args[++i];
+        } else if (a == "-v" && i + 1 < args.size()) {
+            const std::string &text = args[++i];
+            options.writer.volumeSize = ParseVolumeSize(text);
+            options.split = true;
+            if (options.writer.volumeSize == 0) {
+                Complain("cannot read the volume size \"" + text + "\": give bytes, or KiB with k, MiB with m");
+                return false;
+            }
+            if (options.writer.volumeSize > qel::MaxArchiveSize) {
+                Complain("volumes of \"" + text + "\" are too large: readers address at most " +
+                         std::to_string(qel::MaxArchiveSize) + " bytes of one");
+                return false;
+            }
         } else {
             Complain("unknown or incomplete option \"" + a + "\" (see qel a --help)");
             return false;
@@ -99,68 +145,6 @@ qel::Bytes ReadWhole(const std::string &path, uint64_t expected)
     return data;
 }
 
-/* A temporary file beside the archive; renamed over it when all went well,
-   removed otherwise, so a failed run leaves nothing half-written. */
-class TemporaryArchive {
-public:
-    explicit TemporaryArchive(const std::string &archive)
-    {
-        size_t slash = archive.rfind('/');
-        path = (slash == std::string::npos ? std::string() : archive.substr(0, slash + 1)) + ".qel-XXXXXX";
-        int fd = mkstemp(&path[0]);
-        if (fd < 0)
-            throw qel::WriteError("cannot create a file beside \"" + archive + "\": " + std::strerror(errno));
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        file = fdopen(fd, "wb");
-        struct stat info;
-        fstat(fd, &info);
-        device = info.st_dev;
-        inode = info.st_ino;
-    }
-
-    ~TemporaryArchive()
-    {
-        if (file)
-            std::fclose(file);
-        if (!committed)
-            unlink(path.c_str());
-    }
-
-    /* An installer is made executable, as far as the umask allows. */
-    void Commit(const std::string &archive, bool executable)
-    {
-        if (executable) {
-            mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fileno(file), 0777 & ~mask);
-        }
-        bool failed = std::fflush(file) != 0 || std::ferror(file);
-        failed = std::fclose(file) != 0 || failed;
-        file = nullptr;
-        if (failed)
-            throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
-        if (std::rename(path.c_str(), archive.c_str()) != 0)
-            throw qel::WriteError("cannot create \"" + archive + "\": " + std::strerror(errno));
-        committed = true;
-    }
-
-    bool Is(const std::string &other) const
-    {
-        struct stat info;
-        return stat(other.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
-    }
-
-    std::FILE *file = nullptr;
-
-private:
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool committed = false;
-};
-
 /* True when two paths name the same existing file. */
 bool SameFile(const struct stat &a, const std::string &b)
 {
@@ -187,6 +171,32 @@ qel::Bytes ReadModule(const std::string &path)
     return ReadWhole(path, uint64_t(info.st_size));
 }
 
+/* A volume too small to make progress in: thrown before anything is packed. */
+struct VolumeTooSmall : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/*
+ * Every volume must hold its marker and main header, the longest entry
+ * header and 16 bytes of data (one block of an encrypted entry); the first
+ * one also the module and the comment.
+ */
+void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
+                     const std::vector<qel::SourceEntry> &entries)
+{
+    size_t longest = 0;
+    for (const qel::SourceEntry &e : entries)
+        longest = e.name.size() > longest ? e.name.size() : longest;
+    uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + FILE_HEADER_SIZE + longest + 16;
+    uint64_t first = later + module + (comment ? COMMENT_HEADER_SIZE + comment : 0);
+    if (volumeSize < later)
+        throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes are too small: each must hold at least " +
+                             std::to_string(later) + " (headers, the longest entry header and 16 bytes of data)");
+    if (volumeSize < first)
+        throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes are too small: the first must hold at least " +
+                             std::to_string(first) + " (the module, the comment, headers and 16 bytes of data)");
+}
+
 void Pack(const AddOptions &options)
 {
     qel::Bytes module;
@@ -203,13 +213,27 @@ void Pack(const AddOptions &options)
                                    std::to_string(qel::MaxCommentSize) + " bytes");
     }
 
-    TemporaryArchive temporary(options.archive);
-    struct stat old;
-    bool replacing = stat(options.archive.c_str(), &old) == 0;
+    ArchiveFiles output(options.archive);
+    /* The archive being replaced, and its later volumes, are not packed. */
+    std::vector<struct stat> old;
+    std::vector<std::string> oldNames = LaterVolumes(options.archive);
+    oldNames.insert(oldNames.begin(), options.archive);
+    for (const std::string &name : oldNames) {
+        struct stat info;
+        if (stat(name.c_str(), &info) == 0)
+            old.push_back(info);
+    }
     auto skip = [&](const std::string &path) {
-        return temporary.Is(path) || (replacing && SameFile(old, path));
+        if (output.IsOneOf(path))
+            return true;
+        for (const struct stat &info : old)
+            if (SameFile(info, path))
+                return true;
+        return false;
     };
     std::vector<qel::SourceEntry> entries = qel::CollectSources(options.paths, skip);
+    if (options.split)
+        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
 
     uint64_t files = 0, bytes = 0;
     for (const qel::SourceEntry &e : entries)
@@ -219,10 +243,10 @@ void Pack(const AddOptions &options)
         }
     Progress progress(files, bytes);
 
-    if (!module.empty() && std::fwrite(module.data(), 1, module.size(), temporary.file) != module.size())
+    if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
         throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
     InitCrcTable();
-    qel::ArchiveWriter writer(temporary.file, options.writer);
+    qel::ArchiveWriter writer(output.First(), options.writer, &output, module.size());
     writer.Begin(comment);
     for (const qel::SourceEntry &e : entries) {
         qel::EntryInfo info{e.name, qel::ToDosTime(e.modified), e.attributes};
@@ -233,7 +257,8 @@ void Pack(const AddOptions &options)
             progress.Add(e.size);
         }
     }
-    temporary.Commit(options.archive, !module.empty());
+    writer.Finish();
+    output.Commit(!module.empty());
 }
 
 } // namespace
@@ -259,6 +284,12 @@ int RunAdd(const Arguments &args)
         Complain(std::string(e.what()) + "; nothing was written");
         return EXIT_REFUSED;
     } catch (const qel::SourceError &e) {
+        Complain(std::string(e.what()) + "; nothing was written");
+        return EXIT_REFUSED;
+    } catch (const VolumeTooSmall &e) {
+        Complain(std::string(e.what()) + "; nothing was written");
+        return EXIT_REFUSED;
+    } catch (const qel::VolumeSizeError &e) {
         Complain(std::string(e.what()) + "; nothing was written");
         return EXIT_REFUSED;
     } catch (const qel::WriteError &e) {

@@ -1,0 +1,235 @@
+/* qel a -v: archives split over volumes come back exactly through the
+   installer's own driver, and every volume is a well-formed archive whose
+   split entries carry the fields readers rely on. */
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <sys/stat.h>
+
+#include "tool/tool_run.h"
+
+namespace {
+
+/* Deterministic bytes that do not compress. */
+std::string Noise(size_t size, uint32_t seed)
+{
+    std::string out(size, '\0');
+    for (size_t i = 0; i < size; i++) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        out[i] = char(seed >> 11);
+    }
+    return out;
+}
+
+/* Text and noise of varied sizes, an empty folder, a tiny and an empty file. */
+void MakeTree(const TempDir &dir)
+{
+    MakeFolders(dir / "tree/empty");
+    MakeFolders(dir / "tree/sub");
+    std::string text;
+    for (int i = 0; i < 2000; i++)
+        text += "line " + std::to_string(i % 41) + " of some notes\n";
+    WriteFile(dir / "tree/notes.txt", text);
+    WriteFile(dir / "tree/sub/big.bin", Noise(150000, 2463534242u));
+    WriteFile(dir / "tree/sub/mid.bin", Noise(23000, 88675123u));
+    WriteFile(dir / "tree/sub/small.bin", Noise(6100, 521288629u));
+    WriteFile(dir / "tree/tiny", "t");
+    WriteFile(dir / "tree/zero", "");
+    WriteFile(dir / "pw", "volume secret\n");
+}
+
+void ExpectSameTree(const std::string &original, const std::string &copy)
+{
+    ASSERT_EQ(TreeOf(original), TreeOf(copy));
+    for (const std::string &relative : TreeOf(original)) {
+        if (relative.back() != '/') {
+            EXPECT_TRUE(ReadFile(original + "/" + relative) == ReadFile(copy + "/" + relative)) << relative;
+        }
+    }
+}
+
+/* first, then first's stem with .q00, .q01, ... */
+std::string VolumeName(const std::string &first, int index)
+{
+    if (index == 0)
+        return first;
+    std::string stem = first.substr(0, first.rfind('.'));
+    int n = index - 1;
+    return stem + ".q" + char('0' + n / 10 % 10) + char('0' + n % 10);
+}
+
+uint32_t Get(const std::string &bytes, size_t at, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; i--)
+        value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+/* One file header as a volume holds it. */
+struct Part {
+    std::string name;
+    uint16_t flags;
+    uint32_t packedSize, unpackedSize, fileCrc, fileTime, attributes;
+};
+
+/* The main-header flags, the comment size and the file headers of a volume
+   that is a plain archive (it starts with the marker); the walk fails the
+   test when the last block does not end at the end of the file. */
+struct Volume {
+    uint16_t mainFlags = 0;
+    uint32_t commentSize = 0;
+    std::vector<Part> parts;
+};
+
+Volume Walk(const std::string &bytes, size_t start)
+{
+    Volume v;
+    EXPECT_EQ(bytes.substr(start, 4), "Qel!");
+    v.mainFlags = uint16_t(Get(bytes, start + 7 + 3, 2));
+    uint32_t mainSize = Get(bytes, start + 7 + 5, 2);
+    v.commentSize = mainSize > 13 ? mainSize - 26 : 0;
+    size_t at = start + 7 + mainSize;
+    while (at < bytes.size()) {
+        Part p;
+        uint32_t headerSize = Get(bytes, at + 5, 2);
+        p.flags = uint16_t(Get(bytes, at + 3, 2));
+        p.packedSize = Get(bytes, at + 7, 4);
+        p.unpackedSize = Get(bytes, at + 11, 4);
+        p.fileCrc = Get(bytes, at + 16, 4);
+        p.fileTime = Get(bytes, at + 20, 4);
+        p.attributes = Get(bytes, at + 28, 4);
+        p.name = bytes.substr(at + 32, Get(bytes, at + 26, 2));
+        v.parts.push_back(p);
+        at += headerSize + p.packedSize;
+    }
+    EXPECT_EQ(at, bytes.size()) << "the last block runs past the end";
+    return v;
+}
+
+struct Packing {
+    const char *name;
+    std::vector<std::string> options;
+    bool solid, encrypted;
+};
+
+const Packing packings[] = {
+    {"stored", {"-m0"}, false, false},
+    {"compressed", {"-m3"}, false, false},
+    {"solid", {"-m5", "-s"}, true, false},
+    {"encrypted", {"-m1", "--password-file", "pw"}, false, true},
+};
+
+/*
+ * Checks what readers rely on: every volume has the volume flag (and the
+ * solid flag as the archive), the comment is in the first only, a volume ends
+ * only with a part that continues, the next begins with its continuation,
+ * and every part of an entry carries the whole file's size, CRC, time and
+ * attributes. Returns the number of parts of each entry.
+ */
+std::map<std::string, int> CheckVolumes(const std::vector<std::string> &files, const Packing &p, uint64_t limit,
+                                        uint32_t commentSize)
+{
+    std::map<std::string, int> parts;
+    const Part *open = nullptr; /* the part the previous volume ended with */
+    std::vector<Volume> volumes;
+    volumes.reserve(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        std::string bytes = ReadFile(files[i]);
+        EXPECT_LE(bytes.size(), limit) << files[i];
+        volumes.push_back(Walk(bytes, 0));
+        const Volume &v = volumes.back();
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(v.mainFlags, (p.solid ? 0x0009 : 0x0001) | (i == 0 ? 0x0002 : 0)) << "volume, solid, comment";
+        EXPECT_EQ(v.commentSize, i == 0 ? commentSize : 0u) << "the comment is in the first volume only";
+        EXPECT_FALSE(v.parts.empty());
+        for (size_t k = 0; k < v.parts.size(); k++) {
+            const Part &part = v.parts[k];
+            bool first = k == 0 && open;
+            bool last = k + 1 == v.parts.size() && i + 1 < files.size();
+            EXPECT_EQ(part.flags & 0x0001, first ? 0x0001 : 0) << part.name;
+            EXPECT_EQ(part.flags & 0x0002, last ? 0x0002 : 0) << part.name;
+            if (first) {
+                EXPECT_EQ(part.name, open->name);
+                EXPECT_EQ(part.unpackedSize, open->unpackedSize);
+                EXPECT_EQ(part.fileCrc, open->fileCrc);
+                EXPECT_EQ(part.fileTime, open->fileTime);
+                EXPECT_EQ(part.attributes, open->attributes);
+                EXPECT_EQ(part.flags & 0x0014, open->flags & 0x0014);
+            }
+            if (part.packedSize && p.encrypted) {
+                EXPECT_EQ(part.packedSize % 16, 0u) << part.name;
+            }
+            if ((part.flags & 0x0003) != 0) {
+                EXPECT_GT(part.packedSize, 0u) << part.name;
+            }
+            parts[part.name]++;
+        }
+        open = v.parts.empty() ? nullptr : &v.parts.back();
+    }
+    return parts;
+}
+
+/*
+ * Every packing split into 2, 3 and 20 volumes: the volume size is chosen
+ * from the size of the archive made without -v, so that exactly that many
+ * come out; qel t passes and qel x gives the tree back.
+ */
+TEST(Volumes, SplitArchivesComeBackExactly)
+{
+    for (const Packing &p : packings) {
+        for (int count : {2, 3, 20}) {
+            SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(count));
+            TempDir t;
+            MakeTree(t);
+            std::vector<std::string> add{"a"};
+            add.insert(add.end(), p.options.begin(), p.options.end());
+            std::vector<std::string> whole = add;
+            whole.insert(whole.end(), {"whole.qel", "tree"});
+            ASSERT_EQ(RunQel(whole, t.path()).exitCode, 0);
+            struct stat info;
+            ASSERT_EQ(stat((t / "whole.qel").c_str(), &info), 0);
+            uint64_t limit = uint64_t(info.st_size) / count + 400;
+            add.insert(add.end(), {"-z", "pw", "-v", std::to_string(limit), "x.qel", "tree"});
+            RunResult made = RunQel(add, t.path());
+            ASSERT_EQ(made.exitCode, 0) << made.out;
+
+            std::vector<std::string> files;
+            for (int i = 0; i < count; i++)
+                files.push_back(t / VolumeName("x.qel", i));
+            for (const std::string &f : files)
+                ASSERT_EQ(stat(f.c_str(), &info), 0) << f;
+            EXPECT_NE(stat((t / VolumeName("x.qel", count)).c_str(), &info), 0) << "one volume too many";
+
+            std::map<std::string, int> parts = CheckVolumes(files, p, limit, ReadFile(t / "pw").size());
+
+            int most = 0, once = 0;
+            for (const auto &entry : parts) {
+                most = entry.second > most ? entry.second : most;
+                once += entry.second == 2;
+            }
+            EXPECT_GE(most, count >= 3 ? 3 : 2) << "an entry runs over several volumes";
+            if (count == 20) {
+                EXPECT_GE(once, 1) << "and one over a single boundary";
+            }
+
+            std::vector<std::string> test{"t"}, extract{"x", "-o", "out"};
+            if (p.encrypted) {
+                test.insert(test.end(), {"--password-file", "pw"});
+                extract.insert(extract.end(), {"--password-file", "pw"});
+            }
+            test.push_back("x.qel");
+            extract.push_back("x.qel");
+            RunResult tested = RunQel(test, t.path());
+            EXPECT_EQ(tested.exitCode, 0) << tested.out;
+            RunResult extracted = RunQel(extract, t.path());
+            ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
+            ExpectSameTree(t / "tree", t / "out/tree");
+        }
+    }
+}
+
+} // namespace

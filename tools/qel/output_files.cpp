@@ -1,0 +1,132 @@
+#include "output_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "archive/headers.h"
+#include "archive/volume.h"
+#include "platform/linux/codepages.h"
+#include "shell/run_state.h"
+#include "tool.h"
+
+TemporaryFile::TemporaryFile(const std::string &finalPath) : finalPath(finalPath)
+{
+    size_t slash = finalPath.rfind('/');
+    path = (slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1)) + ".qel-XXXXXX";
+    int fd = mkstemp(&path[0]);
+    if (fd < 0)
+        throw qel::WriteError("cannot create a file beside \"" + finalPath + "\": " + std::strerror(errno));
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    file = fdopen(fd, "wb");
+    struct stat info;
+    fstat(fd, &info);
+    device = info.st_dev;
+    inode = info.st_ino;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (file)
+        std::fclose(file);
+    if (!committed)
+        unlink(path.c_str());
+}
+
+void TemporaryFile::Close(bool executable)
+{
+    if (executable) {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(file), 0777 & ~mask);
+    }
+    bool failed = std::fflush(file) != 0 || std::ferror(file);
+    failed = std::fclose(file) != 0 || failed;
+    file = nullptr;
+    if (failed)
+        throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
+}
+
+void TemporaryFile::Commit()
+{
+    if (std::rename(path.c_str(), finalPath.c_str()) != 0)
+        throw qel::WriteError("cannot create \"" + finalPath + "\": " + std::strerror(errno));
+    committed = true;
+}
+
+bool TemporaryFile::Is(const std::string &other) const
+{
+    struct stat info;
+    return stat(other.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
+/* The rule works on the installer's form of a path, in modulePath. */
+std::string NextVolumePath(const std::string &path)
+{
+    if (!ToModuleForm(path, modulePath, sizeof modulePath) || !NextVolumeName())
+        return std::string();
+    char text[4 * PATH_SIZE];
+    if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
+        return std::string();
+    for (char *p = text; *p; p++)
+        if (*p == '\\')
+            *p = '/';
+    return text;
+}
+
+/* A file that begins with the marker and a main header flagged as a volume. */
+static bool IsVolumeFile(const std::string &path)
+{
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    uint8_t start[MARKER_SIZE + 5];
+    bool volume = std::fread(start, 1, sizeof start, in) == sizeof start &&
+                  std::memcmp(start, ArchiveMarker, MARKER_SIZE) == 0 && start[MARKER_SIZE + 2] == BLOCK_MAIN &&
+                  (start[MARKER_SIZE + 3] & MAIN_VOLUME);
+    std::fclose(in);
+    return volume;
+}
+
+std::vector<std::string> LaterVolumes(const std::string &path)
+{
+    std::vector<std::string> later;
+    for (std::string next = NextVolumePath(path); !next.empty() && IsVolumeFile(next); next = NextVolumePath(next))
+        later.push_back(next);
+    return later;
+}
+
+ArchiveFiles::ArchiveFiles(const std::string &archive)
+{
+    files.push_back(std::make_unique<TemporaryFile>(archive));
+}
+
+std::FILE *ArchiveFiles::NextVolume()
+{
+    std::string name = NextVolumePath(files.back()->finalPath);
+    if (name.empty())
+        throw qel::WriteError("\"" + files.back()->finalPath + "\" has no name for a next volume (too long?)");
+    files.push_back(std::make_unique<TemporaryFile>(name));
+    return files.back()->file;
+}
+
+bool ArchiveFiles::IsOneOf(const std::string &other) const
+{
+    for (const auto &f : files)
+        if (f->Is(other))
+            return true;
+    return false;
+}
+
+void ArchiveFiles::Commit(bool executable)
+{
+    for (size_t i = 0; i < files.size(); i++)
+        files[i]->Close(executable && i == 0);
+    for (const auto &f : files)
+        f->Commit();
+    for (const std::string &stale : LaterVolumes(files.back()->finalPath))
+        unlink(stale.c_str());
+}
