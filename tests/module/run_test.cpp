@@ -147,26 +147,40 @@ TEST(ModuleRun, ExitStatusOfARun)
     }
 }
 
+/* The start-up messages are the layer's message boxes, printed on stderr as
+   "caption: text"; each failure shows exactly one. */
+int MessageBoxes(const std::string &err)
+{
+    int count = 0;
+    for (size_t at = err.find("Installer: "); at != std::string::npos; at = err.find("Installer: ", at + 1))
+        count++;
+    return count;
+}
+
 TEST(ModuleRun, NoArchiveEndsWith2)
 {
     Installer installer("no-archive");
     installer.Join("");
     EXPECT_EQ(installer.Run(""), 2);
-    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("no archive"), std::string::npos);
+    std::string err = ReadFile(installer.dir + "/err.txt");
+    EXPECT_NE(err.find("no archive"), std::string::npos);
+    EXPECT_EQ(MessageBoxes(err), 1) << err;
 }
 
 /* Started from memory, the program has no file of its own to open. */
 TEST(ModuleRun, UnreadableOwnFileEndsWith6)
 {
     std::string module = ReadFile(BinaryDir() + "/bin/qelsfx");
+    Installer installer("cannot-open-self");
+    std::string errPath = installer.dir + "/err.txt";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         int fd = memfd_create("setup", 0);
         if (fd < 0 || write(fd, module.data(), module.size()) != (ssize_t)module.size())
             _exit(100);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
         char *argv[] = {(char *)"setup", 0};
         char *envp[] = {0};
         fexecve(fd, argv, envp);
@@ -176,6 +190,9 @@ TEST(ModuleRun, UnreadableOwnFileEndsWith6)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 6);
+    std::string err = ReadFile(errPath);
+    EXPECT_NE(err.find("cannot read its own program file"), std::string::npos) << err;
+    EXPECT_EQ(MessageBoxes(err), 1) << err;
 }
 
 #ifndef QEL_SANITIZED
@@ -186,7 +203,9 @@ TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
     installer.Add("readme.txt", "x\n");
     installer.Build(unattended);
     EXPECT_EQ(installer.Run("", std::string("LD_PRELOAD='") + QEL_FAIL_WINDOW + "'"), 8);
-    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("memory"), std::string::npos);
+    std::string err = ReadFile(installer.dir + "/err.txt");
+    EXPECT_NE(err.find("memory"), std::string::npos);
+    EXPECT_EQ(MessageBoxes(err), 1) << err;
 }
 #endif
 
