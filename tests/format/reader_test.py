@@ -131,9 +131,10 @@ QEL_CASES = {
                             encrypted=True, solid=True),
     "comment": dict(options=["-z", "script.txt"], comment=True),
     "sfx": dict(options=["--sfx", "{module}"], behind_stub=True),
-    "volumes": dict(options=["-v", "300k"], needs="-v SIZE", volumes=True),
+    "volumes": dict(options=["-v", "150k"], needs="-v SIZE", volumes=True),
     "volumes_solid_encrypted": dict(options=["-v", "128k", "-s", "-m5", "--password-file", "pw"],
-                                    needs="-v SIZE", volumes=True, solid=True, encrypted=True),
+                                    needs="-v SIZE", volumes=True, solid=True, encrypted=True,
+                                    methods={0x30, 0x35}),
 }
 
 
