@@ -1,10 +1,5 @@
 # Runs a build of the layer program and compares what it prints with the
-# expected observations. -DCOMMAND=<list> -DEXPECTED=<file> [-DWINEPREFIX=<dir>]
-if(WINEPREFIX)
-  file(MAKE_DIRECTORY ${WINEPREFIX})
-  set(ENV{WINEPREFIX} ${WINEPREFIX})
-  set(ENV{WINEDEBUG} -all)
-endif()
+# expected observations. -DCOMMAND=<list> -DEXPECTED=<file>
 execute_process(COMMAND ${COMMAND} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE code
                 TIMEOUT 280)
 string(REPLACE "\r" "" output "${output}")

@@ -217,8 +217,8 @@ TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
 TEST(ModuleRun, WindowsModuleUnderWine)
 {
     std::string windowsModule = QEL_WIN32_MODULE;
-    if (!Exists(windowsModule) || Shell("command -v wine >/dev/null && command -v xvfb-run >/dev/null") != 0)
-        GTEST_SKIP() << "needs the Windows build beside this one, wine and xvfb-run";
+    if (!Exists(windowsModule) || Shell("command -v wine >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "needs the Windows build beside this one, wine and Xvfb";
     struct Case {
         const char *name;
         bool damage;
@@ -228,16 +228,14 @@ TEST(ModuleRun, WindowsModuleUnderWine)
         SCOPED_TRACE(c.name);
         Installer installer(c.name);
         installer.Add("readme.txt", "installed by the module\n");
-        /* The message dialog closes itself as it opens: no one is there to
-           answer. The display numbers start apart from other tests' runs,
-           which may pick a free display at the same moment. */
+        /* The message dialog closes itself as it opens: no one is there to answer. */
         installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:\n{\nCloseDialog\n}\n");
         std::string archive = ReadFile(installer.dir + "/archive.qel");
         if (c.damage)
             archive[archive.find("installed by")] ^= 0x20;
         WriteFile(installer.dir + "/setup.exe", ReadFile(windowsModule) + archive);
-        int code = Shell("cd '" + installer.dir + "' && WINEDEBUG=-all WINEPREFIX='" + BinaryDir() +
-                         "/module-runs/wineprefix' xvfb-run -a -n 137 wine setup.exe >out.txt 2>err.txt");
+        int code = Shell("cd '" + installer.dir + "' && bash '" QEL_WINE_RUN "' '" + BinaryDir() +
+                         "/module-runs/wineprefix' setup.exe >out.txt 2>err.txt");
         EXPECT_EQ(code, c.code) << ReadFile(installer.dir + "/err.txt");
         EXPECT_TRUE(Exists(installer.dir + "/inst/readme.txt"));
     }
