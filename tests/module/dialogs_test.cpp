@@ -153,6 +153,62 @@ TEST_F(ScriptDialogs, SetFontStyleLetters)
     EXPECT_EQ(fonts[0].height, -12);
 }
 
+/*
+ * How a dialog finds its blocks and reacts to commands: headers in any letter
+ * case, never for a longer name, the first one wins, one without its "{" is
+ * passed; command 0 runs the initialisation again; Escape runs block 2 and a
+ * dialog without it stays open; an initialisation block that closes its
+ * dialog means it never waits; a missing template is passed over. Enable and
+ * Disable drop the first character of their argument, whatever it is.
+ */
+TEST_F(ScriptDialogs, BlocksAreFoundByHeaderAndRunPerCommand)
+{
+    std::vector<std::string> waited;
+    std::vector<std::string> seen;
+    bool disabled = false, enabledAgain = false;
+    Run("Setup\n{\nOpenDialog NoSuchTemplate\nOpenDialog Licence\nOpenDialog Welcome\nOpenDialog Finish\nafter = 1\n}\n"
+        "Licence:\n{\nCloseDialog\n}\n"
+        "WelcomeX:\n{\nSetText $101,\"longer name\"\n}\n"
+        "welcome:$1\nnot a block\n"
+        "WELCOME:$0\n{\nSetText $100,\"init\"\nDisable x100\n}\n"
+        "Welcome:\n{\nSetText $101,\"second header\"\n}\n"
+        "Welcome:$1\n{\nSetText $101,\"one\"\nEnable #100\n}\n"
+        "Welcome:$2\n{\nCloseDialog\n}\n",
+        [&](HWND dialog) {
+            waited.push_back(HeadlessDialogName(dialog));
+            HWND heading = GetDlgItem(dialog, 100);
+            switch (waited.size()) {
+            case 1:
+                seen.push_back(TextOf(heading));
+                seen.push_back(TextOf(GetDlgItem(dialog, 101)));
+                disabled = !IsWindowEnabled(heading);
+                SetWindowTextA(heading, "changed");
+                SendMessageA(dialog, WM_COMMAND, 0, 0);
+                seen.push_back(TextOf(heading));
+                return HeadlessClick(GetDlgItem(dialog, IDOK));
+            case 2:
+                seen.push_back(TextOf(GetDlgItem(dialog, 101)));
+                enabledAgain = IsWindowEnabled(heading);
+                return HeadlessKey(dialog, VK_ESCAPE);
+            case 3:
+                return HeadlessKey(dialog, VK_ESCAPE);
+            default:
+                EndDialog(dialog, 0);
+                return 1;
+            }
+        });
+    EXPECT_EQ(waited, (std::vector<std::string>{"Welcome", "Welcome", "Finish", "Finish"}));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "init");
+    EXPECT_NE(seen[1], "longer name");
+    EXPECT_NE(seen[1], "second header");
+    EXPECT_EQ(seen[2], "init") << "command 0 runs the initialisation block";
+    EXPECT_EQ(seen[3], "one");
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_EQ(GetVariable("after"), 1);
+}
+
 /* Beyond 1024 fonts, 256 fade entries, or a face name or style of 99
    characters, the command does nothing. */
 TEST_F(ScriptDialogs, CapacityLimitsLeaveTheCommandUndone)

@@ -82,6 +82,17 @@ TEST(InstallCommands, PasswordAndArchivePath)
     EXPECT_STREQ(modulePath, "D:\\disk1.qel");
 }
 
+/* The browse title comes from the token or the control, cut to 511. */
+TEST(InstallCommands, BrowseTitle)
+{
+    ResetScriptState();
+    standIns.controlTexts[9] = "Title from the edit";
+    standIns.controlTexts[10] = std::string(600, 't');
+    RunLines("BrowseDestination \"Pick one\"\nBrowseDestination $9\nBrowseDestination $10\n");
+    EXPECT_EQ(standIns.calls, (std::vector<std::string>{"Browse Pick one", "Browse Title from the edit",
+                                                         "Browse " + std::string(511, 't')}));
+}
+
 TEST(InstallCommands, IncludeAndExclude)
 {
     ResetScriptState();
