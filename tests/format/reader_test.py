@@ -131,10 +131,12 @@ QEL_CASES = {
                             encrypted=True, solid=True),
     "comment": dict(options=["-z", "script.txt"], comment=True),
     "sfx": dict(options=["--sfx", "{module}"], behind_stub=True),
-    "volumes": dict(options=["-v", "150k"], needs="-v SIZE", volumes=True),
-    "volumes_solid_encrypted": dict(options=["-v", "128k", "-s", "-m5", "--password-file", "pw"],
-                                    needs="-v SIZE", volumes=True, solid=True, encrypted=True,
-                                    methods={0x30, 0x35}),
+    "volumes": dict(options=["-v", "100k"], needs="-v SIZE", volumes=True),
+    "volumes_solid_encrypted": dict(options=["-v", "64k", "-s", "-m5", "--password-file", "pw"],
+                                    methods={0x30, 0x35}, needs="-v SIZE", volumes=True,
+                                    solid=True, encrypted=True),
+    "volumes_stored_sfx": dict(options=["-m0", "-v", "256k", "--sfx", "{module}"], methods={0x30},
+                               needs="-v SIZE", volumes=True, behind_stub=True),
 }
 
 
@@ -181,7 +183,8 @@ def qel_case(name, qel, module, work):
         with open(os.path.join(work, "comment.out"), "rb") as f:
             expect(f.read() == script, "the comment differs")
     if case.get("volumes"):
-        expect(stats["volumes"] > 2 and stats["split_parts"] > 0, "volumes: %s" % stats)
+        expect(stats["volumes"] > 2 and stats["max_parts"] > 2,
+               "no entry crossed two volume boundaries: %s" % stats)
     if case.get("behind_stub"):
         with open(archive, "rb") as f:
             expect(ref.locate(f.read()) > 0, "the installer begins with the archive")

@@ -11,6 +11,10 @@ both agree with the sources the format document is a complete contract.
                         [--comment FILE] [--stats FILE] ARCHIVE DEST
     reference_reader.py --self-test
 
+It is stricter than our module where the format leaves a result undefined:
+it refuses a code whose lengths are over-subscribed and reports a damaged
+name or method as an error.
+
 Exit codes: 0 every entry extracted and checked; 1 a CRC error, a damaged
 stream or (with --strict) a warning; 2 no archive found or bad usage.
 """
@@ -515,6 +519,7 @@ class Decoder:
 # The container (section 1) and volumes (section 4)
 
 MARKER = b"Qel!\x1a\x07\x00"
+STORED_CHUNK = 32512
 SEARCH_SPAN = 131071
 
 
@@ -539,8 +544,11 @@ def u32(b, o):
     return int.from_bytes(b[o:o + 4], "little")
 
 
+DIGITS = "0123456789"
+
+
 def next_volume_name(path):
-    """The name of the volume after path (section 4)."""
+    """The name of the volume after path (section 4), or None."""
     dot = path.rfind(".")
     if dot < 0:
         path += ".qel"
@@ -548,7 +556,9 @@ def next_volume_name(path):
     ext = list(path[dot + 1:])
     if "".join(ext).lower() == "exe":
         ext = list("qel")
-    if len(ext) >= 3 and ext[1].isdigit() and ext[2].isdigit():
+    if not ext:
+        return None
+    if len(ext) >= 3 and ext[1] in DIGITS and ext[2] in DIGITS:
         i = 2
         while True:
             if i >= 1 and ext[i] == "9":
@@ -561,9 +571,7 @@ def next_volume_name(path):
                 ext[i] = chr(ord(ext[i]) + 1)
             break
     else:
-        while len(ext) < 3:
-            ext.append("0")
-        ext[1:3] = ["0", "0"]
+        ext = [ext[0], "0", "0"]
     return path[:dot + 1] + "".join(ext)
 
 
@@ -585,7 +593,7 @@ class Reader:
         self.errors = 0
         self.stats = {k: 0 for k in (
             "entries", "folders", "stored", "compressed", "solid", "encrypted",
-            "split_parts", "volumes", "lz_headers", "audio_headers", "delta_headers",
+            "split_parts", "max_parts", "volumes", "lz_headers", "audio_headers", "delta_headers",
             "max_channels", "audio_bytes", "long", "short", "recent", "repeat_last",
             "max_distance", "trailing_switches", "comment_method")}
         self.stats["comment_method"] = None
@@ -632,18 +640,21 @@ class Reader:
         if len(d) < at + 13 or d[at + 2] != 0x75:
             self.warn("the comment block is missing")
             return
-        self.check_header(d, at, 13, "the comment header")
+        if crc32(d[at + 2:at + 13]) & 0xFFFF != u16(d, at):
+            self.error("the comment header fails its check value: no comment")
+            return
         size = u16(d, at + 5)
         unpacked = u16(d, at + 7)
         version = d[at + 9]
         method = d[at + 10]
         packed = d[at + 13:at + size]
         self.stats["comment_method"] = method
-        if version != 20 and method != 0x30:
+        if method == 0x30:
+            text = packed  # the whole data area; its unpacked size is not used
+            unpacked = len(packed)
+        elif version != 20:
             self.error("the comment needs unpack version %d" % version)
             return
-        if method == 0x30:
-            text = packed[:unpacked]
         elif 0x31 <= method <= 0x35:
             text = self.decoder.decode(packed, unpacked, False)
         else:
@@ -688,8 +699,10 @@ class Reader:
         name_size = u16(d, pos + 26)
         if 32 + name_size != hsize:
             self.warn("a file header's name size disagrees with its header size")
-        h["name"] = bytes(d[pos + 32:pos + 32 + name_size])[:259]
-        self.check_header(d, pos, 32 + name_size, "the file header of %r" % h["name"])
+        kept = min(name_size, 259)
+        h["name"] = bytes(d[pos + 32:pos + 32 + kept])
+        # the check covers the name as far as it is kept
+        self.check_header(d, pos, 32 + kept, "the file header of %r" % h["name"])
         start = pos + hsize
         if start + h["packed"] > len(d):
             raise Damaged("the data of %r runs past the end of %s" % (h["name"], self.path))
@@ -697,41 +710,40 @@ class Reader:
         return h
 
     def run(self):
+        """Walks the archive. A volume is left only through an entry that
+        continues in the next one; the archive ends where a volume ends
+        between entries."""
         pos = self.open_volume(self.args.archive)
-        while True:
-            walk = self.blocks(pos)
-            moved = False
-            for start, btype, flags, hsize, nxt in walk:
+        self.solid_archive = bool(self.main_flags & 0x0008)
+        while pos is not None:
+            after = None
+            for start, btype, flags, hsize, nxt in self.blocks(pos):
                 if btype != 0x74:
                     continue
                 h = self.file_header(start, hsize)
                 if h["flags"] & 0x0001:
-                    self.error("%r continues from a volume that was not read" % h["name"])
+                    # a part whose start lies in a volume not read
+                    if self.solid_archive:
+                        return
+                    self.warn("%r continues from an earlier volume: skipped" % h["name"])
                     continue
                 if h["flags"] & 0x0002:
-                    h, pos = self.follow_split(h)
+                    h, after = self.follow_split(h)
                     self.entry(h)
-                    moved = True
                     break
                 self.entry(h)
-            if moved:
-                continue
-            # A volume that ends between entries may still be followed by one.
-            if not self.main_flags & 0x0001:
-                return
-            nxt_name = next_volume_name(self.path)
-            if not os.path.exists(nxt_name):
-                return
-            pos = self.open_volume(nxt_name)
+            pos = after
 
     def follow_split(self, h):
-        """Joins the parts of a split entry; returns the entry with the last
-        part's fields and the position after the last part."""
+        """Joins the parts of a split entry; returns the entry and the position
+        after its last part. The name, sizes, method and flags are the first
+        part's; the CRC, time and attributes the last part's."""
         data = bytearray(h["data"])
         first = h
+        parts = 1
         while h["flags"] & 0x0002:
             name = next_volume_name(self.path)
-            if not os.path.exists(name):
+            if name is None or not os.path.exists(name):
                 raise Damaged("volume %s is missing" % name)
             pos = self.open_volume(name)
             part = None
@@ -746,23 +758,34 @@ class Reader:
                 self.warn("a part in %s has another name" % name)
             data += part["data"]
             self.stats["split_parts"] += 1
+            parts += 1
             h = part
-        h = dict(h)
-        h["data"] = bytes(data)
-        h["flags"] = (h["flags"] & ~0x0003) | (first["flags"] & 0x0010)
-        return h, pos
+        self.stats["max_parts"] = max(self.stats["max_parts"], parts)
+        joined = dict(first)
+        joined.update(crc=h["crc"], time=h["time"], attributes=h["attributes"], host=h["host"])
+        joined["data"] = bytes(data)
+        return joined, pos
 
     # -- one entry
+
+    def copy_through_window(self, packed):
+        """A stored entry is copied in chunks of 32,512 bytes through the
+        start of the decoder's window; a later solid entry finds them there."""
+        window = self.decoder.window
+        for i in range(0, len(packed), STORED_CHUNK):
+            chunk = packed[i:i + STORED_CHUNK]
+            window[:len(chunk)] = chunk
 
     def entry(self, h):
         st = self.stats
         st["entries"] += 1
         name = h["name"].decode("cp437").replace("/", "\\")
         parts = name.split("\\")
+        write = True
         if (not name or name.startswith("\\") or ":" in parts[0]
                 or any(p in ("", ".", "..") for p in parts)):
             self.error("refused name %r" % name)
-            return
+            write = False
         attributes = h["attributes"]
         if h["host"] >= 3:
             attributes = 0x10 if h["flags"] & 0x00E0 == 0x00E0 else 0x20
@@ -771,12 +794,15 @@ class Reader:
             return
         if attributes & 0x10:
             st["folders"] += 1
-            os.makedirs(target, exist_ok=True)
-            return
-        if h["version"] != 20 and h["method"] != 0x30:
-            self.error("%s needs unpack version %d" % (name, h["version"]))
+            if write:
+                os.makedirs(target, exist_ok=True)
             return
         packed = h["data"]
+        if h["version"] != 20:
+            self.error("%s needs unpack version %d: not extracted" % (name, h["version"]))
+            write = False
+        if not write and not self.solid_archive:
+            return
         if h["flags"] & 0x0004:
             st["encrypted"] += 1
             if self.args.password is None:
@@ -790,6 +816,7 @@ class Reader:
             if method == 0x30:
                 st["stored"] += 1
                 content = packed[:h["size"]]
+                self.copy_through_window(packed)
             elif 0x31 <= method <= 0x35:
                 st["compressed"] += 1
                 st["solid"] += solid
@@ -800,6 +827,8 @@ class Reader:
         except Damaged as e:
             self.error("%s: %s" % (name, e))
             return
+        if not write:
+            return  # decoded only to keep the solid stream in step
         if len(content) != h["size"]:
             self.error("%s decoded to %d bytes, not %d" % (name, len(content), h["size"]))
         if crc32(content) != h["crc"]:
@@ -851,9 +880,11 @@ def self_test():
     expect("two-symbol code", (t[0] >> 4, t[0x3FFF] >> 4, t[0x4000] >> 4, t[0x7FFF] >> 4),
            (1, 1, 2, 2))
     names = [("setup.exe", "setup.q00"), ("setup.q00", "setup.q01"), ("setup.q99", "setup.r00"),
-             ("setup", "setup.q00"), ("setup.999", "setup.A00")]
+             ("setup", "setup.q00"), ("setup.999", "setup.A00"), ("notes.a", "notes.a00"),
+             ("page.html", "page.h00"), ("x.q9", "x.q00")]
     for before, after in names:
         expect("volume after " + before, next_volume_name(before), after)
+    expect("volume after a trailing dot", next_volume_name("setup."), None)
     for f in failures:
         print("self-test: " + f, file=sys.stderr)
     print("self-test: %d failed" % len(failures))
