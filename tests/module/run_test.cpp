@@ -241,6 +241,22 @@ TEST(ModuleRun, WindowsModuleUnderWine)
     }
 }
 
+/* With no answers file and no terminal, a dialog that waits ends the run
+   with a message instead of hanging. */
+TEST(ModuleRun, ADialogNobodyCanAnswerEndsTheRun)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("nobody-answers");
+    installer.Add("readme.txt", "x\n");
+    installer.Build("Setup\n{\nOpenDialog Welcome\n}\n");
+    int code = Shell("cd '" + installer.dir + "' && env -u QEL_ANSWERS HOME='" + installer.dir +
+                     "' ./setup </dev/null >out.txt 2>err.txt");
+    EXPECT_EQ(code, 254);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("waits for an answer"), std::string::npos)
+        << ReadFile(installer.dir + "/err.txt");
+}
+
 /* Welcome, a typed destination, extraction of a compressed solid archive
    with progress, finish with its check box starting a program, a program
    group and a registry value. */
