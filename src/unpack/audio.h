@@ -21,7 +21,60 @@ extern int32_t crossDelta;
 /* Clears all four channel records and crossDelta (a non-solid start). */
 void ResetAudio();
 
+enum { ADAPT_PERIOD_MASK = 31 };
+
+/* Applies the weight change of the smallest error sum and clears the sums. */
+void AdaptWeights(AudioChannel *c);
+
 /* The next byte of channel currentChannel from its code. */
 uint8_t PredictAudioByte(uint32_t code);
+
+static inline uint32_t AudioMagnitude(int32_t v)
+{
+    return v < 0 ? (uint32_t)-v : (uint32_t)v;
+}
+
+/*
+ * The next byte of channel c: the prediction from the channel's last value,
+ * its delta history and the last delta of any channel, minus the code.
+ * Updates the channel's record and *cross (crossDelta, or the decoder's
+ * copy of it in a register). Inline for the decoder's audio loop.
+ * Assumption: code is 0..255.
+ */
+static inline uint8_t PredictChannelByte(AudioChannel *c, int32_t *crossValue, uint32_t code)
+{
+    c->channelBytes++;
+    c->delta4 = c->delta3;
+    c->delta3 = c->delta2;
+    c->delta2 = c->prevDelta - c->delta1;
+    c->delta1 = c->prevDelta;
+    int32_t cross = *crossValue;
+
+    int32_t sum = 8 * c->lastValue + c->weight1 * c->delta1 + c->weight2 * c->delta2 +
+                  c->weight3 * c->delta3 + c->weight4 * c->delta4 + c->weight5 * cross;
+    int32_t predicted = (sum >> 3) & 0xFF;
+    int32_t value = predicted - (int32_t)code;
+    int32_t d = (int32_t)(int8_t)(uint8_t)code * 8;
+
+    c->errorSum[0] += AudioMagnitude(d);
+    c->errorSum[1] += AudioMagnitude(d - c->delta1);
+    c->errorSum[2] += AudioMagnitude(d + c->delta1);
+    c->errorSum[3] += AudioMagnitude(d - c->delta2);
+    c->errorSum[4] += AudioMagnitude(d + c->delta2);
+    c->errorSum[5] += AudioMagnitude(d - c->delta3);
+    c->errorSum[6] += AudioMagnitude(d + c->delta3);
+    c->errorSum[7] += AudioMagnitude(d - c->delta4);
+    c->errorSum[8] += AudioMagnitude(d + c->delta4);
+    c->errorSum[9] += AudioMagnitude(d - cross);
+    c->errorSum[10] += AudioMagnitude(d + cross);
+
+    c->prevDelta = (int32_t)(int8_t)(uint8_t)((value & 0xFF) - (c->lastValue & 0xFF));
+    *crossValue = c->prevDelta;
+    c->lastValue = value;
+
+    if ((c->channelBytes & ADAPT_PERIOD_MASK) == 0)
+        AdaptWeights(c);
+    return (uint8_t)value;
+}
 
 #endif

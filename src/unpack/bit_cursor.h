@@ -71,6 +71,7 @@ static inline uint32_t CodeLengthOf(const HuffmanTable *t, uint32_t bits)
 
 /* Decodes and consumes one code; an index outside the alphabet gives the
    first sorted symbol, so the result is always below the table's count. */
+
 static inline uint32_t CursorDecode(const HuffmanTable *t, BitCursor *c)
 {
     uint32_t bits = CursorPeek16(c) & 0xFFFE;
@@ -80,6 +81,18 @@ static inline uint32_t CursorDecode(const HuffmanTable *t, BitCursor *c)
     if (index >= t->symbolCount)
         index = 0;
     return t->sortedSymbols[index];
+}
+
+/* CursorDecode for a table with quick entries: one look-up for the short
+   codes, which are most of those met. */
+static inline uint32_t CursorDecodeQuick(const HuffmanTable *t, BitCursor *c)
+{
+    uint32_t q = t->quick[CursorPeek16(c) >> (16 - QUICK_BITS)];
+    if (q != 0) {
+        CursorSkip(c, q >> QUICK_LENGTH_SHIFT);
+        return q & ((1u << QUICK_LENGTH_SHIFT) - 1);
+    }
+    return CursorDecode(t, c);
 }
 
 #endif

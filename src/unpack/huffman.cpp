@@ -72,6 +72,29 @@ static uint32_t ReadField(uint32_t n)
 }
 
 /*
+ * The decode of every peek whose top QUICK_BITS bits settle it, as
+ * CursorDecode finds it. Up to length QUICK_BITS every limit is a multiple of
+ * 1 << (16 - QUICK_BITS) or the cap 0xFFFF, above every masked peek, so the
+ * length and the index depend on those top bits alone.
+ */
+static void BuildQuickEntries(HuffmanTable *table)
+{
+    uint32_t top = 0;
+    for (uint32_t length = 1; length <= QUICK_BITS; length++) {
+        uint32_t end = (table->limit[length] + (1u << (16 - QUICK_BITS)) - 1) >> (16 - QUICK_BITS);
+        for (; top < end; top++) {
+            uint32_t bits = top << (16 - QUICK_BITS);
+            uint32_t index = table->firstIndex[length] + ((bits - table->limit[length - 1]) >> (16 - length));
+            if (index >= table->symbolCount)
+                index = 0;
+            table->quick[top] = (uint16_t)(length << QUICK_LENGTH_SHIFT | table->sortedSymbols[index]);
+        }
+    }
+    for (; top < (1u << QUICK_BITS); top++)
+        table->quick[top] = 0;
+}
+
+/*
  * Builds the canonical decode table of count symbols from their code lengths
  * (taken mod 16, 0 = not coded). limit[L] is capped at 0xFFFF, so a complete
  * code's last limit, 0x10000, still compares as "above every peek with the
@@ -104,6 +127,8 @@ void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t cou
             table->sortedSymbols[next[length]++] = s;
     }
     table->symbolCount = count;
+    if (count >= QUICK_FROM_SYMBOLS)
+        BuildQuickEntries(table);
 }
 
 /* Decodes and consumes one code of table; also kept in symbol. */

@@ -9,11 +9,18 @@
 
 #include "unpack/format_tables.h"
 
+enum {
+    QUICK_BITS = 10,           /* codes up to this long decode by one look-up */
+    QUICK_LENGTH_SHIFT = 9,    /* quick entry: length << 9 | symbol; 0 = longer code */
+    QUICK_FROM_SYMBOLS = AUDIO_SYMBOLS, /* tables this large get quick entries */
+};
+
 struct HuffmanTable {
     uint32_t symbolCount;
     uint32_t limit[16];
     uint32_t firstIndex[16];
     uint32_t sortedSymbols[MAIN_SYMBOLS];
+    uint16_t quick[1 << QUICK_BITS]; /* by the peek's top bits */
 };
 
 extern HuffmanTable mainTable;

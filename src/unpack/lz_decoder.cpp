@@ -129,28 +129,12 @@ static void ReadMatch(BitCursor *c, uint32_t s)
     }
 }
 
-/* One audio step on the globals: a byte of the current channel, or a new
-   table header at code 256. Assumption: outPos is below the window size. */
-static void AudioStep()
-{
-    uint32_t s = DecodeSymbol(&audioTables[currentChannel]);
-    if (s == AUDIO_TABLE_SWITCH) {
-        LoadCodeLengths();
-        return;
-    }
-    decoderWindow[outPos] = PredictAudioByte(s);
-    outPos++;
-    currentChannel++;
-    if (currentChannel >= channelCount)
-        currentChannel = 0;
-    packedStream.unpackedLeft--;
-}
-
 /*
  * How many steps, from this one on, are sure to find the checks at a step's
  * start (window wrap, refill, flush, end of entry) false if each produces one
- * literal: those steps may run back to back. A literal code takes at most 15
- * bits, under two bytes. Assumption: this step's checks have been made.
+ * literal or audio byte: those steps may run back to back. Such a code takes
+ * at most 15 bits, under two bytes. Assumption: this step's checks have been
+ * made.
  */
 static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
 {
@@ -177,7 +161,7 @@ static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
  * The short output then fails the CRC check like any other damage.
  * The read position, outPos and unpackedLeft live in locals and go back to
  * the globals around every call that uses them (refill, flush, table header,
- * match copy, audio).
+ * match copy). An audio run keeps the current channel in a local too.
  */
 static void DecodeSteps()
 {
@@ -199,15 +183,33 @@ static void DecodeSteps()
             outPos = out;
             FlushWindow();
         }
-        if (!audioMode) {
+        if (audioMode) {
             uint32_t run = LiteralRunSteps(c.pos, out, left);
-            uint32_t s = CursorDecode(&mainTable, &c);
+            uint32_t channel = currentChannel;
+            int32_t cross = crossDelta;
+            uint32_t s = CursorDecodeQuick(&audioTables[channel], &c);
+            while (s != AUDIO_TABLE_SWITCH) {
+                window[out++] = PredictChannelByte(&audioChannels[channel], &cross, s);
+                left--;
+                if (++channel >= channelCount)
+                    channel = 0;
+                if (--run == 0)
+                    break;
+                s = CursorDecodeQuick(&audioTables[channel], &c);
+            }
+            currentChannel = channel;
+            crossDelta = cross;
+            if (s != AUDIO_TABLE_SWITCH)
+                continue;
+        } else {
+            uint32_t run = LiteralRunSteps(c.pos, out, left);
+            uint32_t s = CursorDecodeQuick(&mainTable, &c);
             while (s < SYMBOL_REPEAT_LAST) {
                 window[out++] = (uint8_t)s;
                 left--;
                 if (--run == 0)
                     break;
-                s = CursorDecode(&mainTable, &c);
+                s = CursorDecodeQuick(&mainTable, &c);
             }
             if (s < SYMBOL_REPEAT_LAST)
                 continue;
@@ -221,15 +223,12 @@ static void DecodeSteps()
                 continue;
             }
         }
-        /* A table header or an audio step: both work on the globals. */
+        /* A table header works on the globals. */
         inputPos = c.pos;
         bitOffset = c.bit;
         outPos = out;
         packedStream.unpackedLeft = left;
-        if (audioMode)
-            AudioStep();
-        else
-            LoadCodeLengths();
+        LoadCodeLengths();
         c.pos = inputPos;
         c.bit = bitOffset;
         out = outPos;

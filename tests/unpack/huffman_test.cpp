@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "unpack/bit_cursor.h"
+
 /* Places bytes at the start of inputBuffer and the reader at its first bit. */
 static void LoadInput(const std::vector<uint8_t> &bytes)
 {
@@ -90,6 +92,47 @@ TEST_F(HuffmanTest, APeekOutsideEveryCodeGivesTheFirstSortedSymbol)
     LoadInput({0xC0, 0x00, 0x00});
     EXPECT_EQ(DecodeSymbol(&table), 5u);
     EXPECT_EQ(inputPos * 8 + bitOffset, 15u);
+}
+
+TEST_F(HuffmanTest, TheQuickLookUpDecodesEveryPeekAsTheFullDecodeDoes)
+{
+    std::mt19937 random(11);
+    auto randomLengths = [&](uint32_t count, uint32_t space) {
+        std::vector<uint8_t> lengths(count, 0);
+        for (auto &l : lengths) {
+            uint8_t pick = (uint8_t)(random() % 16);
+            if (pick != 0 && (1u << (15 - pick)) <= space) {
+                l = pick;
+                space -= 1u << (15 - pick);
+            }
+        }
+        return lengths;
+    };
+    std::vector<uint8_t> flat(MAIN_SYMBOLS, 9), single(AUDIO_SYMBOLS, 0), crowded(MAIN_SYMBOLS, 1);
+    flat[297] = 0;
+    single[256] = 1;
+    struct {
+        const char *name;
+        std::vector<uint8_t> lengths;
+    } cases[] = {
+        {"complete, 9 bits each", flat},
+        {"one code of length 1", single},
+        {"more codes than the space (capped limits)", crowded},
+        {"random within the space", randomLengths(MAIN_SYMBOLS, 1u << 15)},
+        {"random, half the space (stale sorted entries)", randomLengths(AUDIO_SYMBOLS, 1u << 14)},
+        {"random past the space", randomLengths(MAIN_SYMBOLS, 1u << 17)},
+    };
+    HuffmanTable table; /* kept from case to case, as the decoder keeps its tables */
+    for (auto &c : cases) {
+        BuildHuffmanTable(c.lengths.data(), &table, (uint32_t)c.lengths.size());
+        for (uint32_t peek = 0; peek < 0x10000; peek++) {
+            uint8_t bytes[3] = {(uint8_t)(peek >> 8), (uint8_t)peek, 0};
+            BitCursor full = {bytes, 0, 0}, quick = {bytes, 0, 0};
+            uint32_t expected = CursorDecode(&table, &full);
+            ASSERT_EQ(CursorDecodeQuick(&table, &quick), expected) << c.name << ", peek " << peek;
+            ASSERT_EQ(quick.pos * 8 + quick.bit, full.pos * 8 + full.bit) << c.name << ", peek " << peek;
+        }
+    }
 }
 
 /* Zero lengths for the entries from i up to size, in runs of 18 and 17. */
