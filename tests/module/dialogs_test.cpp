@@ -244,7 +244,8 @@ TEST_F(ScriptDialogs, CapacityLimitsLeaveTheCommandUndone)
 
 /* From the menu colour 0xC0 to 0 at ten units a tick takes 20 ticks; the
    21st changes nothing and stops the timer. A slower entry that arrives
-   first (3 ticks) and one already at its target do not keep it alive. */
+   first (3 ticks), one already at its target and one whose speed is below 0
+   do not keep it alive. */
 TEST_F(ScriptDialogs, FadeConvergesAndStopsItsTimer)
 {
     struct Sample {
@@ -260,6 +261,7 @@ TEST_F(ScriptDialogs, FadeConvergesAndStopsItsTimer)
         "FadeText $100 0 0 0 9\n"
         "FadeText $101 189 192 192 0\n"
         "FadeText $1 192 192 192 4\n"
+        "FadeText $2 300 0 0 -1\n"
         "}\n"
         "Welcome:$1\n{\nCloseDialog\n}\n",
         [&](HWND dialog) {
@@ -276,6 +278,8 @@ TEST_F(ScriptDialogs, FadeConvergesAndStopsItsTimer)
     EXPECT_EQ(last.time - start, 21u * FADE_PERIOD);
     EXPECT_EQ(last.fast, 0u);
     EXPECT_EQ(last.slow, 0xC0C0BDu);
+    EXPECT_EQ(fadeTarget[3], 0x00002Cu) << "red 300 is taken as 44";
+    EXPECT_EQ(fadeCurrent[3], 0xC0C0C0u) << "a speed below 0 never moves, nor keeps the timer";
     for (const Sample &s : samples) {
         DWORD ticks = (s.time - start) / FADE_PERIOD;
         if (ticks < 20) {
