@@ -3,10 +3,13 @@
    split entries carry the fields readers rely on. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <sys/stat.h>
 
+#include "tool/pty_run.h"
 #include "tool/tool_run.h"
 
 namespace {
@@ -173,10 +176,28 @@ std::map<std::string, int> CheckVolumes(const std::vector<std::string> &files, c
     return parts;
 }
 
+/* Packs tree into x.qel, x.q00, ... in exactly count volumes (with pw as
+   the comment): the volume size, returned, comes from the size of the
+   archive made without -v. */
+uint64_t MakeSplit(const TempDir &t, const std::vector<std::string> &options, int count)
+{
+    std::vector<std::string> add{"a"};
+    add.insert(add.end(), options.begin(), options.end());
+    std::vector<std::string> whole = add;
+    whole.insert(whole.end(), {"whole.qel", "tree"});
+    EXPECT_EQ(RunQel(whole, t.path()).exitCode, 0);
+    struct stat info;
+    EXPECT_EQ(stat((t / "whole.qel").c_str(), &info), 0);
+    uint64_t limit = uint64_t(info.st_size) / count + 400;
+    add.insert(add.end(), {"-z", "pw", "-v", std::to_string(limit), "x.qel", "tree"});
+    RunResult made = RunQel(add, t.path());
+    EXPECT_EQ(made.exitCode, 0) << made.out;
+    return limit;
+}
+
 /*
- * Every packing split into 2, 3 and 20 volumes: the volume size is chosen
- * from the size of the archive made without -v, so that exactly that many
- * come out; qel t passes and qel x gives the tree back.
+ * Every packing split into 2, 3 and 20 volumes: exactly that many come out;
+ * qel t passes and qel x gives the tree back.
  */
 TEST(Volumes, SplitArchivesComeBackExactly)
 {
@@ -185,17 +206,8 @@ TEST(Volumes, SplitArchivesComeBackExactly)
             SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(count));
             TempDir t;
             MakeTree(t);
-            std::vector<std::string> add{"a"};
-            add.insert(add.end(), p.options.begin(), p.options.end());
-            std::vector<std::string> whole = add;
-            whole.insert(whole.end(), {"whole.qel", "tree"});
-            ASSERT_EQ(RunQel(whole, t.path()).exitCode, 0);
+            uint64_t limit = MakeSplit(t, p.options, count);
             struct stat info;
-            ASSERT_EQ(stat((t / "whole.qel").c_str(), &info), 0);
-            uint64_t limit = uint64_t(info.st_size) / count + 400;
-            add.insert(add.end(), {"-z", "pw", "-v", std::to_string(limit), "x.qel", "tree"});
-            RunResult made = RunQel(add, t.path());
-            ASSERT_EQ(made.exitCode, 0) << made.out;
 
             std::vector<std::string> files;
             for (int i = 0; i < count; i++)
@@ -230,6 +242,129 @@ TEST(Volumes, SplitArchivesComeBackExactly)
             ExpectSameTree(t / "tree", t / "out/tree");
         }
     }
+}
+
+/* qel l follows the volumes: a line per part, marked, and each file counted once. */
+TEST(Volumes, ListingFollowsTheVolumes)
+{
+    TempDir t;
+    MakeTree(t);
+    MakeSplit(t, {"-m3"}, 3);
+    RunResult whole = RunQel({"l", "whole.qel"}, t.path());
+    RunResult split = RunQel({"l", "x.qel"}, t.path());
+    ASSERT_EQ(split.exitCode, 0) << split.out;
+    EXPECT_NE(split.out.find("\nVolume x.q00\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("\nVolume x.q01\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 1, continues]\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 2, continues]\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 3, last]\n"), std::string::npos) << split.out;
+    /* the total's unpacked size is the unsplit archive's, each file counted once */
+    std::string total = whole.out.substr(whole.out.rfind('\n', whole.out.size() - 2) + 1);
+    std::string splitTotal = split.out.substr(split.out.rfind('\n', split.out.size() - 2) + 1);
+    EXPECT_EQ(splitTotal.substr(0, 10), total.substr(0, 10)) << splitTotal << total;
+    EXPECT_NE(splitTotal.find(" 6 files, 3 folders, 3 volumes\n"), std::string::npos) << splitTotal;
+}
+
+/* A split entry that is not selected is passed over part by part, and the
+   entries after it, in later volumes, are extracted. */
+TEST(Volumes, ASkippedSplitEntryLeavesTheLaterOnesIntact)
+{
+    for (const Packing &p : {packings[0], packings[3]}) {
+        SCOPED_TRACE(p.name);
+        TempDir t;
+        MakeTree(t);
+        MakeSplit(t, p.options, 3);
+        std::vector<std::string> extract{"x", "-o", "out", "--password-file", "pw", "x.qel",
+                                         "tree\\sub\\mid.bin", "tree\\sub\\small.bin", "tree\\tiny"};
+        RunResult extracted = RunQel(extract, t.path());
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
+        EXPECT_EQ(TreeOf(t / "out"), (std::vector<std::string>{"tree/", "tree/sub/", "tree/sub/mid.bin",
+                                                               "tree/sub/small.bin", "tree/tiny"}));
+        for (const char *name : {"tree/sub/mid.bin", "tree/sub/small.bin", "tree/tiny"})
+            EXPECT_TRUE(ReadFile(t / name) == ReadFile(t / "out" + "/" + name)) << name;
+    }
+}
+
+/*
+ * On a terminal, a missing volume is asked for and the run goes on once it
+ * is there; a wrong file in its place is reported each time it is opened.
+ * Without a terminal, a missing volume ends the run with exit code 7.
+ */
+TEST(Volumes, AMissingOrWrongVolumeIsAskedFor)
+{
+    TempDir t;
+    MakeTree(t);
+    MakeSplit(t, {"-m5", "-s"}, 3);
+    ASSERT_EQ(std::rename((t / "x.q00").c_str(), (t / "held").c_str()), 0);
+
+    RunResult unattended = RunQel({"t", "x.qel"}, t.path());
+    EXPECT_EQ(unattended.exitCode, 7) << unattended.out;
+    EXPECT_NE(unattended.out.find("the next volume \"x.q00\" is missing"), std::string::npos) << unattended.out;
+
+    auto wrong = [&] { WriteFile(t / "x.q00", "this is no volume\n"); };
+    auto right = [&] { std::rename((t / "held").c_str(), (t / "x.q00").c_str()); };
+    PtyResult asked = RunQelOnTerminal({"x", "-o", "out", "x.qel"}, t.path(),
+                                       {{"put volume \"x.q00\" in place", "\r", wrong},
+                                        {"put the right volume \"x.q00\" in place", "\r"},
+                                        {"put the right volume \"x.q00\" in place", "\r", right}});
+    ASSERT_TRUE(asked.stepsMet) << asked.out;
+    EXPECT_EQ(asked.exitCode, 0) << asked.out;
+    EXPECT_EQ(Count(asked.out, "is missing"), 1) << asked.out;
+    EXPECT_EQ(Count(asked.out, "is not the next volume"), 2) << asked.out;
+    ExpectSameTree(t / "tree", t / "out/tree");
+}
+
+/* Sizes that cannot work are refused before anything is written, a run that
+   fails leaves the files of an earlier one as they were, and a shorter run
+   removes the later volumes of a longer one before it. */
+TEST(Volumes, SizesAreCheckedAndEarlierVolumesReplaced)
+{
+    TempDir t;
+    MakeTree(t);
+    ASSERT_EQ(RunQel({"a", "-m0", "-v", "64K", "x.qel", "tree"}, t.path()).exitCode, 0);
+    std::vector<std::string> first = TreeOf(t.path());
+    std::vector<std::string> volumes{"x.q00", "x.q01", "x.qel"};
+    for (const std::string &name : volumes) {
+        ASSERT_TRUE(std::find(first.begin(), first.end(), name) != first.end()) << name;
+        EXPECT_LE(ReadFile(t / name).size(), 65536u) << name;
+    }
+
+    struct Refusal {
+        std::vector<std::string> options;
+        const char *says;
+    } refusals[] = {
+        {{"-v", "80"}, "too small: each must hold at least"},
+        {{"-v", "1k", "-z", "tree/sub/small.bin"}, "too small: the first must hold at least"},
+        {{"-v", "0"}, "cannot read the volume size"},
+        {{"-v", "12x"}, "cannot read the volume size"},
+        {{"-v", "k"}, "cannot read the volume size"},
+        {{"-v", "2048m"}, "too large"},
+    };
+    std::string before = ReadFile(t / "x.q01");
+    for (const Refusal &r : refusals) {
+        std::vector<std::string> add{"a"};
+        add.insert(add.end(), r.options.begin(), r.options.end());
+        add.insert(add.end(), {"x.qel", "tree"});
+        RunResult refused = RunQel(add, t.path());
+        EXPECT_EQ(refused.exitCode, 1) << r.says;
+        EXPECT_NE(refused.out.find(r.says), std::string::npos) << refused.out;
+        EXPECT_EQ(TreeOf(t.path()), first) << r.says;
+    }
+    EXPECT_TRUE(ReadFile(t / "x.q01") == before);
+
+    /* 2048 bytes in a row of empty folders leave no data to end a volume in */
+    for (int i = 0; i < 60; i++)
+        MakeFolders(t / ("folders/empty folder " + std::to_string(i)));
+    RunResult blocked = RunQel({"a", "-v", "2k", "x.qel", "folders", "tree"}, t.path());
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.out;
+    EXPECT_NE(blocked.out.find("no volume can end before"), std::string::npos) << blocked.out;
+    EXPECT_TRUE(ReadFile(t / "x.q01") == before);
+
+    ASSERT_EQ(RunQel({"a", "-m0", "-v", "1m", "x.qel", "tree"}, t.path()).exitCode, 0);
+    std::vector<std::string> now = TreeOf(t.path());
+    EXPECT_TRUE(std::find(now.begin(), now.end(), "x.q00") == now.end()) << "the stale volumes are removed";
+    EXPECT_TRUE(std::find(now.begin(), now.end(), "x.q01") == now.end());
+    EXPECT_EQ(RunQel({"t", "x.qel"}, t.path()).exitCode, 0);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ static std::string EntryName(bool stillOem)
     return text;
 }
 
-static std::string VolumeName()
+std::string CurrentVolumeName()
 {
     char text[4 * PATH_SIZE];
     if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
@@ -91,11 +91,11 @@ int OpenNamedDialog(const char *name)
     } else if (dialog == DIALOG_PATH_TOO_LONG) {
         Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
     } else if (dialog == DIALOG_NEXT_VOLUME) {
-        Complain("the next volume \"" + VolumeName() + "\" is missing");
-        return WaitForEnter("put volume \"" + VolumeName() + "\" in place");
+        Complain("the next volume \"" + CurrentVolumeName() + "\" is missing");
+        return WaitForEnter("put volume \"" + CurrentVolumeName() + "\" in place");
     } else if (dialog == DIALOG_NOT_A_VOLUME) {
-        Complain("\"" + VolumeName() + "\" is not the next volume of this archive");
-        return WaitForEnter("put the right volume \"" + VolumeName() + "\" in place");
+        Complain("\"" + CurrentVolumeName() + "\" is not the next volume of this archive");
+        return WaitForEnter("put the right volume \"" + CurrentVolumeName() + "\" in place");
     } else if (dialog == DIALOG_OUT_OF_MEMORY) {
         Complain("out of memory");
     } else {

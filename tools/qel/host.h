@@ -5,6 +5,8 @@
 #ifndef QEL_TOOLS_HOST_H
 #define QEL_TOOLS_HOST_H
 
+#include <string>
+
 /* What the core reported through named dialogs during this run. */
 struct HostReport {
     int damagedHeaders; /* header-error and truncated-archive reports */
@@ -12,5 +14,8 @@ struct HostReport {
 };
 
 extern HostReport hostReport;
+
+/* The volume in modulePath as a host path (UTF-8, slashes). */
+std::string CurrentVolumeName();
 
 #endif

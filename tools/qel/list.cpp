@@ -5,6 +5,7 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume.h"
 #include "host.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
@@ -18,7 +19,13 @@ static const char listHelp[] =
     "unpacked), date and time, attributes (D folder, R read-only, H hidden,\n"
     "S system, A archive, V label), CRC-32, method (store, m1..m5), header\n"
     "flags in hex, and the name as stored; then a total. ARCHIVE may also be\n"
-    "an installer with an archive appended.\n";
+    "an installer with an archive appended.\n"
+    "\n"
+    "The volumes of a split archive are followed (ARCHIVE is the first), each\n"
+    "under a line with its name; an entry split over volumes has a line per\n"
+    "part, marked [part N, continues] or [part N, last], and counts once in\n"
+    "the total. A missing volume is asked for on the terminal (no terminal:\n"
+    "exit code 7).\n";
 
 /* "DRHSA"-style letters of the DOS attributes, '.' for those not set. */
 static std::string AttributeLetters(uint32_t attributes)
@@ -72,26 +79,46 @@ int RunList(const Arguments &args)
                 "Date and time", "Attr", "CRC-32", "Meth", "Flags", "Name");
 
     uint64_t files = 0, folders = 0, unpacked = 0, packed = 0;
+    unsigned volumes = 1, part = 0;
+    bool continues = false; /* the last entry listed continues in the next volume */
     SeekStream(ArchiveStream, archiveOffset + MARKER_SIZE + mainHeader.headerSize, SEEK_FROM_START);
-    while (ReadFileHeader() > 0) {
+    for (;;) {
+        if (ReadFileHeader() <= 0) {
+            if (!continues)
+                break;
+            /* As the installer does: the same name rule, asking while it is missing. */
+            OpenNextVolume();
+            volumes++;
+            std::printf("Volume %s\n", CurrentVolumeName().c_str());
+        }
         NormaliseAttributes();
         const EntryState &e = entryState;
-        std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %04X  %s\n",
+        part = e.flags & ENTRY_CONTINUED_FROM ? part + 1 : 1;
+        continues = (e.flags & ENTRY_CONTINUES) != 0;
+        std::string mark;
+        if (continues || part > 1)
+            mark = " [part " + std::to_string(part) + (continues ? ", continues]" : ", last]");
+        std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %04X  %s%s\n",
                     e.unpackedSize, e.packedSize, Ratio(e.packedSize, e.unpackedSize).c_str(),
                     qel::FormatDosTime(e.fileTime).c_str(), AttributeLetters(e.attributes).c_str(),
                     e.fileCrc, MethodName(e.method).c_str(), unsigned(e.flags),
-                    qel::ShowName(e.entryName).c_str());
-        if (IsDirectoryAttribute(e.attributes)) {
+                    qel::ShowName(e.entryName).c_str(), mark.c_str());
+        packed += e.packedSize;
+        if (part > 1) {
+            /* counted with its first part */
+        } else if (IsDirectoryAttribute(e.attributes)) {
             folders++;
         } else {
             files++;
             unpacked += e.unpackedSize;
-            packed += e.packedSize;
         }
         SeekStream(ArchiveStream, e.nextBlockPos, SEEK_FROM_START);
     }
-    std::printf("%10" PRIu64 " %10" PRIu64 " %5s %" PRIu64 " files, %" PRIu64 " folders\n", unpacked,
-                packed, Ratio(packed, unpacked).c_str(), files, folders);
+    std::printf("%10" PRIu64 " %10" PRIu64 " %5s %" PRIu64 " files, %" PRIu64 " folders", unpacked, packed,
+                Ratio(packed, unpacked).c_str(), files, folders);
+    if (volumes > 1)
+        std::printf(", %u volumes", volumes);
+    std::printf("\n");
     CloseStream(ArchiveStream);
     ArchiveStream = 0;
     return hostReport.damagedHeaders ? EXIT_DAMAGED : 0;

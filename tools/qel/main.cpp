@@ -9,7 +9,8 @@ static const char usage[] =
     "usage: qel COMMAND [OPTIONS] ARCHIVE ...\n"
     "\n"
     "commands:\n"
-    "  a ARCHIVE PATH...      create ARCHIVE from files and folders (recursively)\n"
+    "  a ARCHIVE PATH...      create ARCHIVE from files and folders (recursively);\n"
+    "                         -v SIZE splits it into volumes of SIZE bytes\n"
     "  l ARCHIVE              list the entries\n"
     "  t ARCHIVE              test: decode every entry and check its CRC\n"
     "  x ARCHIVE [MASK...]    extract the entries that match the masks\n"
@@ -18,7 +19,7 @@ static const char usage[] =
     "\n"
     "exit codes: 0 ok; 1 an entry was not extracted, or input was refused;\n"
     "2 the archive is damaged or not found; 3 a CRC error; 5 a write error;\n"
-    "8 out of memory.\n";
+    "7 the next volume is missing and no terminal can ask for it; 8 out of memory.\n";
 
 int main(int argc, char **argv)
 {

@@ -63,18 +63,21 @@ bool TemporaryFile::Is(const std::string &other) const
     return stat(other.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
-/* The rule works on the installer's form of a path, in modulePath. */
+/* The rule works on the installer's form of a name, in modulePath. It is
+   applied to the file name alone: the installer applies it to its whole
+   path, which differs only for a name without a dot in a folder with one
+   (documented with -v), and a relative path given here would mislead it. */
 std::string NextVolumePath(const std::string &path)
 {
-    if (!ToModuleForm(path, modulePath, sizeof modulePath) || !NextVolumeName())
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = path.substr(folder.size());
+    if (name.empty() || !ToModuleForm(name, modulePath, sizeof modulePath) || !NextVolumeName())
         return std::string();
     char text[4 * PATH_SIZE];
     if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
         return std::string();
-    for (char *p = text; *p; p++)
-        if (*p == '\\')
-            *p = '/';
-    return text;
+    return folder + text;
 }
 
 /* A file that begins with the marker and a main header flagged as a volume. */

@@ -1,0 +1,223 @@
+/*
+ * Real runs of the Linux installer module over an installer split into
+ * volumes by qel a --sfx -v: every packing comes back exactly, and a missing
+ * or wrong next volume is asked for until the right one is in place.
+ */
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int Shell(const std::string &command)
+{
+    int status = system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long SizeOf(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
+}
+
+/* Deterministic bytes that do not compress. */
+std::string Noise(size_t size, uint32_t seed)
+{
+    std::string out(size, '\0');
+    for (size_t i = 0; i < size; i++) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        out[i] = char(seed >> 11);
+    }
+    return out;
+}
+
+const char password[] = "volsecret";
+
+/* The payload: text, noise large and small, a tiny file and a folder; large
+   enough for 20 volumes that are each larger than the module, which counts
+   toward the first. */
+const std::vector<std::pair<std::string, std::string>> &Payload()
+{
+    static const std::vector<std::pair<std::string, std::string>> files = [] {
+        std::string text;
+        for (int i = 0; i < 2000; i++)
+            text += "line " + std::to_string(i % 41) + " of the notes\n";
+        return std::vector<std::pair<std::string, std::string>>{
+            {"notes.txt", text},
+            {"data/big.bin", Noise(1600000, 2463534242u)},
+            {"data/mid.bin", Noise(23000, 88675123u)},
+            {"tiny", "t"},
+        };
+    }();
+    return files;
+}
+
+/* A split installer in a folder of its own: setup, setup.q00, ... */
+struct SplitInstaller {
+    std::string dir;
+
+    explicit SplitInstaller(const std::string &name) : dir(std::string(QEL_BUILD_DIR) + "/module-runs/" + name)
+    {
+        Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "/payload/data'");
+        for (const auto &file : Payload())
+            WriteFile(dir + "/payload/" + file.first, file.second);
+        WriteFile(dir + "/pw", std::string(password) + "\n");
+    }
+
+    /* qel a with the options, the script as the comment, the module joined. */
+    int Pack(const std::string &options, const std::string &script, const std::string &output)
+    {
+        WriteFile(dir + "/script.txt", script);
+        return Shell("cd '" + dir + "/payload' && '" + QEL_BUILD_DIR + "/bin/qel' a " + options +
+                     " -z ../script.txt --sfx '" + QEL_BUILD_DIR + "/bin/qelsfx' ../" + output +
+                     " notes.txt data tiny >/dev/null");
+    }
+
+    /* Packs into exactly count volumes: the size comes from an unsplit build,
+       made once. */
+    void Build(const std::string &options, const std::string &script, int count)
+    {
+        if (SizeOf(dir + "/whole") < 0) {
+            ASSERT_EQ(Pack(options, script, "whole"), 0);
+        }
+        long whole = SizeOf(dir + "/whole");
+        ASSERT_GT(whole, 0);
+        Shell("cd '" + dir + "' && rm -rf setup setup.q* inst");
+        ASSERT_EQ(Pack(options + " -v " + std::to_string(whole / count + 400), script, "setup"), 0);
+        ASSERT_GT(SizeOf(dir + "/" + Volume(count - 1)), 0) << count << " volumes";
+        ASSERT_LT(SizeOf(dir + "/" + Volume(count)), 0) << "not more than " << count;
+    }
+
+    /* setup, then setup.q00, setup.q01, ... */
+    static std::string Volume(int index)
+    {
+        if (index == 0)
+            return "setup";
+        int n = index - 1;
+        return std::string("setup.q") + char('0' + n / 10 % 10) + char('0' + n % 10);
+    }
+
+    int Run(const std::string &answers)
+    {
+        WriteFile(dir + "/answers.txt", answers);
+        return Shell("cd '" + dir + "' && env HOME='" + dir + "' XDG_DATA_HOME='" + dir + "/data' XDG_CONFIG_HOME='" +
+                     dir + "/config' QEL_ANSWERS=answers.txt ./setup >out.txt 2>err.txt");
+    }
+
+    void ExpectInstalled()
+    {
+        for (const auto &file : Payload())
+            EXPECT_TRUE(ReadFile(dir + "/inst/" + file.first) == file.second) << file.first;
+    }
+};
+
+/* An appended archive is found only up to this offset: a sanitizer build of
+   the module is too big to carry one. */
+bool ModuleTooBig()
+{
+    long size = SizeOf(std::string(QEL_BUILD_DIR) + "/bin/qelsfx");
+    return size < 0 || size > 131068;
+}
+
+std::string Script(bool encrypted)
+{
+    return std::string("Setup\n{\nSetDestination inst\n") + (encrypted ? "SetPassword " + std::string(password) + "\n" : "") +
+           "Include *.*\nExtract\n}\n";
+}
+
+TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    struct Packing {
+        const char *name;
+        const char *options;
+        bool encrypted;
+    };
+    const Packing packings[] = {
+        {"stored", "-m0", false},
+        {"compressed", "-m3", false},
+        {"solid", "-m5 -s", false},
+        {"encrypted", "-m1 --password-file ../pw", true},
+    };
+    for (const Packing &p : packings) {
+        SplitInstaller installer(std::string("volumes-") + p.name);
+        for (int count : {2, 3, 20}) {
+            SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(count));
+            installer.Build(p.options, Script(p.encrypted), count);
+            EXPECT_EQ(installer.Run(""), 0) << ReadFile(installer.dir + "/err.txt");
+            installer.ExpectInstalled();
+        }
+    }
+}
+
+/*
+ * The second volume is missing, or a wrong file stands in its place: the
+ * installer shows NextVolume or NotAVolume each time it looks, and goes on
+ * once the right file is there. The script's blocks for those dialogs put it
+ * there (through fix.sh) on the given showing, as a user would before OK.
+ */
+TEST(ModuleVolumes, AMissingOrWrongVolumeIsAskedForUntilItIsThere)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    struct Case {
+        const char *name;
+        const char *options;
+        bool wrongFile;  /* else the volume is missing */
+        int showings;    /* how often the dialog is answered before the file is right */
+    };
+    const Case cases[] = {
+        {"missing", "-m3", false, 1},
+        {"missing-twice-solid", "-m5 -s", false, 2},
+        {"wrong", "-m3", true, 1},
+        {"wrong-twice-stored", "-m0", true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SplitInstaller installer(std::string("volumes-ask-") + c.name);
+        const char *dialog = c.wrongFile ? "NotAVolume" : "NextVolume";
+        std::string script = Script(false) + dialog + ":$1\n{\nRunWait \"sh fix.sh\"\nCloseDialog\n}\n";
+        installer.Build(c.options, script, 3);
+        ASSERT_EQ(Shell("cd '" + installer.dir + "' && mv setup.q00 held.q00"), 0);
+        if (c.wrongFile)
+            WriteFile(installer.dir + "/setup.q00", "not a volume at all\n");
+        WriteFile(installer.dir + "/fix.sh", "echo shown >> shown.txt\n"
+                                             "[ $(wc -l < shown.txt) -ge " + std::to_string(c.showings) +
+                                                 " ] && mv -f held.q00 setup.q00\n"
+                                                 "exit 0\n");
+        std::string answers;
+        for (int i = 0; i < c.showings; i++)
+            answers += std::string("dialog ") + dialog + "\npress 1\n";
+        EXPECT_EQ(installer.Run(answers), 0) << ReadFile(installer.dir + "/err.txt");
+        std::string shown;
+        for (int i = 0; i < c.showings; i++)
+            shown += "shown\n";
+        EXPECT_EQ(ReadFile(installer.dir + "/shown.txt"), shown);
+        installer.ExpectInstalled();
+    }
+}
+
+} // namespace
