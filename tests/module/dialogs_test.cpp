@@ -209,6 +209,36 @@ TEST_F(ScriptDialogs, BlocksAreFoundByHeaderAndRunPerCommand)
     EXPECT_EQ(GetVariable("after"), 1);
 }
 
+/* Lines over 255 characters and expansions over 259 are cut at their
+   bounds in the dialog commands too (the sanitizer build checks that nothing
+   is written past them); a dialog name that long names no template. */
+TEST_F(ScriptDialogs, OverlongTextsAreCutAtTheirBounds)
+{
+    memset(modulePath, 'm', 200);
+    modulePath[200] = 0;
+    const std::string tail(300, 't');
+    std::string caption, block, cutLine;
+    Run("Setup\n{\nOpenDialog " + std::string(250, 'n') + "\nOpenDialog Welcome\n}\n"
+        "Welcome:\n{\n"
+        "SetText $0,\"%%A\\%%A\"\n"
+        "SetText $100\n{\n\"%%A%%A%%A " + tail + "\n}\n"
+        "SetText $101,\"" + tail + "\"\n"
+        "SetFont $101 %%A 12 %%A\n"
+        "FadeText $101 %%A %%A %%A %%A\n"
+        "}\n"
+        "Welcome:$1\n{\nCloseDialog\n}\n",
+        [&](HWND dialog) {
+            caption = TextOf(dialog);
+            block = TextOf(GetDlgItem(dialog, 100));
+            cutLine = TextOf(GetDlgItem(dialog, 101));
+            return HeadlessClick(GetDlgItem(dialog, IDOK));
+        });
+    EXPECT_EQ(caption, std::string(modulePath) + "\\" + std::string(modulePath).substr(0, 58));
+    EXPECT_EQ(block.size(), 259u);
+    EXPECT_EQ(cutLine, std::string(255 - 14, 't')) << "the line is cut at 255 characters";
+    modulePath[0] = 0;
+}
+
 /* Beyond 1024 fonts, 256 fade entries, or a face name or style of 99
    characters, the command does nothing. */
 TEST_F(ScriptDialogs, CapacityLimitsLeaveTheCommandUndone)
