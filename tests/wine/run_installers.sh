@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Installers made by the qel tool with the Windows module, run under Wine
+# from start to end:
+#   run_installers.sh QEL MODULE ANSWER_WINDOW WORK
+# Each case builds an installer in WORK/runs/CASE and runs it unattended. No
+# one is there to press a button, so every dialog a script opens closes
+# itself in its initialisation block; ANSWER_WINDOW stands in for the user
+# only where no script can: the message box shown before the script is
+# loaded, and the window in which the shell shows a new program group.
+# All cases share one virtual display and the Wine prefix WORK/wineprefix,
+# which only this test uses. Exits 77 when something it needs is missing.
+set -u
+qel=$1 module=$2 answer=$3 work=$4
+# The cases run in folders of their own: every path given is made absolute.
+absolute() { case $1 in /* | "") printf '%s' "$1" ;; *) printf '%s' "$PWD/$1" ;; esac; }
+qel=$(absolute "$qel") module=$(absolute "$module") answer=$(absolute "$answer") work=$(absolute "$work")
+
+skip() { echo "skipped: $*"; exit 77; }
+for tool in wine wineserver Xvfb timeout; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -f "$module" ] || skip "no Windows module at $module"
+[ -n "$answer" ] && [ -f "$answer" ] || skip "the window answerer was not built (no cross compiler)"
+
+# Wine and the programs it starts find a home of their own: the shell's
+# folders of the prefix are not linked to the real ones.
+mkdir -p "$work/home" "$work/runs"
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all HOME=$work/home
+# A new prefix asks for no add-ons; the shell's new menu items are not
+# copied to the desktop's menu.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR
+
+# The X server picks a free display itself and tells its number through a
+# pipe, so parallel tests never race for one.
+pipe=$(mktemp -d "${TMPDIR:-/tmp}/qel-wine.XXXXXX") || exit 1
+server=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$pipe"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP INT TERM
+mkfifo "$pipe/display" || exit 1
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$pipe/display" >"$pipe/server.log" 2>&1 &
+server=$!
+if ! read -r number <"$pipe/display" || [ -z "$number" ]; then
+  cat "$pipe/server.log" >&2
+  skip "the virtual display did not start"
+fi
+export DISPLAY=:$number
+
+# A server left running in the prefix by an interrupted run would still talk
+# to a display that is gone.
+wineserver -k >/dev/null 2>&1
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 wineboot -i >"$work/wineboot.txt" 2>&1 || { cat "$work/wineboot.txt"; echo "FAIL: the prefix was not made"; exit 1; }
+fi
+
+failures=0
+current=
+fail() {
+  echo "FAIL $current: $*"
+  failures=$((failures + 1))
+}
+
+# new CASE: a fresh folder WORK/runs/CASE with an empty payload; cd there.
+new() {
+  current=$1
+  rm -rf "$work/runs/$1"
+  mkdir -p "$work/runs/$1/payload"
+  cd "$work/runs/$1" || exit 1
+}
+
+# build SCRIPT [OPTIONS...]: packs the payload with the script as its
+# comment and joins it to the module as setup.exe.
+build() {
+  printf '%s' "$1" >script.txt
+  shift
+  (cd payload && "$qel" a "$@" -z ../script.txt --sfx "$module" ../setup.exe *) >qel.txt 2>&1 ||
+    { fail "qel a failed: $(cat qel.txt)"; return 1; }
+}
+
+# run_setup: runs setup.exe here; its exit code (124 when it did not end,
+# which a dialog that stays open would cause).
+run_setup() {
+  timeout -k 5 120 wine setup.exe >out.txt 2>err.txt
+}
+
+# expect_code CODE: the exit code of the last run_setup.
+expect_code() {
+  [ "$code" -eq "$1" ] || fail "exit code $code, expected $1$( [ -s err.txt ] && printf '\n%s' "$(cat err.txt)")"
+}
+
+# same_tree A B: the same files, folders, bytes, modification times (to the
+# two seconds that the archive keeps) and read-only bits.
+same_tree() {
+  diff -r "$1" "$2" >diff.txt 2>&1 || { fail "the installed tree differs: $(cat diff.txt)"; return; }
+  (cd "$1" && find . | sort) >a.list
+  (cd "$2" && find . | sort) >b.list
+  diff a.list b.list >/dev/null || { fail "other names installed: $(diff a.list b.list)"; return; }
+  while IFS= read -r path; do
+    local a=$1/$path b=$2/$path
+    if [ -f "$a" ]; then
+      local ta tb
+      ta=$(stat -c %Y "$a") tb=$(stat -c %Y "$b")
+      [ $((ta - ta % 2)) -eq "$tb" ] || fail "$path: modified at $tb, expected $((ta - ta % 2))"
+    fi
+    # The owner's write bit (test -w is true for root whatever the mode).
+    [ $((0$(stat -c %a "$a") & 0200)) -eq $((0$(stat -c %a "$b") & 0200)) ] || fail "$path: read-only bit differs"
+  done <a.list
+}
+
+# A compressed solid archive through the standard dialogs: nested folders,
+# an empty folder, a read-only file, an empty file, text and binary data.
+case_solid() {
+  new solid
+  mkdir -p payload/docs/deep/er payload/docs/nothing
+  seq 1 20000 >payload/numbers.txt
+  touch -d '2001-02-03 04:05:07' payload/numbers.txt
+  printf 'the guide\r\n' >payload/docs/guide.txt
+  : >payload/docs/empty.txt
+  printf 'keep me\n' >payload/docs/readonly.txt
+  chmod 444 payload/docs/readonly.txt
+  cp "$module" payload/docs/deep/er/module.bin
+  build 'Setup
+{
+OpenDialog Welcome
+OpenDialog Licence
+OpenDialog Destination
+If accepted
+{
+OpenDialog Progress
+}
+OpenDialog Finish
+}
+Welcome:
+{
+SetText $101,"Nobody will press Next: this dialog closes itself."
+CloseDialog
+}
+Licence:
+{
+SetText $101
+{
+"Take it or leave it.
+"
+}
+$102 = 1
+accepted = $102
+CloseDialog
+}
+Destination:
+{
+SetText $101,"%%Dinst"
+SetDestination $101
+CloseDialog
+}
+Progress:
+{
+Include *.*
+Extract $100
+CloseDialog
+}
+Finish:
+{
+CloseDialog
+}
+' -m5 -s || return
+  run_setup; code=$?
+  expect_code 0
+  same_tree payload inst
+}
+
+case_solid
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
