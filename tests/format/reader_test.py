@@ -8,7 +8,10 @@ than 1 MiB with matches far back, 16-bit stereo samples, an empty file, a
 small one, a read-only one, nested and empty folders) with some options of
 `qel a`, extracts it with tests/format/reference_reader.py and requires the
 sources back: the same folders and files, bytes, times and read-only bits.
-Exit code 77 means the case was skipped (qel lacks the option it needs).
+The crafted cases write archives by hand (tests/format/stream_writer.py) to
+use what our writer never does, and require qel x to extract them exactly as
+the reference reader does. Exit code 77 means the case was skipped (qel
+lacks the option it needs).
 """
 
 import argparse
@@ -25,6 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import reference_reader as ref  # noqa: E402
+import stream_writer as sw  # noqa: E402
 
 READER = os.path.join(HERE, "reference_reader.py")
 PASSWORD = b"Sesame 0pen, 16+ bytes long!"
@@ -271,6 +275,115 @@ def locate(qel, module, work):
     return 0
 
 
+DOS_TIME = (40 << 25) | (1 << 21) | (1 << 16) | (12 << 11)  # 2020-01-01 12:00:00
+
+
+def with_check(header):
+    """The header with its check value filled in."""
+    header = bytearray(header)
+    struct.pack_into("<H", header, 0, ref.crc32(header[2:]) & 0xFFFF)
+    return bytes(header)
+
+
+def main_block(flags):
+    return ref.MARKER + with_check(struct.pack("<HBHHHI", 0, 0x73, flags, 13, 0, 0))
+
+
+def file_block(name, packed, content=b"", method=0x33, flags=0, host=0, attributes=0x20):
+    name = name.encode("cp437")
+    header = struct.pack("<HBHHIIBIIBBHI", 0, 0x74, 0x8000 | flags, 32 + len(name), len(packed),
+                         len(content), host, ref.crc32(content), DOS_TIME, 20, method,
+                         len(name), attributes) + name
+    return with_check(header) + packed
+
+
+def both_read(qel, work, archive, expected):
+    """The reference reader and qel x extract archive alike, giving the
+    expected {path: bytes or None for a folder}."""
+    path = os.path.join(work, "crafted.qel")
+    with open(path, "wb") as f:
+        f.write(archive)
+    code, err, _ = read_back(work, path)
+    expect(code == 0, "the reader failed (%d):\n%s" % (code, err))
+    by_qel = os.path.join(work, "by-qel")
+    got = run([qel, "x", "-o", by_qel, path])
+    expect(got.returncode == 0, "qel x failed:\n" + got.stdout + got.stderr)
+    mine = snapshot(os.path.join(work, "out"))
+    expect(mine == snapshot(by_qel), "the two readers differ: %s and %s" % (mine, snapshot(by_qel)))
+    want = {p: "folder" if v is None else len(v) for p, v in expected.items()}
+    expect({p: v if v == "folder" else v[0] for p, v in mine.items()} == want,
+           "extracted %s, expected %s" % (sorted(mine), sorted(want)))
+    for p, v in expected.items():
+        if v is not None:
+            with open(os.path.join(work, "out", p), "rb") as f:
+                expect(f.read() == v, "%s differs" % p)
+    return 0
+
+
+def crafted_trailing_switch(qel, module, work):
+    """An entry that ends with a table switch hands its new tables (a delta
+    header) to the next entry of a solid stream, which starts without one;
+    the first header ends on a zero run cut at the end of the set."""
+    w = sw.LzWriter()
+    w.header(set(b"helo") | {269})
+    w.literals(b"hello")
+    w.symbol(269)
+    w.header(set(b"WORLD"), delta=True)
+    first = w.data()
+    w.w = sw.BitWriter()
+    w.literals(b"WORLD")
+    archive = (main_block(0x0008) + file_block("a.txt", first, b"hello")
+               + file_block("b.txt", w.data(), b"WORLD", flags=0x0010))
+    return both_read(qel, work, archive, {"a.txt": b"hello", "b.txt": b"WORLD"})
+
+
+def crafted_reset_state(qel, module, work):
+    """From a reset, symbol 256 copies nothing, and distance 0 (what the
+    empty ring holds) and distances before the entry's first byte read
+    zeros."""
+    w = sw.LzWriter()
+    w.header({ord("x"), 256, 257, 270}, dist_used={4}, rep_used={0})
+    w.symbol(256)
+    w.literals(b"x")
+    w.recent_match(1, 2, 0)
+    w.long_match(3, 5)
+    w.symbol(256)
+    content = b"x" + b"\0\0" + b"\0\0x" + b"\0\0\0"
+    archive = main_block(0) + file_block("zeros.bin", w.data(), content)
+    return both_read(qel, work, archive, {"zeros.bin": content})
+
+
+def crafted_stored_in_solid(qel, module, work):
+    """A stored entry in a solid archive passes through the start of the
+    window: the next solid entry's match finds its bytes there."""
+    w = sw.LzWriter()
+    w.header(set(b"0123456789") | {277}, dist_used={6})
+    w.literals(b"0123456789")
+    first = w.data()
+    w.w = sw.BitWriter()
+    w.long_match(10, 10)
+    archive = (main_block(0x0008) + file_block("1", first, b"0123456789")
+               + file_block("2", b"ABCDE", b"ABCDE", method=0x30)
+               + file_block("3", w.data(), b"ABCDE56789", flags=0x0010))
+    return both_read(qel, work, archive, {"1": b"0123456789", "2": b"ABCDE", "3": b"ABCDE56789"})
+
+
+def crafted_container(qel, module, work):
+    """Blocks of an unknown type are passed over, a host system of 3 takes
+    its folder from the flags and ignores the attributes, a slash separates
+    like a backslash, and a volume label creates nothing."""
+    unknown = with_check(struct.pack("<HBHHI", 0, 0x7A, 0x8000, 11, 20)) + b"u" * 20
+    archive = (main_block(0) + unknown
+               + file_block("dir", b"", method=0x30, flags=0x00E0, host=3, attributes=0)
+               + file_block("dir/sub.txt", b"in a folder", b"in a folder", method=0x30)
+               + file_block("LABEL", b"", method=0x30, attributes=0x08)
+               + unknown
+               + file_block("plain.txt", b"writable", b"writable", method=0x30, host=3,
+                            attributes=0x01))
+    return both_read(qel, work, archive, {"dir": None, "dir/sub.txt": b"in a folder",
+                                          "plain.txt": b"writable"})
+
+
 def self_test(qel, module, work):
     got = run([sys.executable, READER, "--self-test"])
     expect(got.returncode == 0, got.stdout + got.stderr)
@@ -278,7 +391,10 @@ def self_test(qel, module, work):
 
 
 OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate,
-               "self_test": self_test}
+               "self_test": self_test, "crafted_trailing_switch": crafted_trailing_switch,
+               "crafted_reset_state": crafted_reset_state,
+               "crafted_stored_in_solid": crafted_stored_in_solid,
+               "crafted_container": crafted_container}
 
 
 def main(argv):
