@@ -75,15 +75,53 @@ static void NextAction(void)
         Say("Second: typing into the field");
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'x', 0);
         break;
-    case 3:
+    case 3: {
+        /* The caret keys, each followed by a typed character, so the
+           notifications show where the caret went. */
+        HWND field = GetDlgItem(secondDialog, ID_FIELD);
+        static const struct {
+            WPARAM key;
+            char typed;
+        } presses[] = {{VK_END, 'y'}, {VK_HOME, 0}, {VK_DELETE, 0}, {VK_RIGHT, 'z'},
+                       {VK_HOME, VK_BACK}, {VK_LEFT, 'w'}};
+        for (unsigned i = 0; i < sizeof presses / sizeof *presses; i++) {
+            PostMessageA(field, WM_KEYDOWN, presses[i].key, 0);
+            if (presses[i].typed)
+                PostMessageA(field, WM_CHAR, (WPARAM)(unsigned char)presses[i].typed, 0);
+        }
+        break;
+    }
+    case 4: {
+        HWND field = GetDlgItem(secondDialog, ID_FIELD);
+        Say("Second: all selected, then Left");
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        PostMessageA(field, WM_KEYDOWN, VK_LEFT, 0);
+        PostMessageA(field, WM_CHAR, 'q', 0);
+        break;
+    }
+    case 5:
+        Say("Second: a limit of 7, then two more characters");
+        SendMessageA(GetDlgItem(secondDialog, ID_FIELD), EM_LIMITTEXT, 7, 0);
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'u', 0);
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'v', 0);
+        break;
+    case 6:
+        Say("Second: Enter with OK disabled");
+        EnableWindow(GetDlgItem(secondDialog, IDOK), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
         break;
-    case 4:
+    case 7:
+        Say("Second: Escape with Cancel disabled");
+        EnableWindow(GetDlgItem(secondDialog, IDOK), TRUE);
+        EnableWindow(GetDlgItem(secondDialog, IDCANCEL), FALSE);
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    case 8:
         if (secondDialog)
             return;
         PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 5:
+    case 9:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,6 +261,53 @@ TEST_F(DialogsTest, SetTextPutsTheCaretFirstAndEndingMovesTheFocusAway)
     Run("Form");
     EXPECT_EQ(text, "yabc");
     EXPECT_EQ(rec.events, (std::vector<std::string>{"100/512"})); // told at once, inside EndDialog
+}
+
+TEST_F(DialogsTest, EditKeysMoveTheCaretAndALineBreakIsOneStep)
+{
+    // Keys: < > Left and Right, ^ $ Home and End, ~ Delete, * selects all;
+    // other characters are typed (\b is Backspace, \r a line break).
+    struct Case {
+        const char *keys;
+        const char *text;
+        int changes;
+    };
+    const Case cases[] = {
+        {"ab\rcd<<<\b", "a\r\ncd", 6},  // Left over the line break lands after "ab"
+        {"ab\rcd^\b", "abcd", 6},       // Backspace at a line's start joins the lines
+        {"ab\rcd<<<^~", "b\r\ncd", 6},  // Home goes to the start of the caret's line
+        {"ab\rcd^<$~", "abcd", 6},      // End stops before the line break; Delete takes it
+        {"ab~>\b", "a", 3},             // Delete at the end changes nothing; Right stays at the end
+        {"ab*~", "", 3},                // Delete takes a selection
+        {"*\b~", "", 0},                // nothing to take: no change is told
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        rec.events.clear();
+        std::string text;
+        steps = Steps{{[&](HWND d) {
+            HWND memo = GetDlgItem(d, IDC_MEMO);
+            for (const char *k = c.keys; *k; k++) {
+                const char *keys = "<>^$~", *at = strchr(keys, *k);
+                static const WPARAM codes[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE};
+                if (*k == '*')
+                    PostMessageA(memo, EM_SETSEL, 0, -1);
+                else if (at)
+                    PostMessageA(memo, WM_KEYDOWN, codes[at - keys], 0);
+                else
+                    PostMessageA(memo, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
+            }
+        },
+                       [&](HWND d) {
+                           char buffer[32];
+                           GetDlgItemTextA(d, IDC_MEMO, buffer, sizeof buffer);
+                           text = buffer;
+                           EndDialog(d, 0);
+                       }}};
+        Run("Memo");
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "107/768"), c.changes);
+    }
 }
 
 TEST_F(DialogsTest, DialogFontComesFromTheTemplateAndWmSetFontReplacesIt)

@@ -40,6 +40,10 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         {"\tx\r", "typed: ", 0, nullptr}, // Tab moves the focus to OK first; the x is not typed anywhere
         {"ab\x1b", "cancelled", 1, nullptr},
         {"R&D\r", "typed: R&D", 0, "R&D   "}, // a field shows an ampersand as it is
+        // keys after an escape sequence in the same burst are kept; in a field
+        // the arrows, Home and Delete edit
+        {"ac\x1b[Db\x1b[H\x1b[3~\x1b[Cx\r", "typed: bxc", 0, nullptr},
+        {"\x1b[Cx\r", "typed: x", 0, nullptr}, // arrow right in a field does not move the focus
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

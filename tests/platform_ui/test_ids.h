@@ -6,3 +6,4 @@
 #define IDC_NEXT 104
 #define IDC_FRAME 105
 #define IDC_SHOW 106
+#define IDC_MEMO 107

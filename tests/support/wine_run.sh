@@ -14,7 +14,7 @@
 set -u
 prefix=$1
 shift
-mkdir -p "$prefix"
+mkdir -p "$prefix" && prefix=$(cd "$prefix" && pwd) || exit 125
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 

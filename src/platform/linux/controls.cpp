@@ -1,6 +1,7 @@
 /*
- * The built-in control classes (buttons, static texts, edit fields), the
- * dialog window's own procedure and the default window procedure.
+ * The built-in control classes (buttons, static texts; edit fields have
+ * edit_field.cpp), the dialog window's own procedure and the default
+ * window procedure.
  */
 #include <string.h>
 
@@ -35,7 +36,7 @@ static UINT ColourMessage(struct QelWindow *w)
  * Paints a window: asks the dialog (the parent, or the dialog itself) for
  * the colours and keeps them. A zero answer means the system's colours.
  */
-static void PaintWindow(HWND window)
+void QelPaintWindow(HWND window)
 {
     struct QelWindow *w = QelWindowOf(window);
     if (!w)
@@ -151,7 +152,7 @@ LRESULT QelButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         ClickButton(window, w);
         return 0;
     case WM_PAINT:
-        PaintWindow(window);
+        QelPaintWindow(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -161,97 +162,10 @@ LRESULT QelButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT QelStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
-        PaintWindow(window);
+        QelPaintWindow(window);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-/* Where typing goes in an edit field: the caret, or the end when all is selected. */
-size_t QelEditCaret(const struct QelWindow *w)
-{
-    size_t n = w->text ? strlen(w->text) : 0;
-    return w->selectAll || w->caret < 0 || (size_t)w->caret > n ? n : (size_t)w->caret;
-}
-
-/*
- * One typed character: it replaces a selected text, else goes in at the
- * caret (Backspace takes the character before it). 0 when refused.
- */
-static int TypeCharacter(HWND window, struct QelWindow *w, int c)
-{
-    char text[32768];
-    QelCopyText(text, sizeof text, w->selectAll ? "" : w->text);
-    size_t n = strlen(text), at = w->selectAll ? 0 : QelEditCaret(w);
-    char insert[2] = {(char)c, 0};
-    if (c == '\r' || c == '\n')
-        insert[0] = '\r', insert[1] = '\n';
-    size_t add = insert[1] ? 2 : 1;
-    if (c == VK_BACK) {
-        if (at && !w->selectAll) {
-            memmove(text + at - 1, text + at, n - at + 1);
-            at--;
-        }
-    } else {
-        if ((insert[1] && !(w->style & ES_MULTILINE)) || (!insert[1] && c < 0x20) ||
-            n + add > (size_t)w->limit || n + add >= sizeof text)
-            return 0;
-        memmove(text + at + add, text + at, n - at + 1);
-        memcpy(text + at, insert, add);
-        at += add;
-    }
-    w->selectAll = 0;
-    w->caret = (int)at;
-    QelSetText(window, text);
-    return 1;
-}
-
-/* An edit field's text changed: EN_UPDATE, then EN_CHANGE, as the platform sends them. */
-static void NotifyChange(HWND window)
-{
-    QelNotifyParent(window, EN_UPDATE);
-    QelNotifyParent(window, EN_CHANGE);
-}
-
-LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    struct QelWindow *w = QelWindowOf(window);
-    switch (message) {
-    case WM_CHAR:
-        if (w->style & (ES_READONLY | WS_DISABLED))
-            return 0;
-        if (TypeCharacter(window, w, (int)(unsigned char)wParam)) {
-            QelInvalidate(window, 0);
-            NotifyChange(window);
-        }
-        return 0;
-    case WM_SETTEXT:
-        DefWindowProcA(window, message, wParam, lParam);
-        w->selectAll = 0;
-        w->caret = 0;
-        if (!(w->style & ES_MULTILINE))
-            NotifyChange(window);
-        return TRUE;
-    case EM_SETSEL:
-        w->selectAll = wParam == 0 && (lParam == -1 || (w->text && lParam >= (LPARAM)strlen(w->text)));
-        w->caret = lParam < 0 ? (int)(w->text ? strlen(w->text) : 0) : (int)lParam;
-        return 0;
-    case EM_LIMITTEXT:
-        w->limit = wParam && wParam < 30000 ? (int)wParam : 30000;
-        return 0;
-    case WM_SETFOCUS:
-        QelNotifyParent(window, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        w->selectAll = 0;
-        QelNotifyParent(window, EN_KILLFOCUS);
-        return 0;
-    case WM_PAINT:
-        PaintWindow(window);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 /* A dialog's default handling of what its own procedure left alone. */
@@ -265,7 +179,7 @@ static LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LP
         return 0;
     }
     case WM_PAINT:
-        PaintWindow(dialog);
+        QelPaintWindow(dialog);
         return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

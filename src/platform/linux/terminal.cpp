@@ -276,22 +276,76 @@ static void Render(void)
     Flush();
 }
 
+/*
+ * The key an escape sequence (after its ESC) stands for: in an edit field
+ * the arrows left and right, Home, End and Delete edit; elsewhere arrow
+ * down or right moves on like Tab. 0 for a sequence that means nothing here.
+ */
+static int SequenceKey(const unsigned char *sequence, ssize_t n, int inField)
+{
+    if (n < 2 || (sequence[0] != '[' && sequence[0] != 'O'))
+        return 0;
+    int final = sequence[1];
+    if (n >= 3 && sequence[2] == '~') /* the numbered keys: ESC [ 3 ~ is Delete */
+        final = final == '1' || final == '7' ? 'H' : final == '4' || final == '8' ? 'F' : final == '3' ? '~' : 0;
+    if (final == 'B' || (final == 'C' && !inField))
+        return VK_TAB;
+    if (!inField)
+        return 0;
+    switch (final) {
+    case 'C':
+        return VK_RIGHT;
+    case 'D':
+        return VK_LEFT;
+    case 'H':
+        return VK_HOME;
+    case 'F':
+        return VK_END;
+    case '~':
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+/*
+ * Reads the rest of an escape sequence, a byte at a time so that keys typed
+ * after it stay for later: '[' or 'O', digits and ';', up to the final
+ * byte. 0 when nothing follows the ESC at once (the Escape key itself).
+ */
+static ssize_t ReadSequence(unsigned char *sequence, size_t size)
+{
+    size_t n = 0;
+    while (n < size) {
+        struct pollfd more = {0, POLLIN, 0};
+        if (poll(&more, 1, 30) <= 0 || read(0, &sequence[n], 1) != 1)
+            break;
+        unsigned char c = sequence[n++];
+        if (n > 1 && !((c >= '0' && c <= '9') || c == ';'))
+            break;
+        if (n == 1 && c != '[' && c != 'O')
+            break;
+    }
+    return (ssize_t)n;
+}
+
 /* Turns one key (or escape sequence) into the dialog's input. */
 static void TakeKey(HWND dialog, unsigned char key)
 {
+    HWND focus = GetFocus();
     if (key == 0x1B) {
-        struct pollfd more = {0, POLLIN, 0};
         unsigned char sequence[8];
-        if (poll(&more, 1, 30) <= 0) {
+        ssize_t n = ReadSequence(sequence, sizeof sequence);
+        if (n == 0) {
             QelDialogKey(dialog, VK_ESCAPE);
             return;
         }
-        ssize_t n = read(0, sequence, sizeof sequence);
-        if (n >= 2 && sequence[0] == '[' && (sequence[1] == 'B' || sequence[1] == 'C'))
-            QelDialogKey(dialog, VK_TAB);
+        int inField = QelWindowOf(focus) && QelWindowOf(focus)->kind == KIND_EDIT;
+        int mapped = SequenceKey(sequence, n, inField);
+        if (mapped)
+            QelDialogKey(dialog, mapped);
         return;
     }
-    HWND focus = GetFocus();
     if (key == '\t')
         QelDialogKey(dialog, VK_TAB);
     else if (key == '\r' || key == '\n')

@@ -173,6 +173,13 @@ typedef struct tagCREATESTRUCTA {
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
 #define SC_CLOSE 0xF060
 
 /* Button messages, states and notifications. */
@@ -187,6 +194,7 @@ typedef struct tagCREATESTRUCTA {
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
 

@@ -173,10 +173,13 @@ enum { QEL_WM_TYPE = 0x03F0, QEL_WM_FOCUS = 0x03F1 };
 /* controls.cpp */
 LRESULT QelButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QelStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QelDialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void QelNotifyParent(HWND control, int code);
+void QelPaintWindow(HWND window);                  /* asks for the colours and keeps them */
 void QelDeliverInput(const MSG *msg);              /* QEL_WM_FOCUS, QEL_WM_TYPE */
+
+/* edit_field.cpp */
+LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 size_t QelEditCaret(const struct QelWindow *w);    /* the end when all is selected */
 
 /* driver.cpp: the headless driver and the terminal, called when a loop waits */
