@@ -17,18 +17,16 @@ public:
     {
         if (n == 0)
             return;
-        if (n > 16) {
-            Put(value >> 16, n - 16);
-            n = 16;
-        }
-        acc = (acc << n) | (value & ((1u << n) - 1));
+        acc = (acc << n) | (value & ((1ull << n) - 1));
         accBits += n;
         bitCount += n;
-        while (accBits >= 8) {
-            accBits -= 8;
-            bytes.push_back((uint8_t)(acc >> accBits));
+        if (accBits >= 32) {
+            accBits -= 32;
+            uint32_t word = (uint32_t)(acc >> accBits);
+            uint8_t four[4] = {(uint8_t)(word >> 24), (uint8_t)(word >> 16), (uint8_t)(word >> 8), (uint8_t)word};
+            bytes.insert(bytes.end(), four, four + 4);
+            acc &= (1ull << accBits) - 1;
         }
-        acc &= (1u << accBits) - 1;
     }
 
     uint64_t BitCount() const { return bitCount; }
@@ -36,6 +34,10 @@ public:
     /* The bytes written, the last one filled with zero bits. */
     std::vector<uint8_t> Finish()
     {
+        while (accBits >= 8) {
+            accBits -= 8;
+            bytes.push_back((uint8_t)(acc >> accBits));
+        }
         if (accBits != 0)
             bytes.push_back((uint8_t)(acc << (8 - accBits)));
         acc = 0;
@@ -45,7 +47,7 @@ public:
 
 private:
     std::vector<uint8_t> bytes;
-    uint32_t acc = 0;     /* pending bits, fewer than 8 between calls */
+    uint64_t acc = 0;     /* pending bits, fewer than 32 between calls */
     uint32_t accBits = 0;
     uint64_t bitCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "pack/compressor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pack/audio_encoder.h"
@@ -22,16 +23,17 @@ struct LevelSettings {
     uint32_t hashBits;
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
     bool fastFinder;
+    bool sampleAudio;     /* audio is chosen from a sample, before any parse */
 };
 
 LevelSettings SettingsFor(int level)
 {
     switch (level <= 1 ? 1 : level >= 5 ? 5 : level) {
-    case 1: return {{4, 32, false, 16}, false, 0, 16, 6, true};
-    case 2: return {{12, 64, true, 258}, false, 0, 17, 4, false};
-    case 3: return {{48, 128, true, 258}, false, 0, 17, 3, false};
-    case 4: return {{16, 64, false, 258}, true, 2, 16, 3, false};
-    default: return {{32, 192, false, 258}, true, 2, 17, 3, false};
+    case 1: return {{4, 32, false, 16}, false, 0, 16, 6, true, true};
+    case 2: return {{12, 64, true, 258}, false, 0, 17, 4, false, false};
+    case 3: return {{48, 128, true, 258}, false, 0, 17, 3, false, false};
+    case 4: return {{16, 64, false, 258}, true, 2, 16, 3, false, false};
+    default: return {{32, 192, false, 258}, true, 2, 17, 3, false, false};
     }
 }
 
@@ -39,6 +41,7 @@ enum Mode { MODE_NONE, MODE_LZ, MODE_AUDIO };
 
 enum : uint32_t {
     SEGMENT = 128 * 1024, /* bytes per parse and per choice between LZ and audio */
+    AUDIO_SAMPLE = 16 * 1024, /* bytes the fastest level judges a segment by */
     KEEP = LZ_WINDOW + 4096,
     MISSING_PRICE = 14,
 };
@@ -59,6 +62,7 @@ private:
     void FitFinder(uint32_t oldEnd);
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
+    bool SampleAudio(uint32_t start, uint32_t stop);
     void SwitchTables(BitWriter &w);
     void FlushLz(BitWriter &w);
     void WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels);
@@ -169,6 +173,74 @@ bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<
     audioChannels = 0;
     for (uint32_t c = 1; c <= 4; c++) {
         uint64_t bits = AudioBlockBits(audio, currentChannel, c, buf.data() + start, size);
+        if (bits < best) {
+            best = bits;
+            audioChannels = c;
+        }
+    }
+    return audioChannels != 0;
+}
+
+/* Bits of an ideal code for symbols with these counts. */
+static double EntropyBits(const uint32_t *counts, uint32_t symbols)
+{
+    double total = 0, bits = 0;
+    for (uint32_t s = 0; s < symbols; s++)
+        total += counts[s];
+    for (uint32_t s = 0; s < symbols; s++)
+        if (counts[s] != 0)
+            bits -= counts[s] * std::log2(counts[s] / total);
+    return bits;
+}
+
+/* How many of the size bytes at data start a 4-byte string seen before
+   among them (at the last place with the same hash). */
+static uint32_t RepeatedStrings(const uint8_t *data, uint32_t size)
+{
+    uint16_t seen[4096] = {0}; /* position + 1, sizes up to AUDIO_SAMPLE */
+    uint32_t repeats = 0;
+    for (uint32_t i = 0; i + 4 <= size; i++) {
+        uint32_t h = ((uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
+                      (uint32_t)data[i + 3] << 24) * 2654435761u >> 20;
+        if (seen[h] != 0 && memcmp(data + seen[h] - 1, data + i, 4) == 0)
+            repeats++;
+        seen[h] = (uint16_t)(i + 1);
+    }
+    return repeats;
+}
+
+/*
+ * For the fastest level: whether [start, stop) is audio, judged on its first
+ * bytes without a parse. Bytes that a byte code alone cannot shrink much
+ * (6 bits or more each), that hardly repeat (so LZ finds little) and whose
+ * predictor codes need a tenth less are taken for audio. Sets audioChannels.
+ */
+bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
+{
+    uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
+    if (stop - start < 4096)
+        return false;
+    const uint8_t *data = buf.data() + start;
+    uint32_t counts[4 * 256] = {0};
+    for (uint32_t i = 0; i < size; i++)
+        counts[data[i]]++;
+    double plain = EntropyBits(counts, 256);
+    if (plain < 6.0 * size || RepeatedStrings(data, size) > size / 32)
+        return false;
+    double best = plain * 0.9;
+    audioChannels = 0;
+    for (uint32_t c = 1; c <= 4; c++) {
+        AudioState copy = audio;
+        memset(counts, 0, sizeof counts);
+        uint32_t channel = currentChannel >= c ? 0 : currentChannel;
+        for (uint32_t i = 0; i < size; i++) {
+            counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
+            if (++channel == c)
+                channel = 0;
+        }
+        double bits = 0;
+        for (uint32_t k = 0; k < c; k++)
+            bits += EntropyBits(counts + k * 256, 256);
         if (bits < best) {
             best = bits;
             audioChannels = c;
@@ -306,6 +378,13 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
     std::vector<Token> tokens;
     for (uint32_t at = start; at < end;) {
         uint32_t stop = end - at > SEGMENT ? at + SEGMENT : end;
+        if (settings.sampleAudio && SampleAudio(at, stop)) {
+            /* its positions stay out of the finder: matches into audio are rare */
+            FlushLz(w);
+            WriteAudio(w, at, stop, audioChannels);
+            at = stop;
+            continue;
+        }
         RingState before = ring;
         tokens.clear();
         ParseSegment(at, stop, tokens);

@@ -61,7 +61,8 @@ TEST_F(CompressorTest, PacksTextAndPcmWell)
     std::vector<uint8_t> text = TextBytes(60000, 7);
     EXPECT_LT(RoundTrip(text, 5).size(), text.size() / 3);
     std::vector<uint8_t> pcm = PcmBytes(30000, 2, 2, 8);
-    EXPECT_LT(RoundTrip(pcm, 5).size(), pcm.size() * 6 / 10); /* only the predictor gets this far */
+    for (int level : {1, 5}) /* only the predictor gets this far; the fastest level sees it without a parse */
+        EXPECT_LT(RoundTrip(pcm, level).size(), pcm.size() * 6 / 10) << "level " << level;
 }
 
 /* Matches reaching back the whole window, and a stream longer than it. */
