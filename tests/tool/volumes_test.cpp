@@ -146,7 +146,7 @@ std::map<std::string, int> CheckVolumes(const std::vector<std::string> &files, c
         volumes.push_back(Walk(bytes, 0));
         const Volume &v = volumes.back();
         SCOPED_TRACE(files[i]);
-        EXPECT_EQ(v.mainFlags, (p.solid ? 0x0009 : 0x0001) | (i == 0 ? 0x0002 : 0)) << "volume, solid, comment";
+        EXPECT_EQ(v.mainFlags, (p.solid ? 0x0009 : 0x0001) | (i == 0 && commentSize ? 0x0002 : 0)) << "volume, solid, comment";
         EXPECT_EQ(v.commentSize, i == 0 ? commentSize : 0u) << "the comment is in the first volume only";
         EXPECT_FALSE(v.parts.empty());
         for (size_t k = 0; k < v.parts.size(); k++) {
@@ -241,6 +241,46 @@ TEST(Volumes, SplitArchivesComeBackExactly)
             ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
             ExpectSameTree(t / "tree", t / "out/tree");
         }
+    }
+}
+
+/*
+ * A volume that would end between entries (after folders that fill it up)
+ * ends inside the data before them instead: its last byte, or last block
+ * when encrypted, begins the next volume, followed by the folders.
+ */
+TEST(Volumes, AVolumeNeverEndsBetweenEntries)
+{
+    struct Case {
+        const Packing &packing;
+        uint32_t lastPart; /* the packed bytes a.bin keeps for the next volume */
+    } cases[] = {{packings[0], 1}, {packings[3], 16}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.packing.name);
+        TempDir t;
+        /* 20 + "cut" 35 + "cut\a.bin" 41 + 860 (864 enciphered) leave room for
+           "cut\b" (37) but not for "cut\b\c" (39) in 1000 bytes */
+        MakeFolders(t / "cut/b/c");
+        WriteFile(t / "cut/a.bin", Noise(860, 12345u));
+        WriteFile(t / "cut/d.bin", Noise(500, 54321u));
+        WriteFile(t / "pw", "volume secret\n");
+        std::vector<std::string> add{"a", "-m0"};
+        if (c.packing.encrypted)
+            add.insert(add.end(), {"--password-file", "pw"});
+        add.insert(add.end(), {"-v", "1000", "x.qel", "cut"});
+        RunResult made = RunQel(add, t.path());
+        ASSERT_EQ(made.exitCode, 0) << made.out;
+        std::map<std::string, int> parts = CheckVolumes({t / "x.qel", t / "x.q00"}, c.packing, 1000, 0);
+        EXPECT_EQ(parts["cut\\a.bin"], 2);
+        Volume second = Walk(ReadFile(t / "x.q00"), 0);
+        ASSERT_EQ(second.parts.size(), 4u);
+        EXPECT_EQ(second.parts[0].packedSize, c.lastPart);
+        EXPECT_EQ(second.parts[1].name, "cut\\b");
+        EXPECT_EQ(second.parts[2].name, "cut\\b\\c");
+        EXPECT_EQ(second.parts[3].name, "cut\\d.bin");
+        RunResult extracted = RunQel({"x", "-o", "out", "--password-file", "pw", "x.qel"}, t.path());
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
+        ExpectSameTree(t / "cut", t / "out/cut");
     }
 }
 
