@@ -250,6 +250,49 @@ def compressed_comment(qel, module, work):
     return 0
 
 
+def damage(qel, module, work):
+    """The reader's checks catch damage: a changed byte of stored or
+    compressed data fails the entry's CRC (or its stream), one of a header
+    its check value, and a wrong password every encrypted entry."""
+    text = b"".join(b"line %d of a text that compresses\n" % i for i in range(3000))
+    with open(os.path.join(work, "text.txt"), "wb") as f:
+        f.write(text)
+    with open(os.path.join(work, "pw"), "wb") as f:
+        f.write(PASSWORD + b"\n")
+    archives = {}
+    for name, options in (("stored", ["-m0"]), ("packed", ["-m3"]),
+                          ("encrypted", ["-m0", "--password-file", "pw"])):
+        path = os.path.join(work, name + ".qel")
+        expect(run([qel, "a", *options, path, "text.txt"], cwd=work).returncode == 0, "qel a")
+        with open(path, "rb") as f:
+            archives[name] = f.read()
+        code, err, _ = read_back(work, path, ["--password-file", os.path.join(work, "pw")])
+        expect(code == 0, "the undamaged %s archive fails:\n%s" % (name, err))
+
+    def flip(data, offset):
+        return data[:offset] + bytes([data[offset] ^ 0x10]) + data[offset + 1:]
+
+    def first_entry(data):
+        return entries_of(data)[1][0]
+
+    start, size, nxt = first_entry(archives["stored"])
+    p_start, p_size, p_nxt = first_entry(archives["packed"])
+    rows = [
+        ("a byte of stored data", flip(archives["stored"], start + size + 1000), [], "fails its CRC"),
+        ("a byte of the name", flip(archives["stored"], start + 33), [], "fails its check value"),
+        ("a byte of compressed data", flip(archives["packed"], (p_start + p_size + p_nxt) // 2), [],
+         "error:"),
+        ("the password", archives["encrypted"], ["-p", "not the password"], "fails its CRC"),
+    ]
+    for what, data, extra, message in rows:
+        path = os.path.join(work, "damaged.qel")
+        with open(path, "wb") as f:
+            f.write(data)
+        code, err, _ = read_back(work, path, extra)
+        expect(code == 1 and message in err, "%s changed: exit %d\n%s" % (what, code, err))
+    return 0
+
+
 def locate(qel, module, work):
     """An archive is found at offset 0 and from 7 to 131,068 behind other
     data, past a marker without a main header; not at 1..6 or beyond."""
@@ -390,7 +433,7 @@ def self_test(qel, module, work):
     return 0
 
 
-OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate,
+OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate, "damage": damage,
                "self_test": self_test, "crafted_trailing_switch": crafted_trailing_switch,
                "crafted_reset_state": crafted_reset_state,
                "crafted_stored_in_solid": crafted_stored_in_solid,
@@ -403,6 +446,7 @@ def main(argv):
     p.add_argument("--module", required=True)
     p.add_argument("case", choices=sorted(QEL_CASES) + sorted(OTHER_CASES))
     a = p.parse_args(argv)
+    a.qel, a.module = os.path.abspath(a.qel), os.path.abspath(a.module)
     with tempfile.TemporaryDirectory(prefix="qel-format-") as work:
         try:
             if a.case in OTHER_CASES:
