@@ -173,6 +173,23 @@ TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
     }
 }
 
+/* In a non-solid installer, a split entry that is not selected is passed over
+   part by part, and the entries after it in the last volume are installed. */
+TEST(ModuleVolumes, ASkippedSplitEntryLeavesTheLaterOnesIntact)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    SplitInstaller installer("volumes-skip");
+    installer.Build("-m3", "Setup\n{\nSetDestination inst\nInclude data\\mid.bin\nInclude tiny\nExtract\n}\n", 3);
+    EXPECT_EQ(installer.Run(""), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(Shell("cd '" + installer.dir + "/inst' && test ! -e notes.txt && test ! -e data/big.bin"), 0);
+    for (const auto &file : Payload()) {
+        if (file.first == "data/mid.bin" || file.first == "tiny") {
+            EXPECT_TRUE(ReadFile(installer.dir + "/inst/" + file.first) == file.second) << file.first;
+        }
+    }
+}
+
 /*
  * The second volume is missing, or a wrong file stands in its place: the
  * installer shows NextVolume or NotAVolume each time it looks, and goes on
