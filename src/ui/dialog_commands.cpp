@@ -15,7 +15,9 @@ void OpenDialog(BlockContext *block)
     if (!copy)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
     HWND owner = block->window && IsWindow(block->window) ? block->window : mainWindow;
-    if (DialogBoxParamA(appInstance, copy, owner, ScriptDialogProc, (LPARAM)copy) == -1)
+    /* A dialog that Abort ended in its initialisation block is reported as
+       not created (it went with the main window), its name already released. */
+    if (DialogBoxParamA(appInstance, copy, owner, ScriptDialogProc, (LPARAM)copy) == -1 && !quitting)
         free(copy);
 }
 

@@ -14,11 +14,14 @@ int OpenNamedDialog(const char *name)
     if (!copy)
         return 0;
     INT_PTR result = DialogBoxParamA(appInstance, copy, currentDialog, ScriptDialogProc, (LPARAM)copy);
+    /* An Abort in the dialog's initialisation block destroys the main window
+       and with it this dialog before it is shown, which the window system
+       reports as a dialog not created; Abort has released the name then. */
+    if (quitting)
+        FatalExit(MESSAGE_NONE, EXIT_ABORTED);
     if (result == -1) {
         free(copy);
         return 0;
     }
-    if (quitting)
-        FatalExit(MESSAGE_NONE, EXIT_ABORTED);
     return 1;
 }
