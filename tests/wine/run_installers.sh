@@ -176,7 +176,130 @@ CloseDialog
   same_tree payload inst
 }
 
+# An encrypted compressed archive. A wrong password gives damaged files,
+# which the check finds: the CRC message closes itself and the run ends
+# with 3, or the script aborts in that message and the run ends with 255
+# before the next file or command.
+case_encrypted() {
+  local row name password answer expected
+  for row in "right Secret CloseDialog 0" "wrong Guess CloseDialog 3" "abort Guess Abort 255"; do
+    read -r name password answer expected <<<"$row"
+    new "encrypted-$name"
+    seq 1 3000 >payload/a.txt
+    printf 'second\n' >payload/b.txt
+    printf 'Secret\n' >password.txt
+    build "Setup
+{
+SetPassword \"$password\"
+SetDestination inst
+Include *.*
+Extract
+RunWait \"cmd /c echo after>after.txt\"
+}
+CrcError:
+{
+$answer
+}
+" -m3 --password-file ../password.txt || continue
+    run_setup; code=$?
+    expect_code "$expected"
+    case $name in
+    right) same_tree payload inst ;;
+    wrong)
+      [ -f inst/a.txt ] && [ -f inst/b.txt ] || fail "the damaged files are not kept"
+      cmp -s payload/a.txt inst/a.txt && fail "a.txt came out right with a wrong password"
+      [ -f after.txt ] || fail "the script did not go on after the extraction" ;;
+    abort)
+      [ -f inst/a.txt ] || fail "the damaged file is not kept"
+      [ -e inst/b.txt ] && fail "the extraction went on after Abort"
+      [ -e after.txt ] && fail "the script went on after Abort" ;;
+    esac
+  done
+}
+
+# Program groups through the shell's server, registry values, and a program
+# run and waited for. The shell shows a new group in a window of its own,
+# which the answerer closes as the user would.
+case_system() {
+  new system
+  printf 'the tool\n' >payload/tool.txt
+  local programs
+  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
+  [ -n "$programs" ] || { fail "the prefix has no programs folder"; return; }
+  rm -rf "$programs/Qel Wine Group"
+  wine reg delete 'HKCR\.qelwine' /f >/dev/null 2>&1
+  build 'Setup
+{
+SetDestination "%%Dinst dir"
+Include *.*
+Extract
+NewGroup "Qel Wine Group"
+AddGroupItem "%%Dtool.txt" "The tool"
+RunWait "cmd /c echo %OS%>ran.txt"
+IfExists ran.txt
+{
+SetRegistryValue ".qelwine\waited" "yes"
+}
+SetRegistryValue ".qelwine" "QelWine.File"
+}
+' -m3 || return
+  wine "$answer" close "Qel Wine Group" 60 >answer.txt 2>&1 &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "the shell showed no window for the new group"
+  expect_code 0
+  same_tree payload "inst dir"
+  [ -f "$programs/Qel Wine Group/The tool.lnk" ] || fail "no item in the shell's programs folder: $(ls -R "$programs")"
+  # The link holds the item's whole command line, blank and all.
+  grep -qaF 'inst dir\tool.txt' "$programs/Qel Wine Group/The tool.lnk" || fail "the item does not point at the tool"
+  [ "$(tr -d '\r' <ran.txt 2>/dev/null)" = Windows_NT ] || fail "the program left no mark: $(cat ran.txt 2>&1)"
+  wine reg query 'HKCR\.qelwine' /ve >reg.txt 2>&1
+  grep -q 'REG_SZ *QelWine.File' reg.txt || fail "no registry value: $(cat reg.txt)"
+  wine reg query 'HKCR\.qelwine\waited' /ve >reg.txt 2>&1
+  grep -q 'REG_SZ *yes' reg.txt || fail "the script did not wait for the program: $(cat reg.txt)"
+}
+
+# Abort in a script dialog stops the installation there: the dialog goes,
+# no later command runs, and the run ends.
+case_abort_in_dialog() {
+  new abort-in-dialog
+  printf "x\n" >payload/x.txt
+  build 'Setup
+{
+OpenDialog Welcome
+RunWait "cmd /c echo after>after.txt"
+SetDestination inst
+Include *.*
+Extract
+}
+Welcome:
+{
+Abort
+}
+' || return
+  run_setup; code=$?
+  [ "$code" -ne 124 ] || fail "the run did not end"
+  [ -e after.txt ] && fail "a command after Abort ran"
+  [ -e inst ] && fail "files were installed after Abort"
+}
+
+# A module without an archive says so in a message box, then ends with 2.
+case_no_archive() {
+  new no-archive
+  cp "$module" setup.exe
+  wine "$answer" ok Installer 60 >answer.txt 2>&1 &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "no message box"
+  expect_code 2
+  grep -q 'no archive' answer.txt || fail "the message box says: $(cat answer.txt)"
+}
+
 case_solid
+case_encrypted
+case_system
+case_abort_in_dialog
+case_no_archive
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
