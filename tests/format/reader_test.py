@@ -156,7 +156,8 @@ def qel_case(name, qel, module, work):
     with open(os.path.join(work, "script.txt"), "wb") as f:
         f.write(script)
     options = [o.format(module=module) for o in case["options"]]
-    archive = os.path.join(work, "setup" if case.get("behind_stub") else "made.qel")
+    # the volume after setup.exe is setup.q00 whatever dots the folders hold
+    archive = os.path.join(work, "setup.exe" if case.get("behind_stub") else "made.qel")
     made = run([qel, "a", *options, archive, "tree"], cwd=work)
     expect(made.returncode == 0, "qel a failed: " + made.stdout + made.stderr)
 
