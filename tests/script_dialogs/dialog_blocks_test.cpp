@@ -63,7 +63,8 @@ TEST(DialogBlocks, CheckBoxesAndControlTexts)
     RunText("Setup\n{\nOpenDialog Probe\nafter = 1\n}\n"
             "Probe:\n{\n$10 = 1\na = $10\n$10 = !$10\nb = $10\n$11 = 2\nc = $11\n"
             "$11 = !$11\nd = $11\nIf $11\n{\ne = 1\n}\nIf !$10\n{\ng = 1\n}\n}\n"
-            "Probe:$1\n{\nSetDestination $20\nSetPassword $20\nSetArchivePath $20\nf = $10\nCloseDialog\n}\n");
+            "Probe:$1\n{\nSetDestination $20\nSetPassword $20\nSetArchivePath $20\nf = $10\nCloseDialog\n}\n"
+            "Probe:$20\n{\nedited = 1\n}\n");
     EXPECT_EQ(turns, 1);
     EXPECT_EQ(GetVariable("a"), 1);
     EXPECT_EQ(GetVariable("b"), 0) << "! of a reference toggles the box";
@@ -72,6 +73,7 @@ TEST(DialogBlocks, CheckBoxesAndControlTexts)
     EXPECT_EQ(GetVariable("e"), 0);
     EXPECT_EQ(GetVariable("g"), 1);
     EXPECT_EQ(GetVariable("f"), 1) << "the user's click is seen";
+    EXPECT_EQ(GetVariable("edited"), 1) << "an edit field's notifications run its block";
     EXPECT_EQ(GetVariable("after"), 1);
     EXPECT_STREQ(destinationFolder, "C:\\Typed\\");
     EXPECT_STREQ(passwordBuffer, "C:\\Typed");
