@@ -388,7 +388,7 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
         RingState before = ring;
         tokens.clear();
         ParseSegment(at, stop, tokens);
-        if (TryAudio(at, stop, tokens)) {
+        if (!settings.sampleAudio && TryAudio(at, stop, tokens)) {
             ring = before;
             FlushLz(w);
             WriteAudio(w, at, stop, audioChannels);

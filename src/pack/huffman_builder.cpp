@@ -1,18 +1,17 @@
 #include "pack/huffman_builder.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace qel {
 
-/* Depths of the leaves of an unlimited Huffman tree over the used symbols,
-   built with the two-queue method over leaves sorted by frequency. */
-static void HuffmanDepths(const std::vector<uint32_t> &symbols, const uint32_t *freq,
-                          std::vector<uint32_t> &depth)
+enum { MAX_SYMBOLS = 1028 };
+
+/* Depths of the leaves of an unlimited Huffman tree over the n used symbols
+   (sorted by rising frequency), built with the two-queue method. */
+static void HuffmanDepths(const uint32_t *symbols, size_t n, const uint32_t *freq, uint32_t *depth)
 {
-    size_t n = symbols.size();
-    std::vector<uint64_t> weight(2 * n);
-    std::vector<uint32_t> parent(2 * n, 0);
+    uint64_t weight[2 * MAX_SYMBOLS];
+    uint32_t parent[2 * MAX_SYMBOLS];
     for (size_t i = 0; i < n; i++)
         weight[i] = freq[symbols[i]];
     size_t leaf = 0, inner = n, next = n;
@@ -28,36 +27,41 @@ static void HuffmanDepths(const std::vector<uint32_t> &symbols, const uint32_t *
         parent[a] = parent[b] = (uint32_t)next;
         next++;
     }
-    std::vector<uint32_t> nodeDepth(2 * n - 1, 0);
+    uint32_t *nodeDepth = parent; /* reused from the root down: a parent comes after its children */
+    nodeDepth[2 * n - 2] = 0;
     for (size_t i = 2 * n - 2; i-- > 0;)
         nodeDepth[i] = nodeDepth[parent[i]] + 1;
-    depth.assign(nodeDepth.begin(), nodeDepth.begin() + n);
+    for (size_t i = 0; i < n; i++)
+        depth[i] = nodeDepth[i];
 }
 
 void BuildCodeLengths(const uint32_t *freq, uint32_t count, uint32_t maxLength, uint8_t *lengths)
 {
-    std::vector<uint32_t> symbols;
+    /* used symbols by rising frequency, ties by symbol: the key holds both */
+    uint64_t keys[MAX_SYMBOLS];
+    size_t n = 0;
     for (uint32_t s = 0; s < count; s++) {
         lengths[s] = 0;
         if (freq[s] != 0)
-            symbols.push_back(s);
+            keys[n++] = (uint64_t)freq[s] << 11 | s;
     }
-    if (symbols.empty())
+    if (n == 0)
         return;
-    if (symbols.size() == 1) {
-        lengths[symbols[0]] = 1;
+    if (n == 1) {
+        lengths[keys[0] & 0x7FF] = 1;
         return;
     }
-    std::stable_sort(symbols.begin(), symbols.end(),
-                     [&](uint32_t a, uint32_t b) { return freq[a] < freq[b]; });
-    std::vector<uint32_t> depth;
-    HuffmanDepths(symbols, freq, depth);
+    std::sort(keys, keys + n);
+    uint32_t symbols[MAX_SYMBOLS];
+    for (size_t i = 0; i < n; i++)
+        symbols[i] = (uint32_t)(keys[i] & 0x7FF);
+    uint32_t depth[MAX_SYMBOLS];
+    HuffmanDepths(symbols, n, freq, depth);
 
     /* Clamp to maxLength, then lengthen the cheapest deepest leaves until the
        Kraft sum fits, then shorten the most frequent where room is left. */
     const uint64_t full = 1ull << maxLength;
     uint64_t kraft = 0;
-    size_t n = symbols.size();
     for (size_t i = 0; i < n; i++) {
         depth[i] = std::min(depth[i], maxLength);
         kraft += full >> depth[i];

@@ -4,15 +4,6 @@
 
 namespace qel {
 
-/* Length of the common run of a and b, at most limit. */
-static inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
-{
-    uint32_t n = 0;
-    while (n < limit && a[n] == b[n])
-        n++;
-    return n;
-}
-
 /* The best choice at one position for the fast parse. */
 struct Choice {
     int32_t gain = 0; /* bits saved against literals; 0 = take a literal */

@@ -2,44 +2,17 @@
 
 namespace qel {
 
-namespace {
-
-/* Slot lookup tables, computed from the format's bases once. */
-struct SlotTables {
-    uint8_t length[256];
-    uint8_t distance[4096];
-
-    SlotTables()
-    {
-        for (uint32_t slot = 0; slot < 28; slot++)
-            for (uint32_t v = 0; v < (1u << LengthExtraBits[slot]); v++)
-                length[LengthBase[slot] + v] = (uint8_t)slot;
-        for (uint32_t slot = 0; slot < 24; slot++)
-            for (uint32_t v = 0; v < (1u << DistanceExtraBits[slot]); v++)
-                distance[DistanceBase[slot] + v] = (uint8_t)slot;
-    }
-};
+SlotTables::SlotTables()
+{
+    for (uint32_t slot = 0; slot < 28; slot++)
+        for (uint32_t v = 0; v < (1u << LengthExtraBits[slot]); v++)
+            length[LengthBase[slot] + v] = (uint8_t)slot;
+    for (uint32_t slot = 0; slot < 24; slot++)
+        for (uint32_t v = 0; v < (1u << DistanceExtraBits[slot]); v++)
+            distance[DistanceBase[slot] + v] = (uint8_t)slot;
+}
 
 const SlotTables slotTables;
-
-} // namespace
-
-uint32_t LengthSlot(uint32_t base)
-{
-    return slotTables.length[base];
-}
-
-uint32_t DistanceSlot(uint32_t value)
-{
-    if (value < 4096)
-        return slotTables.distance[value];
-    if (value >= 0x40000)
-        return 36 + ((value - 0x40000) >> 16);
-    uint32_t slot = 24;
-    while (slot + 1 < 36 && value >= DistanceBase[slot + 1])
-        slot++;
-    return slot;
-}
 
 uint32_t ShortSlot(uint32_t value)
 {

@@ -49,11 +49,34 @@ inline uint32_t RecentAddition(uint32_t distance)
     return LongAddition(distance) + (distance >= 0x101);
 }
 
-/* Slot of a length base 0..255 (LengthBase / LengthExtraBits). */
-uint32_t LengthSlot(uint32_t base);
+/* Slot look-up tables, computed from the format's bases at start-up. */
+struct SlotTables {
+    uint8_t length[256];
+    uint8_t distance[4096];
 
-/* Slot of distance - 1 (0..0xFFFFF) in DistanceBase / DistanceExtraBits. */
-uint32_t DistanceSlot(uint32_t value);
+    SlotTables();
+};
+
+extern const SlotTables slotTables;
+
+/* Slot of a length base 0..255 (LengthBase / LengthExtraBits). */
+inline uint32_t LengthSlot(uint32_t base)
+{
+    return slotTables.length[base];
+}
+
+/* Slot of distance - 1 (0..0xFFFFF) in DistanceBase / DistanceExtraBits:
+   from 4096 to 262143 two slots to each power of two, above it one slot to
+   each 65536. */
+inline uint32_t DistanceSlot(uint32_t value)
+{
+    if (value < 4096)
+        return slotTables.distance[value];
+    if (value >= 0x40000)
+        return 36 + ((value - 0x40000) >> 16);
+    uint32_t top = 31 - (uint32_t)__builtin_clz(value);
+    return 2 * top + ((value >> (top - 1)) & 1);
+}
 
 /* Slot of a short-match distance - 1 (0..127). */
 uint32_t ShortSlot(uint32_t value);

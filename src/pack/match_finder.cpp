@@ -31,14 +31,6 @@ static inline uint32_t Pair(const uint8_t *p, uint32_t bits)
     return bits >= 16 ? v : (v * 40503u & 0xFFFF) >> (16 - bits);
 }
 
-static inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
-{
-    uint32_t n = 0;
-    while (n < limit && a[n] == b[n])
-        n++;
-    return n;
-}
-
 void MatchFinder::Reset(uint32_t bits, uint32_t chain_, bool fast_)
 {
     fast = fast_;

@@ -10,6 +10,7 @@
 #define QEL_PACK_MATCH_FINDER_H
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qel {
@@ -25,6 +26,29 @@ struct Match {
     uint32_t length;
     uint32_t distance;
 };
+
+/* Length of the common run of a and b, at most limit; eight bytes a step. */
+inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
+{
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        memcpy(&x, a + n, 8);
+        memcpy(&y, b + n, 8);
+        if (x != y) {
+            uint64_t diff = x ^ y;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            return n + (uint32_t)__builtin_ctzll(diff) / 8;
+#else
+            return n + (uint32_t)__builtin_clzll(diff) / 8;
+#endif
+        }
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        n++;
+    return n;
+}
 
 class MatchFinder {
 public:
