@@ -74,9 +74,12 @@ const std::vector<std::pair<std::string, std::string>> &Payload()
     return files;
 }
 
-/* A split installer in a folder of its own: setup, setup.q00, ... */
+/* A split installer in a folder of its own: setup (or setup.exe with the
+   Windows module), setup.q00, ... */
 struct SplitInstaller {
     std::string dir;
+    std::string module = std::string(QEL_BUILD_DIR) + "/bin/qelsfx";
+    std::string first = "setup";
 
     explicit SplitInstaller(const std::string &name) : dir(std::string(QEL_BUILD_DIR) + "/module-runs/" + name)
     {
@@ -91,7 +94,7 @@ struct SplitInstaller {
     {
         WriteFile(dir + "/script.txt", script);
         return Shell("cd '" + dir + "/payload' && '" + QEL_BUILD_DIR + "/bin/qel' a " + options +
-                     " -z ../script.txt --sfx '" + QEL_BUILD_DIR + "/bin/qelsfx' ../" + output +
+                     " -z ../script.txt --sfx '" + module + "' ../" + output +
                      " notes.txt data tiny >/dev/null");
     }
 
@@ -104,17 +107,17 @@ struct SplitInstaller {
         }
         long whole = SizeOf(dir + "/whole");
         ASSERT_GT(whole, 0);
-        Shell("cd '" + dir + "' && rm -rf setup setup.q* inst");
-        ASSERT_EQ(Pack(options + " -v " + std::to_string(whole / count + 400), script, "setup"), 0);
+        Shell("cd '" + dir + "' && rm -rf " + first + " setup.q* inst");
+        ASSERT_EQ(Pack(options + " -v " + std::to_string(whole / count + 400), script, first), 0);
         ASSERT_GT(SizeOf(dir + "/" + Volume(count - 1)), 0) << count << " volumes";
         ASSERT_LT(SizeOf(dir + "/" + Volume(count)), 0) << "not more than " << count;
     }
 
-    /* setup, then setup.q00, setup.q01, ... */
-    static std::string Volume(int index)
+    /* the first, then setup.q00, setup.q01, ... */
+    std::string Volume(int index) const
     {
         if (index == 0)
-            return "setup";
+            return first;
         int n = index - 1;
         return std::string("setup.q") + char('0' + n / 10 % 10) + char('0' + n % 10);
     }
@@ -171,6 +174,22 @@ TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
             installer.ExpectInstalled();
         }
     }
+}
+
+/* The Windows module under Wine follows setup.exe into setup.q00, ... */
+TEST(ModuleVolumes, WindowsModuleUnderWine)
+{
+    std::string windowsModule = QEL_WIN32_MODULE;
+    if (SizeOf(windowsModule) < 0 || Shell("command -v wine >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "needs the Windows build beside this one, wine and Xvfb";
+    SplitInstaller installer("volumes-wine");
+    installer.module = windowsModule;
+    installer.first = "setup.exe";
+    installer.Build("-m3", Script(false), 3);
+    int code = Shell("cd '" + installer.dir + "' && bash '" QEL_WINE_RUN "' '" + QEL_BUILD_DIR +
+                     "/module-runs/wineprefix-volumes' setup.exe >out.txt 2>err.txt");
+    EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
+    installer.ExpectInstalled();
 }
 
 /* In a non-solid installer, a split entry that is not selected is passed over
