@@ -27,9 +27,12 @@ bool CanAskOnTerminal()
     return isatty(fileno(stdin)) && isatty(fileno(stderr));
 }
 
-/* Reads one line from the terminal with echo switched off, restoring it
-   after; nothing at the end of input. */
-static std::optional<std::string> ReadHidden()
+/* Shows the prompt and reads one line from the terminal with echo switched
+   off, restoring it after; nothing at the end of input. Echo goes off before
+   the prompt appears, so nothing typed after the prompt is echoed, and the
+   mode changes keep what was typed ahead (a flush would swallow a quickly
+   typed answer and leave the tool waiting). */
+static std::optional<std::string> ReadHidden(const char *prompt)
 {
     termios saved;
     bool restore = tcgetattr(fileno(stdin), &saved) == 0;
@@ -37,8 +40,10 @@ static std::optional<std::string> ReadHidden()
         termios quiet = saved;
         quiet.c_lflag &= ~(tcflag_t)ECHO;
         quiet.c_lflag |= ECHONL;
-        tcsetattr(fileno(stdin), TCSAFLUSH, &quiet);
+        tcsetattr(fileno(stdin), TCSANOW, &quiet);
     }
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
     std::string line;
     line.reserve(LineReserve);
     int c;
@@ -46,7 +51,7 @@ static std::optional<std::string> ReadHidden()
         if (line.size() < LineReserve - 1)
             line += (char)c;
     if (restore)
-        tcsetattr(fileno(stdin), TCSAFLUSH, &saved);
+        tcsetattr(fileno(stdin), TCSANOW, &saved);
     if (c == EOF && line.empty()) {
         std::clearerr(stdin);
         return std::nullopt;
@@ -61,14 +66,10 @@ std::optional<std::string> AskPassword(const std::string &prompt, bool confirm)
     if (!CanAskOnTerminal())
         return std::nullopt;
     for (;;) {
-        std::fprintf(stderr, "%s", prompt.c_str());
-        std::fflush(stderr);
-        auto first = ReadHidden();
+        auto first = ReadHidden(prompt.c_str());
         if (!first || !confirm)
             return first;
-        std::fprintf(stderr, "Type it again to confirm: ");
-        std::fflush(stderr);
-        auto second = ReadHidden();
+        auto second = ReadHidden("Type it again to confirm: ");
         if (!second) {
             WipeString(*first);
             return std::nullopt;
