@@ -30,6 +30,8 @@ export WINEPREFIX=$work/wineprefix WINEDEBUG=-all HOME=$work/home
 # copied to the desktop's menu.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR
+# The system's dialogs are found by their captions, in English.
+export LC_ALL=C.UTF-8
 
 # The X server picks a free display itself and tells its number through a
 # pipe, so parallel tests never race for one.
@@ -174,6 +176,34 @@ CloseDialog
   run_setup; code=$?
   expect_code 0
   same_tree payload inst
+  # Installed again over its own read-only file, changed meanwhile.
+  chmod u+w inst/docs/readonly.txt && printf 'changed\n' >inst/docs/readonly.txt && chmod 444 inst/docs/readonly.txt
+  run_setup; code=$?
+  expect_code 0
+  same_tree payload inst
+}
+
+# A file that cannot be created (a folder holds its name): the message
+# closes itself, the other files are installed and the run ends with 1.
+case_cannot_create() {
+  new cannot-create
+  printf 'first\n' >payload/a.txt
+  printf 'second\n' >payload/b.txt
+  mkdir -p inst/a.txt
+  build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+}
+CannotCreate:
+{
+CloseDialog
+}
+' -m0 || return
+  run_setup; code=$?
+  expect_code 1
+  cmp -s payload/b.txt inst/b.txt || fail "b.txt was not installed"
 }
 
 # An encrypted compressed archive. A wrong password gives damaged files,
@@ -283,6 +313,52 @@ Abort
   [ -e inst ] && fail "files were installed after Abort"
 }
 
+# The shell's folder browser, opened from the destination dialog as it
+# opens. Cancel keeps the destination; OK gives the folder the browser
+# offered (its desktop, as nothing else is chosen), with a backslash added.
+case_browse() {
+  local button
+  for button in cancel ok; do
+    new "browse-$button"
+    printf 'browsed\n' >payload/browsed.txt
+    build 'Setup
+{
+SetDestination "%%Dbefore"
+OpenDialog Destination
+Include *.*
+Extract
+RunWait "cmd /c echo [%%D]>destination.txt"
+}
+Destination:
+{
+BrowseDestination "Pick the folder"
+SetText $101,"%%D"
+SetDestination $101
+CloseDialog
+}
+' || continue
+    wine "$answer" "$button" "Browse for Folder" 60 >answer.txt 2>&1 &
+    local answering=$!
+    run_setup; code=$?
+    wait "$answering" || fail "no folder browser"
+    expect_code 0
+    grep -q 'Pick the folder' answer.txt || fail "the browser shows: $(cat answer.txt)"
+    local chosen
+    chosen=$(tr -d '\r' <destination.txt 2>/dev/null | sed -n 's/^\[\(.*\)\]$/\1/p')
+    case $button in
+    cancel)
+      cmp -s payload/browsed.txt before/browsed.txt || fail "not installed in the folder set before: $chosen" ;;
+    ok)
+      [ -e before ] && fail "installed in the folder set before"
+      case $chosen in *[!\\]\\) ;; *) fail "the chosen folder is \"$chosen\"" ;; esac
+      local folder
+      folder=$(wine winepath -u "$chosen" 2>/dev/null | tr -d '\r')
+      cmp -s payload/browsed.txt "$folder/browsed.txt" || fail "not installed in the chosen folder $chosen ($folder)"
+      rm -f "$folder/browsed.txt" ;;
+    esac
+  done
+}
+
 # A module without an archive says so in a message box, then ends with 2.
 case_no_archive() {
   new no-archive
@@ -297,8 +373,10 @@ case_no_archive() {
 
 case_solid
 case_encrypted
+case_cannot_create
 case_system
 case_abort_in_dialog
+case_browse
 case_no_archive
 
 echo "$failures failure(s)"
