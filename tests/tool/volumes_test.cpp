@@ -354,6 +354,27 @@ TEST(Volumes, AMissingOrWrongVolumeIsAskedFor)
     ExpectSameTree(t / "tree", t / "out/tree");
 }
 
+/* A split archive whose name has no dot, in a folder with one, would send the
+   installer to a name made from the folder's dot: qel warns, and writes the
+   volumes by the file's own name all the same. */
+TEST(Volumes, WarnsOfADotInTheFolderOfANameWithout)
+{
+    TempDir t;
+    MakeTree(t);
+    MakeFolders(t / "with.dot");
+    struct Case {
+        const char *archive, *next;
+        bool warned;
+    } cases[] = {{"with.dot/setup", "with.dot/setup.q00", true}, {"with.dot/setup.exe", "with.dot/setup.q00", false}};
+    for (const Case &c : cases) {
+        RunResult made = RunQel({"a", "-m0", "-v", "64k", c.archive, "tree"}, t.path());
+        EXPECT_EQ(made.exitCode, 0) << made.out;
+        EXPECT_EQ(made.out.find("warning: the installer finds its next volume") != std::string::npos, c.warned)
+            << c.archive << ": " << made.out;
+        EXPECT_EQ(RunQel({"t", c.next}, t.path()).exitCode, 0) << c.next;
+    }
+}
+
 /* Sizes that cannot work are refused before anything is written, a run that
    fails leaves the files of an earlier one as they were, and a shorter run
    removes the later volumes of a longer one before it. */

@@ -199,6 +199,28 @@ void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
                              std::to_string(first) + " (the module, the comment, headers and 16 bytes of data)");
 }
 
+/*
+ * The installer derives the next volume's name from its whole path, and
+ * from a folder's dot when its own name has none: /tmp/tmp.x5/setup would
+ * look for /tmp/tmp.x00. Says so when a split archive is made in such a place.
+ */
+void WarnOfDottedFolder(const std::string &archive)
+{
+    size_t slash = archive.rfind('/');
+    if (archive.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos)
+        return;
+    std::string folder = slash == std::string::npos ? "." : archive.substr(0, slash + 1);
+    char *real = realpath(folder.c_str(), nullptr);
+    if (!real)
+        return;
+    bool dotted = std::strchr(real, '.') != nullptr;
+    std::string where = real;
+    std::free(real);
+    if (dotted)
+        Complain("warning: the installer finds its next volume by the dot in its own path, which here lies in the folder \"" +
+                 where + "\": keep it in a folder whose path has no dot, or give it a name with an extension (setup.exe)");
+}
+
 void Pack(const AddOptions &options)
 {
     qel::Bytes module;
@@ -261,6 +283,8 @@ void Pack(const AddOptions &options)
     }
     writer.Finish();
     output.Commit(!module.empty());
+    if (writer.Volumes() > 1)
+        WarnOfDottedFolder(options.archive);
 }
 
 } // namespace
