@@ -6,3 +6,6 @@
 #define ID_LABEL 105
 #define ID_FRAME 106
 #define ID_NOTES 107
+#define ID_LOCKED 108
+#define ID_OFF 109
+#define ID_PLAIN 110

@@ -18,7 +18,7 @@ static int step, ticks, idles, cancels;
 static int destroySeen;
 
 /* The first control-colour message each control of the first dialog sent. */
-static const int colourIds[] = {ID_LABEL, ID_FRAME, ID_AGREE, ID_TRI, ID_OPEN};
+static const int colourIds[] = {ID_LABEL, ID_FRAME, ID_AGREE, ID_TRI, ID_OPEN, ID_LOCKED, ID_OFF, ID_PLAIN};
 static UINT colourSeen[sizeof colourIds / sizeof *colourIds];
 
 static void NoteColour(HWND dialog, UINT message, HWND control)
@@ -57,6 +57,7 @@ static void NextAction(void)
             Say("control %d asks for its colours with %s", colourIds[i],
                 colourSeen[i] == WM_CTLCOLORBTN      ? "WM_CTLCOLORBTN"
                 : colourSeen[i] == WM_CTLCOLORSTATIC ? "WM_CTLCOLORSTATIC"
+                : colourSeen[i] == WM_CTLCOLOREDIT   ? "WM_CTLCOLOREDIT"
                                                      : "nothing");
         PostMessageA(GetDlgItem(firstDialog, ID_AGREE), BM_CLICK, 0, 0);
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
@@ -119,9 +120,16 @@ static void NextAction(void)
     case 8:
         if (secondDialog)
             return;
-        PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
+        Say("First: the close box with Cancel disabled");
+        EnableWindow(GetDlgItem(firstDialog, IDCANCEL), FALSE);
+        PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case 9:
+        Say("First: Escape with Cancel enabled again");
+        EnableWindow(GetDlgItem(firstDialog, IDCANCEL), TRUE);
+        PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    case 10:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:
@@ -167,7 +175,7 @@ static INT_PTR CALLBACK FirstProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         Say("First: init with %d, owner is the main window: %d", (int)lParam, GetParent(dialog) == mainWindow);
         return TRUE;
     }
-    if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC)
+    if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT)
         NoteColour(dialog, message, (HWND)lParam);
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
         return FALSE;
@@ -198,6 +206,29 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     EndDialog(dialog, LOWORD(wParam));
     Say(LOWORD(wParam) == IDOK ? "typed: %s" : "cancelled", text);
     return TRUE;
+}
+
+/* Conversions the installer leaves to the system, on fixed inputs. */
+static void Probes(void)
+{
+    static const char *const expansions[] = {"[%QEL_PROBE%]", "[%qel_probe%]", "[%QEL_NONE%]", "[100%]", "[%%]",
+                                             "[%QEL_NONE%QEL_PROBE%]", "[%QEL_PROBE%%QEL_PROBE%]", "[%QEL_PROBE]"};
+    for (unsigned i = 0; i < sizeof expansions / sizeof *expansions; i++) {
+        char out[64];
+        DWORD n = ExpandEnvironmentStringsA(expansions[i], out, sizeof out);
+        Say("%s expands to %s (%u)", expansions[i], out, (unsigned)n);
+    }
+    for (int row = 0x80; row < 0x100; row += 32) {
+        char oem[33], ansi[33], line[100];
+        for (int i = 0; i < 32; i++)
+            oem[i] = (char)(row + i);
+        oem[32] = 0;
+        OemToCharA(oem, ansi);
+        for (int i = 0; i < 32; i++)
+            snprintf(line + 3 * i, 4, "%02x ", (unsigned char)ansi[i]);
+        line[3 * 32 - 1] = 0;
+        Say("OEM %02x to ANSI: %s", row, line);
+    }
 }
 
 static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -237,6 +268,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     if (commandLine && strcmp(commandLine, "keys") == 0)
         return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
+    Probes();
     Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
     SetTimer(mainWindow, 1, 50, 0);
     INT_PTR result = DialogBoxParamA(instance, "First", mainWindow, FirstProc, 1234);

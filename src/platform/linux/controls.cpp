@@ -172,12 +172,9 @@ LRESULT QelStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 static LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE: {
-        HWND cancel = GetDlgItem(dialog, IDCANCEL);
-        if (!cancel || IsWindowEnabled(cancel))
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)cancel);
+    case WM_CLOSE: /* the close box cancels, also while the Cancel button is disabled */
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
         return 0;
-    }
     case WM_PAINT:
         QelPaintWindow(dialog);
         return 0;

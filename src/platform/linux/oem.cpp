@@ -3,40 +3,48 @@
 
 #include "platform/linux/codepages.h"
 
-/* Characters of 437 that 1252 lacks are shown by a look-alike, as the
-   system's best-fit tables do: box drawing becomes + - | =, shades #. */
-static char BestFit(uint32_t u)
+/*
+ * The system's best-fit character for an OEM character that 1252 lacks:
+ * box drawing becomes + - and the broken bar, shades and blocks the broken
+ * bar, the underscore or the macron, Greek letters and symbols a look-alike.
+ */
+static char BestFit(unsigned char oem)
 {
-    if (u == 0x2500 || u == 0x2550)
-        return u == 0x2500 ? '-' : '=';
-    if (u == 0x2502 || u == 0x2551)
-        return '|';
-    if (u >= 0x2500 && u <= 0x257F)
-        return '+';
-    if (u >= 0x2580 && u <= 0x25A0)
-        return '#';
-    switch (u) {
-    case 0x03B1: return 'a';
-    case 0x0393: return 'G';
-    case 0x03C0: return 'p';
-    case 0x03A3: return 'S';
-    case 0x03C3: return 's';
-    case 0x03C4: return 't';
-    case 0x03A6: return 'F';
-    case 0x0398: return 'T';
-    case 0x03A9: return 'O';
-    case 0x03B4: return 'd';
-    case 0x221E: return '8';
-    case 0x03C6: return 'f';
-    case 0x03B5: return 'e';
-    case 0x2229: return 'n';
-    case 0x2261: return '=';
-    case 0x2265: return '>';
-    case 0x2264: return '<';
-    case 0x2248: return '~';
-    case 0x221A: return 'v';
-    case 0x207F: return 'n';
-    case 0x20A7: return 'P';
+    /* 0xB0 to 0xDF; v stands for the broken bar (0xA6), ^ for the macron (0xAF) */
+    static const char boxes[] = "vvvvvvv++vv+++++"
+                                "+--+-+vv++--v-+-"
+                                "---++++++++v_vv^";
+    if (oem >= 0xB0 && oem <= 0xDF) {
+        char c = boxes[oem - 0xB0];
+        return c == 'v' ? '\xA6' : c == '^' ? '\xAF' : c;
+    }
+    switch (oem) {
+    case 0x9E: return 'P';    /* peseta */
+    case 0xA9: return '\xAC'; /* reversed not sign: not sign */
+    case 0xE0: return 'a';
+    case 0xE2: return 'G';
+    case 0xE3: return 'p';
+    case 0xE4: return 'S';
+    case 0xE5: return 's';
+    case 0xE7: return 't';
+    case 0xE8: return 'F';
+    case 0xE9: return 'T';
+    case 0xEA: return 'O';
+    case 0xEB: return 'd';
+    case 0xEC: return '8';    /* infinity */
+    case 0xED: return 'f';
+    case 0xEE: return 'e';
+    case 0xEF: return 'n';    /* intersection */
+    case 0xF0:                /* identical to */
+    case 0xF2:                /* greater than or equal */
+    case 0xF3: return '=';    /* less than or equal */
+    case 0xF4: return '(';    /* upper half of an integral */
+    case 0xF5: return ')';    /* lower half */
+    case 0xF7: return '\x98'; /* almost equal: small tilde */
+    case 0xF9: return '\xB7'; /* bullet operator: middle dot */
+    case 0xFB: return 'v';    /* square root */
+    case 0xFC: return 'n';    /* superscript n */
+    case 0xFE: return '\xA6'; /* black square */
     default: return '?';
     }
 }
@@ -49,7 +57,7 @@ BOOL OemToCharA(LPCSTR source, LPSTR destination)
         unsigned char c = (unsigned char)*source;
         uint32_t u = Cp437ToUnicode(c);
         int a = UnicodeToCp1252(u);
-        *destination = a >= 0 ? (char)a : BestFit(u);
+        *destination = a >= 0 ? (char)a : BestFit(c);
         if (c == 0)
             break;
     }
