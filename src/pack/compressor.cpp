@@ -44,6 +44,7 @@ enum : uint32_t {
     AUDIO_SAMPLE = 16 * 1024, /* bytes the fastest level judges a segment by */
     KEEP = LZ_WINDOW + 4096,
     MISSING_PRICE = 14,
+    COVER_ALLOWANCE = 400, /* bits: about what a small block's own table header costs */
 };
 
 } // namespace
@@ -52,7 +53,7 @@ enum : uint32_t {
    next, mirrored, plus the encoder's own history and match finder. */
 class CompressorState {
 public:
-    explicit CompressorState(int level) : settings(SettingsFor(level)) {}
+    CompressorState(int level, bool solidStream) : settings(SettingsFor(level)), solidStream(solidStream) {}
 
     std::vector<uint8_t> Compress(const uint8_t *data, size_t size, bool solid);
 
@@ -64,11 +65,13 @@ private:
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     bool SampleAudio(uint32_t start, uint32_t stop);
     void SwitchTables(BitWriter &w);
+    void CoverEverySymbol(const LzFrequencies &f, uint8_t *lengths);
     void FlushLz(BitWriter &w);
     void WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels);
     void WriteTrailer(BitWriter &w);
 
     LevelSettings settings;
+    bool solidStream;
     bool started = false;
     std::vector<uint8_t> buf; /* the stream's recent bytes */
     MatchFinder finder;
@@ -268,6 +271,26 @@ void CompressorState::SwitchTables(BitWriter &w)
     }
 }
 
+/*
+ * The tables an entry of a solid stream ends with are the ones the next entry
+ * finds. When it is small, a header of its own may cost more than its data;
+ * tables that give every symbol a code let it keep them instead. They are
+ * taken when they cost this block at most about one such header more.
+ */
+void CompressorState::CoverEverySymbol(const LzFrequencies &f, uint8_t *lengths)
+{
+    LzFrequencies every = f;
+    for (uint32_t s = 0; s < LZ_CODE_LENGTHS; s++)
+        if (every.counts[s] == 0)
+            every.counts[s] = 1;
+    uint8_t covering[LZ_CODE_LENGTHS];
+    BuildLzLengths(every, covering);
+    uint64_t own = LzBodyBits(f, lengths) + TableHeaderBits(lengths, LZ_CODE_LENGTHS, base);
+    uint64_t cover = LzBodyBits(f, covering) + TableHeaderBits(covering, LZ_CODE_LENGTHS, base);
+    if (cover <= own + COVER_ALLOWANCE)
+        memcpy(lengths, covering, sizeof covering);
+}
+
 void CompressorState::FlushLz(BitWriter &w)
 {
     if (pending.empty())
@@ -281,6 +304,8 @@ void CompressorState::FlushLz(BitWriter &w)
             f.Add(tokens[k]);
         uint8_t fresh[LZ_CODE_LENGTHS];
         BuildLzLengths(f, fresh);
+        if (solidStream && b + 2 == cuts.size())
+            CoverEverySymbol(f, fresh);
         if (b == 0 && mode == MODE_LZ && !headerOpens) {
             uint64_t keep = LzBodyBits(f, lengths);
             uint64_t renew = LzBodyBits(f, fresh) + TableHeaderBits(fresh, LZ_CODE_LENGTHS, base) +
@@ -411,7 +436,7 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
     return w.Finish();
 }
 
-Compressor::Compressor(int level) : state(new CompressorState(level)) {}
+Compressor::Compressor(int level, bool solidStream) : state(new CompressorState(level, solidStream)) {}
 
 Compressor::~Compressor() = default;
 

@@ -22,7 +22,9 @@ class CompressorState;
  */
 class Compressor {
 public:
-    explicit Compressor(int level); /* 1 fastest .. 5 smallest */
+    /* level 1 fastest .. 5 smallest; solidStream: later entries will
+       continue this stream, so tables are made to serve them too */
+    explicit Compressor(int level, bool solidStream = false);
     ~Compressor();
     Compressor(const Compressor &) = delete;
     Compressor &operator=(const Compressor &) = delete;

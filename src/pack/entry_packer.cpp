@@ -17,7 +17,7 @@ PackedEntry EntryPacker::Pack(const Bytes &data)
         return entry;
     }
     if (!compressor)
-        compressor = std::make_unique<Compressor>(level);
+        compressor = std::make_unique<Compressor>(level, solidArchive);
     bool continues = solidArchive && streamStarted;
     Bytes packed = compressor->Compress(data.data(), data.size(), continues);
     if (!solidArchive && packed.size() >= data.size()) {

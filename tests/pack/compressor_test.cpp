@@ -5,6 +5,8 @@
  */
 #include "pack/compressor.h"
 
+#include <string.h>
+
 #include "pack/sample_data.h"
 #include "unpack/decoder_fixture.h"
 
@@ -101,6 +103,30 @@ TEST_F(CompressorTest, SolidStreamsOfManyEntries)
             ASSERT_EQ(Unpack(packed, (int32_t)files[i].size(), i != 0), files[i]) << "entry " << i;
         }
     }
+}
+
+/* Small entries with letters the entry before never used: a compressor told
+   that the stream goes on leaves tables they can keep, instead of each one
+   paying for a header of its own. */
+TEST_F(CompressorTest, SmallEntriesOfASolidStreamKeepTheTablesLeftForThem)
+{
+    std::vector<std::vector<uint8_t>> files = {TextBytes(3000, 21)};
+    for (const char *s : {"Version 2.4 (C) 1999: READ ME!\n", "[Setup]\nPath=C:\\QEL\nMode=7\n",
+                          "Thanks, J. K. & Q. Z.\n", "CHANGES: fixed #12, #40; see WHATSNEW.\n",
+                          "Build 1042 <x86> OK\n", "Licence: GPL? No. BSD? No.\n", "@echo off\r\nREM 3\r\n",
+                          "Keys: F1=Help, F10=Quit\n"})
+        files.emplace_back(s, s + strlen(s));
+    size_t small[2] = {0, 0};
+    for (bool goesOn : {false, true}) {
+        qel::Compressor compressor(5, goesOn);
+        for (size_t i = 0; i < files.size(); i++) {
+            std::vector<uint8_t> packed = compressor.Compress(files[i].data(), files[i].size(), i != 0);
+            ASSERT_EQ(Unpack(packed, (int32_t)files[i].size(), i != 0), files[i]) << "entry " << i;
+            if (i != 0)
+                small[goesOn] += packed.size();
+        }
+    }
+    EXPECT_LT(small[1], small[0] * 4 / 5);
 }
 
 /* A new stream on the same compressor starts from scratch. */
