@@ -103,7 +103,7 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
         fields.flags |= FlagEncrypted;
     }
     if (volumes) {
-        Place(fields, packed, 0);
+        Place(fields, packed);
         return;
     }
     fields.packedSize = uint32_t(packed.size());
@@ -112,7 +112,7 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
 }
 
 /*
- * Puts packed[from..] of an entry into the volumes, as one part or several.
+ * Puts an entry into the volumes, as one part or several.
  * A volume may end only inside an entry's data, after a part flagged as
  * continuing: readers end their walk at a volume whose last entry does not
  * continue. So each volume keeps the last unit of its last divisible part
@@ -122,8 +122,9 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
  * next volume instead. A unit is one byte, or a 16-byte block of an
  * encrypted entry, which is only divided between blocks.
  */
-void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed, size_t from)
+void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed)
 {
+    size_t from = 0; /* bytes of packed in earlier volumes */
     size_t unit = packed.empty() ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
     size_t header = FILE_HEADER_SIZE + fields.name.size();
     FileHeaderFields part = fields;
@@ -211,9 +212,9 @@ void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
     heldBack.clear();
     waiting.clear();
     BeginNextVolume();
-    Place(rest, tail, 0);
+    Place(rest, tail);
     for (const Waiting &w : moved)
-        Place(w.fields, w.data, 0);
+        Place(w.fields, w.data);
 }
 
 /* The marker and the main header of a further volume: no comment there. */

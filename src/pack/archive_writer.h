@@ -105,7 +105,7 @@ private:
     void Emit(const uint8_t *data, size_t count);
     uint16_t MainFlags() const;
 
-    void Place(const FileHeaderFields &fields, const Bytes &packed, size_t from);
+    void Place(const FileHeaderFields &fields, const Bytes &packed);
     void WriteHeldBack();
     void EndVolumeEarly(const std::string &blocked);
     void BeginNextVolume();
