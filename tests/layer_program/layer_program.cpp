@@ -14,7 +14,7 @@
 
 static HWND mainWindow;
 static HWND firstDialog, secondDialog;
-static int step, ticks, idles, cancels;
+static int step, ticks, idles, cancels, tabs;
 static int destroySeen;
 
 /* The first control-colour message each control of the first dialog sent. */
@@ -64,6 +64,10 @@ static void NextAction(void)
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
         break;
     case 1:
+        CheckDlgButton(firstDialog, ID_AGREE, BST_INDETERMINATE);
+        Say("First: box 101 set to 2 shows %d", (int)IsDlgButtonChecked(firstDialog, ID_AGREE));
+        CheckDlgButton(firstDialog, ID_TRI, BST_INDETERMINATE);
+        Say("First: box 102 set to 2 shows %d", (int)IsDlgButtonChecked(firstDialog, ID_TRI));
         PostMessageA(GetDlgItem(firstDialog, ID_OPEN), BM_CLICK, 0, 0);
         break;
     case 2:
@@ -106,30 +110,38 @@ static void NextAction(void)
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'u', 0);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'v', 0);
         break;
-    case 6:
+    case 6: /* four Tabs, one a tick, go round to the field, which then has all its text selected */
+        if (tabs == 0)
+            Say("Second: Tab four times, then typing");
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        if (++tabs < 4)
+            return;
+        PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'k', 0);
+        break;
+    case 7:
         Say("Second: Enter with OK disabled");
         EnableWindow(GetDlgItem(secondDialog, IDOK), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
         break;
-    case 7:
+    case 8:
         Say("Second: Escape with Cancel disabled");
         EnableWindow(GetDlgItem(secondDialog, IDOK), TRUE);
         EnableWindow(GetDlgItem(secondDialog, IDCANCEL), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 8:
+    case 9:
         if (secondDialog)
             return;
         Say("First: the close box with Cancel disabled");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), FALSE);
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case 9:
+    case 10:
         Say("First: Escape with Cancel enabled again");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), TRUE);
         PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 10:
+    case 11:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:
@@ -231,6 +243,15 @@ static void Probes(void)
     }
 }
 
+/* A dialog that asks the program to quit as it opens. */
+static INT_PTR CALLBACK QuitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)dialog, (void)wParam, (void)lParam;
+    if (message == WM_INITDIALOG)
+        PostQuitMessage(7);
+    return message == WM_INITDIALOG;
+}
+
 static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -272,8 +293,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
     SetTimer(mainWindow, 1, 50, 0);
     INT_PTR result = DialogBoxParamA(instance, "First", mainWindow, FirstProc, 1234);
-    KillTimer(mainWindow, 1);
     Say("First returned %d, idle notices seen: %d", (int)result, idles > 0);
+    UINT_PTR timer = SetTimer(mainWindow, 7, 1000, 0);
+    BOOL killed = KillTimer(mainWindow, 7);
+    Say("a second timer: %d, killed %d, again %d", (int)timer, killed != 0, KillTimer(mainWindow, 7) != 0);
+    result = DialogBoxParamA(instance, "Quitter", mainWindow, QuitProc, 0);
+    MSG msg;
+    int got = GetMessageA(&msg, 0, 0, 0);
+    Say("a quit posted in a dialog ends it with %d; then the program's loop gets %d, %s %d", (int)result, got,
+        msg.message == WM_QUIT ? "WM_QUIT" : "another message", (int)msg.wParam);
+    KillTimer(mainWindow, 1);
     DestroyWindow(mainWindow);
     Say("WM_DESTROY seen %d times", destroySeen);
     return 0;

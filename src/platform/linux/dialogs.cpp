@@ -206,7 +206,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         ModalLoop(dialog, owner);
     }
     int alive = QelWindowOf(dialog) && d->order == order;
-    INT_PTR result = alive && d->ended ? d->result : 0;
+    /* a loop left for a quit message, with no EndDialog, gives IDOK as the platform's does */
+    INT_PTR result = !alive ? 0 : d->ended ? d->result : IDOK;
     PopModal(dialog);
     if (disabledOwner && QelWindowOf(owner))
         EnableWindow(owner, TRUE);
