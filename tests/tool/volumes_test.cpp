@@ -284,6 +284,64 @@ TEST(Volumes, AVolumeNeverEndsBetweenEntries)
     }
 }
 
+/*
+ * Many volume sizes over a tree of small entries, folders and empty files
+ * among them, so that volumes end at every kind of place: each set is well
+ * formed and tests intact, or, when a run of entries without data cannot
+ * end a volume, refused as a whole.
+ */
+TEST(Volumes, AnySizeGivesWellFormedVolumes)
+{
+    TempDir t;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int i = 0; i < 40; i++) {
+        std::string name = t / ("small/" + std::to_string(i % 5) + "/n" + std::to_string(i));
+        MakeFolders(t / ("small/" + std::to_string(i % 5)));
+        switch (next(4)) {
+        case 0: MakeFolders(name); break;
+        case 1: WriteFile(name, std::string(next(3), 'e')); break;
+        case 2: WriteFile(name, Noise(1 + next(40), seed)); break;
+        default: WriteFile(name, Noise(200 + next(3000), seed)); break;
+        }
+    }
+    WriteFile(t / "pw", "volume secret\n");
+    int made = 0;
+    for (const Packing &p : packings) {
+        for (int round = 0; round < 12; round++) {
+            uint64_t limit = 120 + next(round < 6 ? 400 : 6000);
+            SCOPED_TRACE(std::string(p.name) + " in volumes of " + std::to_string(limit));
+            TempDir out;
+            std::vector<std::string> add{"a"};
+            add.insert(add.end(), p.options.begin(), p.options.end());
+            add.insert(add.end(), {"-v", std::to_string(limit), out / "x.qel", "small"});
+            RunResult packed = RunQel(add, t.path());
+            if (packed.exitCode == 1 && packed.out.find("no volume can end before") != std::string::npos) {
+                EXPECT_EQ(TreeOf(out.path()), std::vector<std::string>{}) << "nothing is left of a refused run";
+                continue;
+            }
+            ASSERT_EQ(packed.exitCode, 0) << packed.out;
+            std::vector<std::string> files;
+            for (int k = 0; k < 1000; k++) {
+                struct stat info;
+                std::string f = out / VolumeName("x.qel", k);
+                if (stat(f.c_str(), &info) != 0)
+                    break;
+                files.push_back(f);
+            }
+            EXPECT_EQ(files.size(), TreeOf(out.path()).size());
+            CheckVolumes(files, p, limit, 0);
+            RunResult tested = RunQel({"t", "--password-file", t / "pw", out / "x.qel"}, t.path());
+            EXPECT_EQ(tested.exitCode, 0) << tested.out;
+            made++;
+        }
+    }
+    EXPECT_GT(made, 30) << "most sizes can be written";
+}
+
 /* qel l follows the volumes: a line per part, marked, and each file counted once. */
 TEST(Volumes, ListingFollowsTheVolumes)
 {
