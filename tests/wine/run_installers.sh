@@ -6,7 +6,8 @@
 # one is there to press a button, so every dialog a script opens closes
 # itself in its initialisation block; ANSWER_WINDOW stands in for the user
 # only where no script can: the message box shown before the script is
-# loaded, and the window in which the shell shows a new program group.
+# loaded, the system's folder browser, the window in which the shell shows
+# a new program group, and the one dialog left open to watch its text fade.
 # All cases share one virtual display and the Wine prefix WORK/wineprefix,
 # which only this test uses. Exits 77 when something it needs is missing.
 set -u
@@ -359,6 +360,45 @@ CloseDialog
   done
 }
 
+# A dialog painted in the script's background colour, whose heading fades
+# in from the menu colour to the script's colour. This dialog stays open to
+# be seen: the answerer looks at it after the fade has had time, then
+# presses its Next button, whose block closes it.
+case_fade() {
+  new fade
+  printf 'x\n' >payload/x.txt
+  build 'Setup
+{
+OpenDialog Welcome
+}
+Welcome:
+{
+SetBackground 200 220 240
+SetText $100,"A heading that fades in"
+FadeText $100 0 0 160 100
+}
+Welcome:$1
+{
+CloseDialog
+}
+Welcome:$2
+{
+Abort
+}
+' || return
+  wine "$answer" look Setup 60 >answer.txt 2>&1 &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "no dialog to look at"
+  expect_code 0
+  local menu
+  menu=$(sed -n 's/^menu \([0-9a-f]*\).*/\1/p' answer.txt)
+  grep -q '^dialog c8dcf0' answer.txt || fail "the dialog is not painted in the script's colour: $(cat answer.txt)"
+  [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = "$menu" ] ||
+    fail "the fading heading is not painted on the menu colour: $(cat answer.txt)"
+  grep -q '^control 0000a0 ' answer.txt || fail "the heading did not reach its colour: $(cat answer.txt)"
+}
+
 # A module without an archive says so in a message box, then ends with 2.
 case_no_archive() {
   new no-archive
@@ -377,6 +417,7 @@ case_cannot_create
 case_system
 case_abort_in_dialog
 case_browse
+case_fade
 case_no_archive
 
 echo "$failures failure(s)"
