@@ -156,6 +156,10 @@ void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed)
         }
         if (unit != 0 && header + unit <= room) {
             size_t take = (room - header) / unit * unit;
+            /* leave the next volume two units if it can have them, so that
+               it too can end inside this entry */
+            if (left - take < 2 * unit && take >= 2 * unit)
+                take -= unit;
             WriteHeldBack();
             part.flags |= FlagContinues;
             part.packedSize = uint32_t(take);
