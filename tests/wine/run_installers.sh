@@ -248,9 +248,10 @@ $answer
   done
 }
 
-# Program groups through the shell's server, registry values, and a program
-# run and waited for. The shell shows a new group in a window of its own,
-# which the answerer closes as the user would.
+# Program groups through the shell's server, registry values, programs run
+# and waited for, and the folders that the script's expansions name. The
+# shell shows a new group in a window of its own, which the answerer closes
+# as the user would.
 case_system() {
   new system
   printf 'the tool\n' >payload/tool.txt
@@ -267,6 +268,7 @@ Extract
 NewGroup "Qel Wine Group"
 AddGroupItem "%%Dtool.txt" "The tool"
 RunWait "cmd /c echo %OS%>ran.txt"
+RunWait "cmd /c echo [%%P][%ProgramFiles%\][%%T][%TEMP%\]>folders.txt"
 IfExists ran.txt
 {
 SetRegistryValue ".qelwine\waited" "yes"
@@ -284,6 +286,13 @@ SetRegistryValue ".qelwine" "QelWine.File"
   # The link holds the item's whole command line, blank and all.
   grep -qaF 'inst dir\tool.txt' "$programs/Qel Wine Group/The tool.lnk" || fail "the item does not point at the tool"
   [ "$(tr -d '\r' <ran.txt 2>/dev/null)" = Windows_NT ] || fail "the program left no mark: $(cat ran.txt 2>&1)"
+  # The program-files folder from the registry and the temporary folder
+  # agree with the system's own variables.
+  local folders programs_p programs_env temporary_t temporary_env
+  folders=$(tr -d '\r' <folders.txt 2>/dev/null)
+  IFS='|' read -r programs_p programs_env temporary_t temporary_env <<<"$(printf '%s' "$folders" | sed 's/^\[//; s/\]$//; s/\]\[/|/g')"
+  [ "$programs_p" = "$programs_env" ] && [ "$temporary_t" = "$temporary_env" ] && [ "${#programs_p}" -gt 1 ] ||
+    fail "%%P and %%T against the system's folders: $folders"
   wine reg query 'HKCR\.qelwine' /ve >reg.txt 2>&1
   grep -q 'REG_SZ *QelWine.File' reg.txt || fail "no registry value: $(cat reg.txt)"
   wine reg query 'HKCR\.qelwine\waited' /ve >reg.txt 2>&1
