@@ -431,6 +431,14 @@ TEST(Volumes, WarnsOfADotInTheFolderOfANameWithout)
             << c.archive << ": " << made.out;
         EXPECT_EQ(RunQel({"t", c.next}, t.path()).exitCode, 0) << c.next;
     }
+    // Read through a relative folder with dots of its own, the volumes are
+    // found by the name's rule, as they were written.
+    MakeFolders(t / "elsewhere");
+    ASSERT_EQ(RunQel({"a", "-m0", "-v", "64k", "plain", "tree"}, t.path()).exitCode, 0);
+    for (const char *name : {"../plain", "../with.dot/../plain"}) {
+        RunResult tested = RunQel({"t", name}, t / "elsewhere");
+        EXPECT_EQ(tested.exitCode, 0) << name << ": " << tested.out;
+    }
 }
 
 /* Sizes that cannot work are refused before anything is written, a run that

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "archive/headers.h"
@@ -25,11 +26,33 @@ bool ToModuleForm(const std::string &hostPath, char *out, size_t size)
     return true;
 }
 
+/* The next volume's name is made from the whole path, as the installer does
+   from its own full path. A dot in a relative folder part ("../setup",
+   "out.d/setup") would decide it where the name has none, so such a folder
+   is given as the absolute path it stands for: the names then follow the
+   name's own rule, as qel a -v wrote them, unless that path has a dot too
+   (which qel a -v warns of, since the installer would miss them as well). */
+static std::string VolumeRulePath(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.find('.', slash) != std::string::npos ||
+        path.find('.') > slash)
+        return path;
+    char *folder = realpath(slash == 0 ? "/" : path.substr(0, slash).c_str(), nullptr);
+    if (!folder)
+        return path;
+    std::string absolute = folder;
+    std::free(folder);
+    if (absolute.back() != '/')
+        absolute += '/';
+    return absolute + path.substr(slash + 1);
+}
+
 int OpenArchive(const std::string &path)
 {
     InitCrcTable();
     ResetRunState();
-    if (!ToModuleForm(path, modulePath, sizeof modulePath)) {
+    if (!ToModuleForm(VolumeRulePath(path), modulePath, sizeof modulePath)) {
         Complain("cannot use the path \"" + path + "\": too long, or characters outside code page 1252");
         return EXIT_DAMAGED;
     }
