@@ -1,10 +1,13 @@
 /*
  * A stand-in for the person at the screen, for the windows that no install
  * script can close:
- *   answer_window ok CAPTION SECONDS     a system dialog: the message box
- *                                        shown before the script is loaded,
- *                                        the folder browser; prints its
- *                                        texts, presses OK
+ *   answer_window ok CAPTION SECONDS [TEXT]
+ *                                        a dialog that no script answers:
+ *                                        the message box shown before the
+ *                                        script is loaded, the password
+ *                                        dialog, the folder browser; prints
+ *                                        its texts, types TEXT into its edit
+ *                                        field, presses OK
  *   answer_window cancel CAPTION SECONDS the same, pressing Cancel
  *   answer_window look CAPTION SECONDS   a script dialog left open: after a
  *                                        while (its text fades meanwhile)
@@ -88,7 +91,7 @@ static void PrintColours(HWND dialog)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || (strcmp(argv[1], "ok") && strcmp(argv[1], "cancel") && strcmp(argv[1], "look") &&
+    if (argc < 4 || argc > 5 || (strcmp(argv[1], "ok") && strcmp(argv[1], "cancel") && strcmp(argv[1], "look") &&
                       strcmp(argv[1], "close")))
         return 2;
     int press = strcmp(argv[1], "close") ? (strcmp(argv[1], "cancel") ? IDOK : IDCANCEL) : 0;
@@ -103,6 +106,9 @@ int main(int argc, char **argv)
             }
             if (press) {
                 EnumChildWindows(window, PrintText, 0);
+                HWND field = FindWindowExA(window, 0, "Edit", 0);
+                if (argc == 5 && field)
+                    SendMessageA(field, WM_SETTEXT, 0, (LPARAM)argv[4]);
                 PostMessageA(window, WM_COMMAND, press, 0);
             } else {
                 PostMessageA(window, WM_CLOSE, 0, 0);

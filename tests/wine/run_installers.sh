@@ -248,6 +248,38 @@ $answer
   done
 }
 
+# An encrypted archive whose script sets no password: the password dialog
+# asks for it, showing the entry's name. Typed once, it opens every entry;
+# cancelled, the entry is unpacked undeciphered and fails its check.
+case_password_dialog() {
+  local row name button typed count expected
+  for row in "typed ok Secret 2 0" "cancelled cancel - 1 3"; do
+    read -r name button typed count expected <<<"$row"
+    new "password-$name"
+    printf 'first\n' >payload/a.txt
+    [ "$count" -eq 2 ] && printf 'second\n' >payload/b.txt
+    printf 'Secret\n' >password.txt
+    build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+}
+CrcError:
+{
+CloseDialog
+}
+' -m3 --password-file ../password.txt || continue
+    wine "$answer" "$button" Password 60 "$typed" >answer.txt 2>&1 &
+    local answering=$!
+    run_setup; code=$?
+    wait "$answering" || fail "no password dialog"
+    expect_code "$expected"
+    grep -q '^a.txt' answer.txt || fail "the dialog does not name the entry: $(cat answer.txt)"
+    [ "$expected" -eq 0 ] && same_tree payload inst
+  done
+}
+
 # Program groups through the shell's server, registry values, programs run
 # and waited for, and the folders that the script's expansions name. The
 # shell shows a new group in a window of its own, which the answerer closes
@@ -267,6 +299,9 @@ Include *.*
 Extract
 NewGroup "Qel Wine Group"
 AddGroupItem "%%Dtool.txt" "The tool"
+RunWait "no-such-program.exe"
+Run "no-such-program.exe"
+Run "cmd /c echo started>started.txt"
 RunWait "cmd /c echo %OS%>ran.txt"
 RunWait "cmd /c echo [%%P][%ProgramFiles%\][%%T][%TEMP%\]>folders.txt"
 IfExists ran.txt
@@ -286,6 +321,10 @@ SetRegistryValue ".qelwine" "QelWine.File"
   # The link holds the item's whole command line, blank and all.
   grep -qaF 'inst dir\tool.txt' "$programs/Qel Wine Group/The tool.lnk" || fail "the item does not point at the tool"
   [ "$(tr -d '\r' <ran.txt 2>/dev/null)" = Windows_NT ] || fail "the program left no mark: $(cat ran.txt 2>&1)"
+  # The program run without waiting may end after the installer.
+  local tries=0
+  while [ ! -s started.txt ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  [ -s started.txt ] || fail "the program run without waiting left no mark"
   # The program-files folder from the registry and the temporary folder
   # agree with the system's own variables.
   local folders programs_p programs_env temporary_t temporary_env
@@ -422,6 +461,7 @@ case_no_archive() {
 
 case_solid
 case_encrypted
+case_password_dialog
 case_cannot_create
 case_system
 case_abort_in_dialog
