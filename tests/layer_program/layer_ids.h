@@ -9,3 +9,4 @@
 #define ID_LOCKED 108
 #define ID_OFF 109
 #define ID_PLAIN 110
+#define ID_HINT 111

@@ -44,6 +44,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         // the arrows, Home and Delete edit
         {"ac\x1b[Db\x1b[H\x1b[3~\x1b[Cx\r", "typed: bxc", 0, nullptr},
         {"\x1b[Cx\r", "typed: x", 0, nullptr}, // arrow right in a field does not move the focus
+        // a label wraps at its blanks; Tab to the one-row notes, then arrow down scrolls them
+        {"\x1b", "cancelled", 1, "wraps at its blanks"},
+        {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

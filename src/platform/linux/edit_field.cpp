@@ -163,6 +163,7 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         DefWindowProcA(window, message, wParam, lParam);
         w->selectAll = 0;
         w->caret = 0;
+        w->scrollTop = w->scrollCaret = 0; /* a new text shows from its start */
         if (!(w->style & ES_MULTILINE))
             Notify(window, EDIT_CHANGED);
         return TRUE;

@@ -114,32 +114,79 @@ static void Style(COLORREF text, COLORREF back, HFONT font, int inverse)
                       GetGValue(text), GetBValue(text), GetRValue(back), GetGValue(back), GetBValue(back)));
 }
 
+enum { LINE_ROOM = 512 };
+
 /*
- * Writes width cells from one line of text, padded with blanks; with prefix
- * set a mnemonic '&' is dropped (labels), else every character shows (fields,
- * captions). Returns the next line, or null.
+ * One line of text as it shows in width cells: up to a line break or, with
+ * wrap set, up to the last blank that lets the line fit (the blank is not
+ * shown; a word longer than the width is cut). The characters shown go to
+ * out (a mnemonic '&' dropped with prefix set), their count to *length.
+ * Returns where the next line starts, or null after the last line.
  */
-static const char *Cells(const char *text, int width, int align, char mask, int prefix)
+static const char *TakeLine(const char *text, int width, int wrap, int prefix, char *out, int *length)
 {
-    char line[512];
-    int n = 0;
-    while (text && *text && *text != '\r' && *text != '\n' && n < (int)sizeof line - 1) {
-        if (prefix && *text == '&' && text[1])
-            text++;
-        line[n++] = mask ? mask : *text;
-        text++;
+    int n = 0, fitted = -1; /* fitted: the length up to the last blank met */
+    const char *p = text, *resume = 0;
+    if (width > LINE_ROOM)
+        width = LINE_ROOM;
+    *length = 0;
+    if (!p)
+        return 0;
+    while (*p && *p != '\r' && *p != '\n') {
+        if (wrap && n == width) {
+            if (*p == ' ')
+                fitted = n, resume = p + 1;
+            *length = fitted >= 0 ? fitted : n;
+            return fitted >= 0 ? resume : p;
+        }
+        if (prefix && *p == '&' && p[1])
+            p++;
+        if (wrap && *p == ' ')
+            fitted = n, resume = p + 1;
+        if (n < width)
+            out[n] = *p;
+        n++, p++;
     }
-    if (n > width)
-        n = width;
+    *length = n < width ? n : width;
+    if (*p == '\r')
+        p++;
+    return *p == '\n' ? p + 1 : *p ? p : 0;
+}
+
+/* Writes a line in width cells, aligned (0 left, 1 centred, 2 right), padded with blanks. */
+static void PutCells(const char *line, int n, int width, int align, char mask)
+{
     int left = align == 1 ? (width - n) / 2 : align == 2 ? width - n : 0;
     for (int i = 0; i < left; i++)
         Put(" ", 1);
-    Put(line, n);
+    for (int i = 0; i < n; i++)
+        Put(mask ? &mask : &line[i], 1);
     for (int i = left + n; i < width; i++)
         Put(" ", 1);
-    if (text && *text == '\r')
-        text++;
-    return text && *text == '\n' ? text + 1 : text && *text ? text : 0;
+}
+
+/* Writes one line of text (no wrapping) in width cells; see TakeLine for prefix. */
+static void Cells(const char *text, int width, int align, char mask, int prefix)
+{
+    char line[LINE_ROOM];
+    int n;
+    TakeLine(text, width, 0, prefix, line, &n);
+    PutCells(line, n, width, align, mask);
+}
+
+/* Draws height rows of a text from its line `first` on; rows past its end are blank. */
+static void DrawLines(const char *text, int row, int column, int width, int height, int first, int wrap,
+                      int align, int prefix)
+{
+    char line[LINE_ROOM];
+    int n;
+    for (int i = 0; i < first && text; i++)
+        text = TakeLine(text, width, wrap, prefix, line, &n);
+    for (int i = 0; i < height; i++) {
+        MoveTo(row + i, column);
+        text = TakeLine(text, width, wrap, prefix, line, &n);
+        PutCells(line, n, width, align, 0);
+    }
 }
 
 /* The background a window was painted on: its brush's colour, else the context's. */
@@ -158,23 +205,68 @@ static COLORREF Background(struct QelWindow *w)
 static size_t FirstShown(struct QelWindow *c, int width)
 {
     size_t caret = QelEditCaret(c);
-    return !(c->style & ES_MULTILINE) && caret >= (size_t)width ? caret - (size_t)(width - 1) : 0;
+    return caret >= (size_t)width ? caret - (size_t)(width - 1) : 0;
 }
 
-/* The cell of a field's caret, from the field's top left corner, kept inside the field. */
-static void CaretCell(struct QelWindow *f, int *row, int *column)
+/* A multi-line field wraps its lines at its width unless it scrolls sideways. */
+static int Wraps(struct QelWindow *c)
+{
+    return !(c->style & ES_AUTOHSCROLL);
+}
+
+/* The line of a multi-line field that holds the caret, its column there, and the field's line count. */
+static int CaretLine(struct QelWindow *c, int width, int *column, int *lines)
+{
+    const char *text = c->text ? c->text : "";
+    size_t caret = QelEditCaret(c);
+    char out[LINE_ROOM];
+    int line = 0, caretLine = 0, n;
+    *column = 0;
+    for (const char *p = text, *next; p; p = next, line++) {
+        next = TakeLine(p, width, Wraps(c), 0, out, &n);
+        if ((size_t)(p - text) <= caret)
+            caretLine = line, *column = (int)(caret - (size_t)(p - text));
+    }
+    *lines = line;
+    return caretLine;
+}
+
+/*
+ * The first line a multi-line field shows. The view follows the caret when
+ * typing or the caret keys moved it (not when all the text is selected, as
+ * focusing the field does), and the scroll keys move it on their own.
+ */
+static int ScrollTop(struct QelWindow *c, int width, int height)
+{
+    int column, lines, caretLine = CaretLine(c, width, &column, &lines);
+    if (!c->selectAll && c->caret != c->scrollCaret) {
+        if (caretLine < c->scrollTop)
+            c->scrollTop = caretLine;
+        if (caretLine >= c->scrollTop + height)
+            c->scrollTop = caretLine - height + 1;
+        c->scrollCaret = c->caret;
+    }
+    if (c->scrollTop > lines - height)
+        c->scrollTop = lines - height;
+    if (c->scrollTop < 0)
+        c->scrollTop = 0;
+    return c->scrollTop;
+}
+
+/* The cell of a field's caret from the field's top left corner; 0 when it is scrolled out of view. */
+static int CaretCell(struct QelWindow *f, int *row, int *column)
 {
     int width = f->cx / 4 > 1 ? f->cx / 4 : 1, height = f->cy / 8 > 1 ? f->cy / 8 : 1;
-    size_t caret = QelEditCaret(f), lineStart = FirstShown(f, width);
     *row = 0;
-    for (size_t i = lineStart; i < caret; i++)
-        if (f->text[i] == '\n')
-            ++*row, lineStart = i + 1;
-    *column = (int)(caret - lineStart);
-    if (*row >= height)
-        *row = height - 1;
+    if (f->style & ES_MULTILINE) {
+        int lines;
+        *row = CaretLine(f, width, column, &lines) - ScrollTop(f, width, height);
+    } else {
+        *column = (int)(QelEditCaret(f) - FirstShown(f, width));
+    }
     if (*column >= width)
         *column = width - 1;
+    return *row >= 0 && *row < height;
 }
 
 static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
@@ -203,21 +295,16 @@ static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
     } else if (c->kind == KIND_EDIT) {
         int readOnly = (c->style & (ES_READONLY | WS_DISABLED)) != 0;
         Style(text, readOnly ? back : 0xFFFFFF, c->font, 0);
-        char mask = (c->style & ES_PASSWORD) ? '*' : 0;
-        const char *shown = body + FirstShown(c, width);
-        for (int line = 0; line < height; line++) {
-            MoveTo(row + line, column);
-            shown = Cells(shown, width, 0, mask, 0);
-            if (!(c->style & ES_MULTILINE))
-                break;
-        }
+        if (c->style & ES_MULTILINE)
+            DrawLines(body, row, column, width, height, ScrollTop(c, width, height), Wraps(c), 0, 0);
+        else
+            Cells(body + FirstShown(c, width), width, 0, (c->style & ES_PASSWORD) ? '*' : 0, 0);
     } else {
         Style(text, back, c->font, 0);
-        DWORD align = c->style & SS_TYPEMASK;
-        for (int line = 0; line < height; line++) {
-            MoveTo(row + line, column);
-            body = Cells(body, width, align == SS_CENTER ? 1 : align == SS_RIGHT ? 2 : 0, 0, !(c->style & SS_NOPREFIX));
-        }
+        DWORD type = c->style & SS_TYPEMASK;
+        int wrap = type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP; /* a label wraps at blanks as the platform's does */
+        DrawLines(body, row, column, width, height, 0, wrap, type == SS_CENTER ? 1 : type == SS_RIGHT ? 2 : 0,
+                  !(c->style & SS_NOPREFIX));
     }
 }
 
@@ -253,9 +340,12 @@ static void DrawDialog(HWND dialog, int rows, int columns)
     struct QelWindow *f = QelWindowOf(focus);
     if (f && f->kind == KIND_EDIT && f->parent == dialog) {
         int row, column;
-        CaretCell(f, &row, &column);
-        MoveTo(top + 1 + f->y / 8 + row, left + 1 + f->x / 4 + column);
-        PutText("\x1b[?25h");
+        if (CaretCell(f, &row, &column)) {
+            MoveTo(top + 1 + f->y / 8 + row, left + 1 + f->x / 4 + column);
+            PutText("\x1b[?25h");
+        } else {
+            PutText("\x1b[?25l");
+        }
     } else {
         PutText("\x1b[?25l");
     }
@@ -277,20 +367,30 @@ static void Render(void)
 }
 
 /*
- * The key an escape sequence (after its ESC) stands for: in an edit field
- * the arrows left and right, Home, End and Delete edit; elsewhere arrow
- * down or right moves on like Tab. 0 for a sequence that means nothing here.
+ * The key an escape sequence (after its ESC) stands for, by what has the
+ * focus (0 another control, 1 a one-line field, 2 a multi-line one): in a
+ * field the arrows left and right, Home, End and Delete edit, in a
+ * multi-line one the arrows up and down and the page keys scroll; elsewhere
+ * arrow down or right moves on like Tab. 0 for a sequence that means
+ * nothing here.
  */
-static int SequenceKey(const unsigned char *sequence, ssize_t n, int inField)
+static int SequenceKey(const unsigned char *sequence, ssize_t n, int field)
 {
     if (n < 2 || (sequence[0] != '[' && sequence[0] != 'O'))
         return 0;
     int final = sequence[1];
     if (n >= 3 && sequence[2] == '~') /* the numbered keys: ESC [ 3 ~ is Delete */
-        final = final == '1' || final == '7' ? 'H' : final == '4' || final == '8' ? 'F' : final == '3' ? '~' : 0;
-    if (final == 'B' || (final == 'C' && !inField))
+        final = final == '1' || final == '7'   ? 'H'
+                : final == '4' || final == '8' ? 'F'
+                : final == '3'                 ? '~'
+                : final == '5'                 ? 'P'
+                : final == '6'                 ? 'N'
+                                               : 0;
+    if (field == 2 && (final == 'A' || final == 'B' || final == 'P' || final == 'N'))
+        return final == 'A' ? VK_UP : final == 'B' ? VK_DOWN : final == 'P' ? VK_PRIOR : VK_NEXT;
+    if (final == 'B' || (final == 'C' && !field))
         return VK_TAB;
-    if (!inField)
+    if (!field)
         return 0;
     switch (final) {
     case 'C':
@@ -306,6 +406,15 @@ static int SequenceKey(const unsigned char *sequence, ssize_t n, int inField)
     default:
         return 0;
     }
+}
+
+/* Scrolls a multi-line field's view by a line or a page; drawing keeps it inside the text. */
+static void ScrollField(struct QelWindow *f, int key)
+{
+    int page = f->cy / 8 > 1 ? f->cy / 8 : 1;
+    f->scrollTop += key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
+    if (f->scrollTop < 0)
+        f->scrollTop = 0;
 }
 
 /*
@@ -340,9 +449,12 @@ static void TakeKey(HWND dialog, unsigned char key)
             QelDialogKey(dialog, VK_ESCAPE);
             return;
         }
-        int inField = QelWindowOf(focus) && QelWindowOf(focus)->kind == KIND_EDIT;
-        int mapped = SequenceKey(sequence, n, inField);
-        if (mapped)
+        struct QelWindow *f = QelWindowOf(focus);
+        int field = f && f->kind == KIND_EDIT ? ((f->style & ES_MULTILINE) ? 2 : 1) : 0;
+        int mapped = SequenceKey(sequence, n, field);
+        if (mapped == VK_UP || mapped == VK_DOWN || mapped == VK_PRIOR || mapped == VK_NEXT)
+            ScrollField(f, mapped);
+        else if (mapped)
             QelDialogKey(dialog, mapped);
         return;
     }

@@ -173,6 +173,8 @@ typedef struct tagCREATESTRUCTA {
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
 #define VK_END 0x23
 #define VK_HOME 0x24
 #define VK_LEFT 0x25
@@ -254,6 +256,8 @@ typedef struct tagCREATESTRUCTA {
 #define SS_CENTER 0x1L
 #define SS_RIGHT 0x2L
 #define SS_ICON 0x3L
+#define SS_SIMPLE 0xBL
+#define SS_LEFTNOWORDWRAP 0xCL
 #define SS_TYPEMASK 0x1FL
 #define SS_NOPREFIX 0x80L
 

@@ -51,6 +51,8 @@ struct QelWindow {
     int selectAll;
     int caret;              /* where typing inserts, unless all is selected */
     int limit;
+    int scrollTop;          /* the terminal's first line of a multi-line field */
+    int scrollCaret;        /* the caret the terminal last scrolled to */
     /* the colours the last paint got from the control-colour message */
     UINT colourMessage;
     COLORREF textColour;
