@@ -87,7 +87,7 @@ static inline uint32_t CursorDecode(const HuffmanTable *t, BitCursor *c)
    codes, which are most of those met. */
 static inline uint32_t CursorDecodeQuick(const HuffmanTable *t, BitCursor *c)
 {
-    uint32_t q = t->quick[CursorPeek16(c) >> (16 - QUICK_BITS)];
+    uint32_t q = t->quick[CursorPeek16(c) >> (16 - t->quickBits)];
     if (q != 0) {
         CursorSkip(c, q >> QUICK_LENGTH_SHIFT);
         return q & ((1u << QUICK_LENGTH_SHIFT) - 1);

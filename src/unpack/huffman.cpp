@@ -72,25 +72,27 @@ static uint32_t ReadField(uint32_t n)
 }
 
 /*
- * The decode of every peek whose top QUICK_BITS bits settle it, as
- * CursorDecode finds it. Up to length QUICK_BITS every limit is a multiple of
- * 1 << (16 - QUICK_BITS) or the cap 0xFFFF, above every masked peek, so the
+ * The decode of every peek whose top quickBits bits settle it, as
+ * CursorDecode finds it. Up to that length every limit is a multiple of
+ * 1 << (16 - quickBits) or the cap 0xFFFF, above every masked peek, so the
  * length and the index depend on those top bits alone.
  */
 static void BuildQuickEntries(HuffmanTable *table)
 {
+    uint32_t bits = table->symbolCount >= AUDIO_SYMBOLS ? QUICK_BITS : SMALL_QUICK_BITS;
     uint32_t top = 0;
-    for (uint32_t length = 1; length <= QUICK_BITS; length++) {
-        uint32_t end = (table->limit[length] + (1u << (16 - QUICK_BITS)) - 1) >> (16 - QUICK_BITS);
+    table->quickBits = bits;
+    for (uint32_t length = 1; length <= bits; length++) {
+        uint32_t end = (table->limit[length] + (1u << (16 - bits)) - 1) >> (16 - bits);
         for (; top < end; top++) {
-            uint32_t bits = top << (16 - QUICK_BITS);
-            uint32_t index = table->firstIndex[length] + ((bits - table->limit[length - 1]) >> (16 - length));
+            uint32_t peek = top << (16 - bits);
+            uint32_t index = table->firstIndex[length] + ((peek - table->limit[length - 1]) >> (16 - length));
             if (index >= table->symbolCount)
                 index = 0;
             table->quick[top] = (uint16_t)(length << QUICK_LENGTH_SHIFT | table->sortedSymbols[index]);
         }
     }
-    for (; top < (1u << QUICK_BITS); top++)
+    for (; top < (1u << bits); top++)
         table->quick[top] = 0;
 }
 

@@ -10,9 +10,10 @@
 #include "unpack/format_tables.h"
 
 enum {
-    QUICK_BITS = 10,           /* codes up to this long decode by one look-up */
-    QUICK_LENGTH_SHIFT = 9,    /* quick entry: length << 9 | symbol; 0 = longer code */
-    QUICK_FROM_SYMBOLS = AUDIO_SYMBOLS, /* tables this large get quick entries */
+    QUICK_BITS = 10,        /* codes up to this long decode by one look-up */
+    SMALL_QUICK_BITS = 7,   /* in the distance and repeat-length tables, cheaper to build */
+    QUICK_LENGTH_SHIFT = 9, /* quick entry: length << 9 | symbol; 0 = longer code */
+    QUICK_FROM_SYMBOLS = REPEAT_LENGTH_SYMBOLS, /* all but the pre-code get quick entries */
 };
 
 struct HuffmanTable {
@@ -20,7 +21,8 @@ struct HuffmanTable {
     uint32_t limit[16];
     uint32_t firstIndex[16];
     uint32_t sortedSymbols[MAIN_SYMBOLS];
-    uint16_t quick[1 << QUICK_BITS]; /* by the peek's top bits */
+    uint32_t quickBits;              /* QUICK_BITS, or SMALL_QUICK_BITS below AUDIO_SYMBOLS */
+    uint16_t quick[1 << QUICK_BITS]; /* by the peek's top quickBits bits */
 };
 
 extern HuffmanTable mainTable;

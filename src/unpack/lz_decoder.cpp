@@ -56,28 +56,34 @@ static void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, 
  * last bytes; enters the distance into the recent ring and the previous match.
  * Distances count modulo the window, so the copy never leaves it.
  */
-void CopyMatch()
+static inline void EnterMatch()
 {
     prevMatchDistance = matchDistance;
     recentDistances[recentCount & 3] = matchDistance;
     recentCount++;
     prevMatchLength = matchLength;
-    packedStream.unpackedLeft -= matchLength;
+}
 
-    uint8_t *window = decoderWindow;
-    uint32_t out = outPos & WINDOW_MASK;
-    uint32_t from = (out - matchDistance) & WINDOW_MASK;
-    uint32_t length = (uint32_t)matchLength;
+/* The copy of a match that may wrap; returns the new output position. */
+static uint32_t CopyAround(uint8_t *window, uint32_t out, uint32_t length, uint32_t distance)
+{
+    uint32_t from = (out - distance) & WINDOW_MASK;
     if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
-        CopyWithinWindow(window + out, window + from, length, matchDistance);
-        outPos = (out + length) & WINDOW_MASK;
-        return;
+        CopyWithinWindow(window + out, window + from, length, distance);
+        return (out + length) & WINDOW_MASK;
     }
     for (uint32_t i = 0; i < length; i++) {
-        window[out] = window[(out - matchDistance) & WINDOW_MASK];
+        window[out] = window[(out - distance) & WINDOW_MASK];
         out = (out + 1) & WINDOW_MASK;
     }
-    outPos = out;
+    return out;
+}
+
+void CopyMatch()
+{
+    EnterMatch();
+    packedStream.unpackedLeft -= matchLength;
+    outPos = CopyAround(decoderWindow, outPos & WINDOW_MASK, (uint32_t)matchLength, matchDistance);
 }
 
 /* The length and distance of a long match of length slot `slot`, with one
@@ -85,7 +91,7 @@ void CopyMatch()
 static void ReadLongMatch(BitCursor *c, uint32_t slot)
 {
     int32_t length = LengthBase[slot] + 3 + (int32_t)CursorField(c, LengthExtraBits[slot]);
-    uint32_t d = CursorDecode(&distanceTable, c);
+    uint32_t d = CursorDecodeQuick(&distanceTable, c);
     uint32_t distance = DistanceBase[d] + 1 + CursorField(c, DistanceExtraBits[d]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
@@ -100,7 +106,7 @@ static void ReadLongMatch(BitCursor *c, uint32_t slot)
 static void ReadRecentMatch(BitCursor *c, uint32_t n)
 {
     uint32_t distance = recentDistances[(recentCount - n) & 3];
-    uint32_t r = CursorDecode(&repeatLengthTable, c);
+    uint32_t r = CursorDecodeQuick(&repeatLengthTable, c);
     int32_t length = LengthBase[r] + 2 + (int32_t)CursorField(c, LengthExtraBits[r]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
@@ -160,8 +166,8 @@ static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
  * otherwise spin for ever (a table whose only code is a zero-length repeat).
  * The short output then fails the CRC check like any other damage.
  * The read position, outPos and unpackedLeft live in locals and go back to
- * the globals around every call that uses them (refill, flush, table header,
- * match copy). An audio run keeps the current channel in a local too.
+ * the globals around every call that uses them (refill, flush, table
+ * header). An audio run keeps the current channel in a local too.
  */
 static void DecodeSteps()
 {
@@ -215,11 +221,16 @@ static void DecodeSteps()
                 continue;
             if (s != SYMBOL_TABLE_SWITCH) {
                 ReadMatch(&c, s);
-                outPos = out;
-                packedStream.unpackedLeft = left;
-                CopyMatch();
-                out = outPos;
-                left = packedStream.unpackedLeft;
+                EnterMatch();
+                left -= matchLength;
+                uint32_t length = (uint32_t)matchLength;
+                uint32_t from = (out - matchDistance) & WINDOW_MASK;
+                if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
+                    CopyWithinWindow(window + out, window + from, length, matchDistance);
+                    out += length;
+                } else {
+                    out = CopyAround(window, out, length, matchDistance);
+                }
                 continue;
             }
         }

@@ -121,6 +121,8 @@ TEST_F(HuffmanTest, TheQuickLookUpDecodesEveryPeekAsTheFullDecodeDoes)
         {"random within the space", randomLengths(MAIN_SYMBOLS, 1u << 15)},
         {"random, half the space (stale sorted entries)", randomLengths(AUDIO_SYMBOLS, 1u << 14)},
         {"random past the space", randomLengths(MAIN_SYMBOLS, 1u << 17)},
+        {"distance code, random", randomLengths(DISTANCE_SYMBOLS, 1u << 15)},
+        {"repeat-length code, past the space", randomLengths(REPEAT_LENGTH_SYMBOLS, 1u << 16)},
     };
     HuffmanTable table; /* kept from case to case, as the decoder keeps its tables */
     for (auto &c : cases) {
