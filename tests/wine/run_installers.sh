@@ -6,8 +6,9 @@
 # one is there to press a button, so every dialog a script opens closes
 # itself in its initialisation block; ANSWER_WINDOW stands in for the user
 # only where no script can: the message box shown before the script is
-# loaded, the system's folder browser, the window in which the shell shows
-# a new program group, and the one dialog left open to watch its text fade.
+# loaded, the password dialog, the system's folder browser, the window in
+# which the shell shows a new program group, and the one dialog left open
+# to watch its text fade.
 # All cases share one virtual display and the Wine prefix WORK/wineprefix,
 # which only this test uses. Exits 77 when something it needs is missing.
 set -u
