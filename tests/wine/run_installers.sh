@@ -208,6 +208,40 @@ CloseDialog
   cmp -s payload/b.txt inst/b.txt || fail "b.txt was not installed"
 }
 
+# A solid installer split into volumes beside it. With every volume there
+# it installs whole; with the last one missing, its message stops the
+# installation (255).
+case_volumes() {
+  local row name
+  for row in complete missing; do
+    new "volumes-$row"
+    mkdir -p payload/bin
+    cp "$module" payload/bin/module.bin
+    awk 'BEGIN { srand(3); for (i = 0; i < 20000; i++) printf "%08x\n", int(rand() * 4294967296) }' >payload/bin/hex.txt
+    seq 1 30000 >payload/numbers.txt
+    build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+}
+NextVolume:
+{
+Abort
+}
+' -m3 -s -v 64k || continue
+    local volumes
+    volumes=$(ls setup.q* 2>/dev/null | wc -l)
+    [ "$volumes" -ge 2 ] || { fail "only $volumes volume(s) beside the installer"; continue; }
+    [ "$row" = missing ] && rm "$(ls setup.q* | tail -n 1)"
+    run_setup; code=$?
+    case $row in
+    complete) expect_code 0; same_tree payload inst ;;
+    missing) expect_code 255 ;;
+    esac
+  done
+}
+
 # An encrypted compressed archive. A wrong password gives damaged files,
 # which the check finds: the CRC message closes itself and the run ends
 # with 3, or the script aborts in that message and the run ends with 255
@@ -461,6 +495,7 @@ case_no_archive() {
 }
 
 case_solid
+case_volumes
 case_encrypted
 case_password_dialog
 case_cannot_create
