@@ -79,7 +79,7 @@ int OpenNextVolume()
     CloseStream(ArchiveStream);
     ArchiveStream = 0;
     if (!NextVolumeName())
-        FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+        FatalExit(MESSAGE_NO_VOLUME_NAME, EXIT_NO_VOLUME);
     for (;;) {
         ArchiveStream = PlatformOpenFile(modulePath, "rb");
         if (!ArchiveStream) {
@@ -93,11 +93,12 @@ int OpenNextVolume()
         /* A wrong file in place of the volume: say so each time; if that
            cannot be shown, end rather than reopen the same file forever. */
         if (!OpenNamedDialog(DIALOG_NOT_A_VOLUME))
-            FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+            FatalExit(MESSAGE_NOT_A_VOLUME, EXIT_NO_VOLUME);
     }
     SeekStream(ArchiveStream, mainHeader.headerSize - mainHeaderBytesRead, SEEK_FROM_HERE);
+    /* no header to continue from: nothing after it could be trusted */
     if (ReadFileHeader() <= 0)
-        FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+        FatalExit(MESSAGE_NO_CONTINUATION, EXIT_NO_VOLUME);
     packedStream.continuesInNextVolume = (entryState.flags & ENTRY_CONTINUES) != 0;
     SeekStream(ArchiveStream, entryState.nextBlockPos - (int32_t)entryState.packedSize, SEEK_FROM_START);
     packedStream.packedLeft = entryState.packedSize;

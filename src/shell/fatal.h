@@ -20,10 +20,16 @@ enum {
     MESSAGE_NONE = -1,
     MESSAGE_CLOSE_FAILED = 6, /* shows nothing */
     MESSAGE_OUT_OF_MEMORY = 8,
+    /* Ends of a volume change that no dialog reports: each says which
+       volume, and why the run cannot go on with it. */
+    MESSAGE_NO_VOLUME_NAME = 71,  /* the path leaves no room for the next name */
+    MESSAGE_NOT_A_VOLUME = 72,    /* a wrong file, and its dialog cannot be shown */
+    MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
 };
 
-/* Shows the message (8: the out-of-memory dialog), releases the run,
-   destroys the main window and ends the process with exitCode. */
+/* Shows the message (8: the out-of-memory dialog; 71 to 73: a message box
+   naming the volume), releases the run, destroys the main window and ends
+   the process with exitCode. */
 [[noreturn]] void FatalExit(int messageNumber, int exitCode);
 
 #endif

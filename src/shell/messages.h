@@ -36,4 +36,16 @@ enum { MESSAGE_TEXT_FIRST = 100, MESSAGE_TEXT_LAST = 109 };
 #define TEXT_NO_MEMORY \
     "There is not enough memory to run the installer. Close other programs and start the installer again."
 
+/* The ends of a volume change, each around the volume's path (modulePath). */
+#define TEXT_NO_VOLUME_NAME_BEFORE "The installer cannot name the volume that follows "
+#define TEXT_NO_VOLUME_NAME_AFTER \
+    ": its path is too long. Move the installer and its volumes to a folder with a shorter path and start it again."
+#define TEXT_NOT_A_VOLUME_BEFORE ""
+#define TEXT_NOT_A_VOLUME_AFTER \
+    " is not the next volume of this installer. Put the right volume in its place and start the installer again."
+#define TEXT_NO_CONTINUATION_BEFORE ""
+#define TEXT_NO_CONTINUATION_AFTER \
+    " holds no continuation of the archive: the volume is damaged or belongs to another installer. " \
+    "Obtain a fresh copy of it and start the installer again."
+
 #endif

@@ -1,5 +1,6 @@
 #include "extract/driver_fixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "integrity/cipher.h"
@@ -377,6 +378,35 @@ TEST_F(DriverDeathTest, AWriteErrorWithoutItsDialogEndsTheRunWithCode5)
     testHost.dialogResult = 0;
     Open(archive.Build());
     EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), "");
+}
+
+/* The archive or an output file failing under the driver: the close of an
+   output file whose last bytes cannot be written, and a read of stored data
+   that the stream reports as failed, end the run with code 2. */
+TEST_F(DriverDeathTest, AFailedCloseOrStoredReadEndsTheRunWithCode2)
+{
+    Entry damaged = StoredFile("damaged.txt", "still in the buffer when the file is closed");
+    damaged.fileCrc = 1;
+    ArchiveBuilder closing;
+    closing.Add(damaged);
+    AddIncludeMask("*.*");
+    Open(closing.Build());
+    /* the CRC message comes before the close: the file's descriptor goes */
+    testHost.onDialog = [](const std::string &) { close(fileno(OutputStream)); };
+    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "^fatal message 6\n$");
+
+    Entry locked = StoredFile("locked.bin", std::string(65536, 'r'));
+    locked.flags = ENTRY_ENCRYPTED;
+    ArchiveBuilder reading;
+    reading.Add(locked);
+    Open(reading.Build());
+    testHost.onDialog = nullptr;
+    /* asked for the password, the archive's medium goes: reads now fail */
+    testHost.onPassword = [this] {
+        int unreadable = open(dest.c_str(), O_RDONLY | O_DIRECTORY);
+        dup2(unreadable, fileno(ArchiveStream));
+    };
+    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "^$");
 }
 
 /* Compressed entries of one solid stream, each continuing the decoder state

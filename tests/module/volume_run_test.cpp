@@ -256,4 +256,57 @@ TEST(ModuleVolumes, AMissingOrWrongVolumeIsAskedForUntilItIsThere)
     }
 }
 
+/*
+ * A volume change that cannot go on ends the run with exit code 7 and a
+ * message box naming the volume: a next name that does not fit (the script
+ * set the archive path to 257 characters without a dot), a next volume with
+ * no file header, and a wrong or missing volume whose dialog cannot be shown
+ * (every dialog level of the window system is taken by the script's own).
+ */
+TEST(ModuleVolumes, AVolumeChangeThatCannotGoOnEndsWith7)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    const std::string longArchive = "SetDestination \\" + std::string(200, 'b') + "\nSetArchivePath %%D" +
+                                    std::string(55, 'a') + "\n";
+    const std::string nested = "Setup\n{\nSetDestination inst\nInclude *.*\nOpenDialog Welcome\n}\n"
+                               "Welcome:\n{\nOpenDialog Welcome\nExtract\n}\n";
+    struct Case {
+        const char *name;
+        std::string script;
+        const char *q00; /* "keep", "missing", "wrong" or "header only" */
+        std::string says;
+    } cases[] = {
+        {"no-room", "Setup\n{\n" + longArchive + "SetDestination inst\nInclude *.*\nExtract\n}\n", "keep",
+         "cannot name the volume that follows \\" + std::string(200, 'b') + "\\" + std::string(55, 'a') +
+             ": its path is too long"},
+        {"header-only", Script(false), "header only", "setup.q00 holds no continuation of the archive"},
+        {"wrong-no-dialog", nested, "wrong", "setup.q00 is not the next volume of this installer"},
+        {"missing-no-dialog", nested, "missing", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SplitInstaller installer(std::string("volumes-end-") + c.name);
+        installer.Build("-m3", c.script, 3);
+        std::string q00 = installer.dir + "/setup.q00";
+        std::string kept = ReadFile(q00);
+        if (std::string(c.q00) == "missing")
+            ASSERT_EQ(remove(q00.c_str()), 0);
+        else if (std::string(c.q00) == "wrong")
+            WriteFile(q00, "not a volume at all\n");
+        else if (std::string(c.q00) == "header only") /* the marker and the main header */
+            WriteFile(q00, kept.substr(0, 7 + (uint8_t(kept[12]) | uint8_t(kept[13]) << 8)));
+        /* the walk first finds the volume shorter than the entry it read last */
+        bool truncated = std::string(c.q00) == "header only";
+        EXPECT_EQ(installer.Run(truncated ? "dialog TruncatedArchive\npress 1\n" : ""), 7);
+        std::string err = ReadFile(installer.dir + "/err.txt");
+        if (!c.says.empty()) {
+            EXPECT_NE(err.find("Installer: "), std::string::npos) << err;
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.find("Installer: "), std::string::npos) << err;
+        }
+    }
+}
+
 } // namespace

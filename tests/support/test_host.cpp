@@ -1,5 +1,6 @@
 #include "support/test_host.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,6 +22,8 @@ void FatalExit(int messageNumber, int exitCode)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog("OutOfMemory");
+    else if (messageNumber != MESSAGE_NONE)
+        fprintf(stderr, "fatal message %d\n", messageNumber);
     ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
     fflush(0);
     _Exit(exitCode);
@@ -37,6 +40,8 @@ int OpenNamedDialog(const char *name)
 void AskForPassword()
 {
     size_t at = (size_t)testHost.passwordRequests++;
+    if (testHost.onPassword)
+        testHost.onPassword();
     if (at < testHost.passwordAnswers.size()) {
         strncpy(passwordBuffer, testHost.passwordAnswers[at].c_str(), PASSWORD_SIZE - 1);
         passwordBuffer[PASSWORD_SIZE - 1] = 0;

@@ -15,6 +15,7 @@ struct TestHost {
     std::vector<std::string> passwordAnswers; /* answers, one per request; empty = cancel */
     int passwordRequests = 0;
     std::function<void(const std::string &)> onDialog; /* runs when a named dialog opens */
+    std::function<void()> onPassword;                  /* runs when the password is asked for */
 };
 
 extern TestHost testHost;

@@ -410,6 +410,15 @@ TEST(Volumes, AMissingOrWrongVolumeIsAskedFor)
     EXPECT_EQ(Count(asked.out, "is missing"), 1) << asked.out;
     EXPECT_EQ(Count(asked.out, "is not the next volume"), 2) << asked.out;
     ExpectSameTree(t / "tree", t / "out/tree");
+
+    // A next volume that holds only its marker and main header continues
+    // nothing: exit code 7, and the volume is named.
+    std::string volume = ReadFile(t / "x.q00");
+    WriteFile(t / "x.q00", volume.substr(0, 7 + (uint8_t(volume[12]) | uint8_t(volume[13]) << 8)));
+    RunResult headerOnly = RunQel({"t", "x.qel"}, t.path());
+    EXPECT_EQ(headerOnly.exitCode, 7) << headerOnly.out;
+    EXPECT_NE(headerOnly.out.find("\"x.q00\" holds no continuation of the archive"), std::string::npos)
+        << headerOnly.out;
 }
 
 /* A split archive whose name has no dot, in a folder with one, would send the

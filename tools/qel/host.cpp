@@ -104,11 +104,17 @@ int OpenNamedDialog(const char *name)
     return 1;
 }
 
-/* The tool ends where the module would: streams closed, buffers freed. */
+/* The tool ends where the module would: streams closed, buffers freed. A
+   wrong file in place of a volume was named when it was met. */
 void FatalExit(int messageNumber, int exitCode)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
+    else if (messageNumber == MESSAGE_NO_VOLUME_NAME)
+        Complain("cannot name the volume after \"" + CurrentVolumeName() + "\": its path is too long");
+    else if (messageNumber == MESSAGE_NO_CONTINUATION)
+        Complain("\"" + CurrentVolumeName() +
+                 "\" holds no continuation of the archive; the volume is damaged or belongs to another archive");
     ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
     std::fflush(stdout);
     std::exit(exitCode);
