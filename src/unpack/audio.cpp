@@ -31,10 +31,12 @@ static void StepWeight(int32_t *weight, int raise)
    wins a tie; index 0 is no change) and starts the sums afresh. */
 void AdaptWeights(AudioChannel *c)
 {
-    uint32_t best = 0;
-    for (uint32_t i = 1; i < 11; i++)
-        if (c->errorSum[i] < c->errorSum[best])
-            best = i;
+    uint32_t best = 0, least = c->errorSum[0];
+    for (uint32_t i = 1; i < 11; i++) {
+        uint32_t sum = c->errorSum[i];
+        best = sum < least ? i : best;
+        least = sum < least ? sum : least;
+    }
     memset(c->errorSum, 0, sizeof c->errorSum);
     if (best == 0)
         return;

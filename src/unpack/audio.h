@@ -5,6 +5,7 @@
 #define QEL_UNPACK_AUDIO_H
 
 #include <stdint.h>
+#include <string.h>
 
 struct AudioChannel {
     int32_t weight1, weight2, weight3, weight4, weight5;
@@ -34,6 +35,22 @@ static inline uint32_t AudioMagnitude(int32_t v)
     return v < 0 ? (uint32_t)-v : (uint32_t)v;
 }
 
+/* Four error terms at once (plain code where the target has no vectors). */
+typedef int32_t AudioLanes __attribute__((vector_size(16)));
+typedef uint32_t AudioSums __attribute__((vector_size(16)));
+
+/* sums[k] += |d - terms[k]|, the four sums at errorSum (vectors go by
+   pointer: the 32-bit target passes them without vector registers). */
+static inline void AddMagnitudes(uint32_t *errorSum, int32_t d, const AudioLanes *terms)
+{
+    AudioLanes v = d - *terms;
+    AudioLanes sign = v >> 31;
+    AudioSums sums;
+    memcpy(&sums, errorSum, sizeof sums);
+    sums += (AudioSums)((v ^ sign) - sign);
+    memcpy(errorSum, &sums, sizeof sums);
+}
+
 /*
  * The next byte of channel c: the prediction from the channel's last value,
  * its delta history and the last delta of any channel, minus the code.
@@ -56,15 +73,12 @@ static inline uint8_t PredictChannelByte(AudioChannel *c, int32_t *crossValue, u
     int32_t value = predicted - (int32_t)code;
     int32_t d = (int32_t)(int8_t)(uint8_t)code * 8;
 
+    /* sums 1..8 four at a time, d + D taken as d - (-D) */
+    AudioLanes low = {c->delta1, -c->delta1, c->delta2, -c->delta2};
+    AudioLanes high = {c->delta3, -c->delta3, c->delta4, -c->delta4};
+    AddMagnitudes(c->errorSum + 1, d, &low);
+    AddMagnitudes(c->errorSum + 5, d, &high);
     c->errorSum[0] += AudioMagnitude(d);
-    c->errorSum[1] += AudioMagnitude(d - c->delta1);
-    c->errorSum[2] += AudioMagnitude(d + c->delta1);
-    c->errorSum[3] += AudioMagnitude(d - c->delta2);
-    c->errorSum[4] += AudioMagnitude(d + c->delta2);
-    c->errorSum[5] += AudioMagnitude(d - c->delta3);
-    c->errorSum[6] += AudioMagnitude(d + c->delta3);
-    c->errorSum[7] += AudioMagnitude(d - c->delta4);
-    c->errorSum[8] += AudioMagnitude(d + c->delta4);
     c->errorSum[9] += AudioMagnitude(d - cross);
     c->errorSum[10] += AudioMagnitude(d + cross);
 

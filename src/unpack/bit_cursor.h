@@ -7,6 +7,7 @@
 #define QEL_UNPACK_BIT_CURSOR_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "unpack/huffman.h"
 
@@ -23,6 +24,19 @@ static inline uint32_t CursorPeek16(const BitCursor *c)
     const uint8_t *p = c->buffer + c->pos;
     uint32_t v = ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
     return (v >> (8 - c->bit)) & 0xFFFF;
+}
+
+/* The same 16 bits from one 8-byte load: reads buffer[pos..pos+7], so only
+   for the decoder's steps, which start at most at byte 8162 and read under
+   eight bytes each, leaving eight bytes inside the 8192-byte buffer. */
+static inline uint32_t CursorPeek16Wide(const BitCursor *c)
+{
+    uint64_t v;
+    memcpy(&v, c->buffer + c->pos, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return (uint32_t)((v << c->bit) >> 48);
 }
 
 /* Consumes n bits, 0..16. */
@@ -83,16 +97,88 @@ static inline uint32_t CursorDecode(const HuffmanTable *t, BitCursor *c)
     return t->sortedSymbols[index];
 }
 
-/* CursorDecode for a table with quick entries: one look-up for the short
-   codes, which are most of those met. */
+/* CursorDecode out of line, for the rare long codes of the quick decode. */
+uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c);
+
+/* CursorField within a decoder step (see CursorPeek16Wide). */
+static inline uint32_t CursorFieldWide(BitCursor *c, uint32_t n)
+{
+    if (n == 0)
+        return 0;
+    uint32_t v = CursorPeek16Wide(c) >> (16 - n);
+    CursorSkip(c, n);
+    return v;
+}
+
+/* CursorDecode for a table with quick entries, within a decoder step (see
+   CursorPeek16Wide): one look-up for the short codes, most of those met. */
 static inline uint32_t CursorDecodeQuick(const HuffmanTable *t, BitCursor *c)
 {
-    uint32_t q = t->quick[CursorPeek16(c) >> (16 - t->quickBits)];
+    uint32_t q = t->quick[CursorPeek16Wide(c) >> (16 - t->quickBits)];
     if (q != 0) {
         CursorSkip(c, q >> QUICK_LENGTH_SHIFT);
         return q & ((1u << QUICK_LENGTH_SHIFT) - 1);
     }
-    return CursorDecode(t, c);
+    return CursorDecodeLong(t, c);
+}
+
+/*
+ * A 64-bit look-ahead over the cursor's bytes for a run of codes within the
+ * decoder's steps (see CursorPeek16Wide): loaded again from memory only once
+ * 40 bits have been taken, so that each code costs one table look-up and a
+ * shift. At least 17 bits are in view at every decode.
+ */
+struct BitWindow {
+    const uint8_t *buffer;
+    uint32_t start; /* bit position, from the buffer's start, of the first bit in view */
+    uint32_t used;  /* bits taken since */
+    uint64_t bits;  /* the bits in view, the next one topmost */
+};
+
+static inline void WindowLoad(BitWindow *w, uint32_t bitPos)
+{
+    uint64_t v;
+    memcpy(&v, w->buffer + (bitPos >> 3), 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    w->bits = v << (bitPos & 7);
+    w->start = bitPos;
+    w->used = 0;
+}
+
+static inline void WindowOpen(BitWindow *w, const BitCursor *c)
+{
+    w->buffer = c->buffer;
+    WindowLoad(w, c->pos * 8 + c->bit);
+}
+
+/* Puts the position reached back into the cursor. */
+static inline void WindowClose(const BitWindow *w, BitCursor *c)
+{
+    uint32_t at = w->start + w->used;
+    c->pos = at >> 3;
+    c->bit = at & 7;
+}
+
+/* CursorDecodeQuick through the window, for tables of QUICK_BITS entries
+   (AUDIO_SYMBOLS or more symbols). */
+static inline uint32_t WindowDecode(BitWindow *w, const HuffmanTable *t)
+{
+    if (w->used > 40)
+        WindowLoad(w, w->start + w->used);
+    uint32_t q = t->quick[w->bits >> (64 - QUICK_BITS)];
+    if (q != 0) {
+        uint32_t n = q >> QUICK_LENGTH_SHIFT;
+        w->bits <<= n;
+        w->used += n;
+        return q & ((1u << QUICK_LENGTH_SHIFT) - 1);
+    }
+    BitCursor c = {w->buffer, 0, 0};
+    WindowClose(w, &c);
+    uint32_t s = CursorDecodeLong(t, &c);
+    WindowOpen(w, &c);
+    return s;
 }
 
 #endif

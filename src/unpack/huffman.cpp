@@ -84,12 +84,18 @@ static void BuildQuickEntries(HuffmanTable *table)
     table->quickBits = bits;
     for (uint32_t length = 1; length <= bits; length++) {
         uint32_t end = (table->limit[length] + (1u << (16 - bits)) - 1) >> (16 - bits);
-        for (; top < end; top++) {
-            uint32_t peek = top << (16 - bits);
-            uint32_t index = table->firstIndex[length] + ((peek - table->limit[length - 1]) >> (16 - length));
-            if (index >= table->symbolCount)
-                index = 0;
-            table->quick[top] = (uint16_t)(length << QUICK_LENGTH_SHIFT | table->sortedSymbols[index]);
+        if (end > (1u << bits))
+            end = 1u << bits;
+        /* each index of this length fills a run of 1 << (bits - length) entries */
+        uint32_t span = 1u << (bits - length);
+        uint32_t index = table->firstIndex[length] + (((top << (16 - bits)) - table->limit[length - 1]) >> (16 - length));
+        while (top < end) {
+            uint32_t symbol = table->sortedSymbols[index < table->symbolCount ? index : 0];
+            uint16_t entry = (uint16_t)(length << QUICK_LENGTH_SHIFT | symbol);
+            uint32_t stop = top + span < end ? top + span : end;
+            for (; top < stop; top++)
+                table->quick[top] = entry;
+            index++;
         }
     }
     for (; top < (1u << bits); top++)
@@ -131,6 +137,11 @@ void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t cou
     table->symbolCount = count;
     if (count >= QUICK_FROM_SYMBOLS)
         BuildQuickEntries(table);
+}
+
+uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c)
+{
+    return CursorDecode(t, c);
 }
 
 /* Decodes and consumes one code of table; also kept in symbol. */

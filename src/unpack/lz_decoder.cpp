@@ -90,9 +90,9 @@ void CopyMatch()
    more length unit from distance 8192 and another from 262144. */
 static void ReadLongMatch(BitCursor *c, uint32_t slot)
 {
-    int32_t length = LengthBase[slot] + 3 + (int32_t)CursorField(c, LengthExtraBits[slot]);
+    int32_t length = LengthBase[slot] + 3 + (int32_t)CursorFieldWide(c, LengthExtraBits[slot]);
     uint32_t d = CursorDecodeQuick(&distanceTable, c);
-    uint32_t distance = DistanceBase[d] + 1 + CursorField(c, DistanceExtraBits[d]);
+    uint32_t distance = DistanceBase[d] + 1 + CursorFieldWide(c, DistanceExtraBits[d]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
     if (distance >= DISTANCE_PLUS_ONE)
@@ -107,7 +107,7 @@ static void ReadRecentMatch(BitCursor *c, uint32_t n)
 {
     uint32_t distance = recentDistances[(recentCount - n) & 3];
     uint32_t r = CursorDecodeQuick(&repeatLengthTable, c);
-    int32_t length = LengthBase[r] + 2 + (int32_t)CursorField(c, LengthExtraBits[r]);
+    int32_t length = LengthBase[r] + 2 + (int32_t)CursorFieldWide(c, LengthExtraBits[r]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
     if (distance >= DISTANCE_PLUS_ONE)
@@ -125,7 +125,7 @@ static void ReadMatch(BitCursor *c, uint32_t s)
         ReadLongMatch(c, s - SYMBOL_MATCH);
     } else if (s >= SYMBOL_SHORT_MATCH) {
         uint32_t j = s - SYMBOL_SHORT_MATCH;
-        matchDistance = ShortDistanceBase[j] + 1 + CursorField(c, ShortDistanceExtraBits[j]);
+        matchDistance = ShortDistanceBase[j] + 1 + CursorFieldWide(c, ShortDistanceExtraBits[j]);
         matchLength = 2;
     } else if (s >= SYMBOL_REPEAT_RECENT) {
         ReadRecentMatch(c, s - SYMBOL_REPEAT_LAST);
@@ -192,31 +192,38 @@ static void DecodeSteps()
         if (audioMode) {
             uint32_t run = LiteralRunSteps(c.pos, out, left);
             uint32_t channel = currentChannel;
+            uint32_t channels = channelCount;
             int32_t cross = crossDelta;
-            uint32_t s = CursorDecodeQuick(&audioTables[channel], &c);
+            BitWindow bits;
+            WindowOpen(&bits, &c);
+            uint32_t s = WindowDecode(&bits, &audioTables[channel]);
             while (s != AUDIO_TABLE_SWITCH) {
                 window[out++] = PredictChannelByte(&audioChannels[channel], &cross, s);
                 left--;
-                if (++channel >= channelCount)
+                if (++channel >= channels)
                     channel = 0;
                 if (--run == 0)
                     break;
-                s = CursorDecodeQuick(&audioTables[channel], &c);
+                s = WindowDecode(&bits, &audioTables[channel]);
             }
+            WindowClose(&bits, &c);
             currentChannel = channel;
             crossDelta = cross;
             if (s != AUDIO_TABLE_SWITCH)
                 continue;
         } else {
             uint32_t run = LiteralRunSteps(c.pos, out, left);
-            uint32_t s = CursorDecodeQuick(&mainTable, &c);
+            BitWindow bits;
+            WindowOpen(&bits, &c);
+            uint32_t s = WindowDecode(&bits, &mainTable);
             while (s < SYMBOL_REPEAT_LAST) {
                 window[out++] = (uint8_t)s;
                 left--;
                 if (--run == 0)
                     break;
-                s = CursorDecodeQuick(&mainTable, &c);
+                s = WindowDecode(&bits, &mainTable);
             }
+            WindowClose(&bits, &c);
             if (s < SYMBOL_REPEAT_LAST)
                 continue;
             if (s != SYMBOL_TABLE_SWITCH) {

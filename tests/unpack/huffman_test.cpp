@@ -128,7 +128,7 @@ TEST_F(HuffmanTest, TheQuickLookUpDecodesEveryPeekAsTheFullDecodeDoes)
     for (auto &c : cases) {
         BuildHuffmanTable(c.lengths.data(), &table, (uint32_t)c.lengths.size());
         for (uint32_t peek = 0; peek < 0x10000; peek++) {
-            uint8_t bytes[3] = {(uint8_t)(peek >> 8), (uint8_t)peek, 0};
+            uint8_t bytes[8] = {(uint8_t)(peek >> 8), (uint8_t)peek};
             BitCursor full = {bytes, 0, 0}, quick = {bytes, 0, 0};
             uint32_t expected = CursorDecode(&table, &full);
             ASSERT_EQ(CursorDecodeQuick(&table, &quick), expected) << c.name << ", peek " << peek;
