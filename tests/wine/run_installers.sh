@@ -245,11 +245,13 @@ Abort
 # An encrypted compressed archive. A wrong password gives damaged files,
 # which the check finds: the CRC message closes itself and the run ends
 # with 3, or the script aborts in that message and the run ends with 255
-# before the next file or command.
+# before the next file or command, whether the message was shown first and
+# its OK pressed (the answerer does) or not.
 case_encrypted() {
-  local row name password answer expected
-  for row in "right Secret CloseDialog 0" "wrong Guess CloseDialog 3" "abort Guess Abort 255"; do
-    read -r name password answer expected <<<"$row"
+  local row name password header reply expected
+  for row in 'right Secret CrcError: CloseDialog 0' 'wrong Guess CrcError: CloseDialog 3' \
+             'abort Guess CrcError: Abort 255' 'pressed Guess CrcError:$1 Abort 255'; do
+    read -r name password header reply expected <<<"$row"
     new "encrypted-$name"
     seq 1 3000 >payload/a.txt
     printf 'second\n' >payload/b.txt
@@ -262,11 +264,16 @@ Include *.*
 Extract
 RunWait \"cmd /c echo after>after.txt\"
 }
-CrcError:
+$header
 {
-$answer
+$reply
 }
 " -m3 --password-file ../password.txt || continue
+    local answering=
+    if [ "$name" = pressed ]; then
+      wine "$answer" ok "Damaged file" 60 >answer.txt 2>&1 &
+      answering=$!
+    fi
     run_setup; code=$?
     expect_code "$expected"
     case $name in
@@ -275,11 +282,15 @@ $answer
       [ -f inst/a.txt ] && [ -f inst/b.txt ] || fail "the damaged files are not kept"
       cmp -s payload/a.txt inst/a.txt && fail "a.txt came out right with a wrong password"
       [ -f after.txt ] || fail "the script did not go on after the extraction" ;;
-    abort)
+    abort | pressed)
       [ -f inst/a.txt ] || fail "the damaged file is not kept"
       [ -e inst/b.txt ] && fail "the extraction went on after Abort"
       [ -e after.txt ] && fail "the script went on after Abort" ;;
     esac
+    if [ -n "$answering" ]; then
+      wait "$answering" || fail "no CRC message"
+      grep -q 'The file a.txt failed' answer.txt || fail "the message says: $(cat answer.txt)"
+    fi
   done
 }
 
