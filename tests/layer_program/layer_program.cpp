@@ -68,7 +68,14 @@ static void NextAction(void)
         Say("First: box 101 set to 2 shows %d", (int)IsDlgButtonChecked(firstDialog, ID_AGREE));
         CheckDlgButton(firstDialog, ID_TRI, BST_INDETERMINATE);
         Say("First: box 102 set to 2 shows %d", (int)IsDlgButtonChecked(firstDialog, ID_TRI));
-        PostMessageA(GetDlgItem(firstDialog, ID_OPEN), BM_CLICK, 0, 0);
+        /* mnemonics: typed to a button, with Alt, in either case, one that
+           no control has, then the one of the Open button */
+        Say("First: the keys a, Alt+a, M, z, then o");
+        PostMessageA(GetFocus(), WM_CHAR, 'a', 0);
+        PostMessageA(GetFocus(), WM_SYSCHAR, 'a', 0);
+        PostMessageA(GetFocus(), WM_CHAR, 'M', 0);
+        PostMessageA(GetFocus(), WM_CHAR, 'z', 0);
+        PostMessageA(GetFocus(), WM_CHAR, 'o', 0);
         break;
     case 2:
         if (!secondDialog)

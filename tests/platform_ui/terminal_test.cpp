@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         // a label wraps at its blanks; Tab to the one-row notes, then arrow down scrolls them
         {"\x1b", "cancelled", 1, "wraps at its blanks"},
         {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
+        // mnemonics: Alt and the letter anywhere, the letter alone away from a field
+        {"ab\x1b" "c", "cancelled", 1, nullptr},
+        {"ab\t\tc", "cancelled", 1, nullptr}, // past the notes to OK
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -63,11 +67,16 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
             _exit(127);
         }
         std::string seen;
-        ASSERT_TRUE(ReadUntil(terminal, seen, "<OK>")) << seen;
-        EXPECT_NE(seen.find(" Second "), std::string::npos); // the title bar
-        EXPECT_NE(seen.find("[Cancel]"), std::string::npos);
-        ASSERT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
-        EXPECT_TRUE(ReadUntil(terminal, seen, c.printed)) << seen;
+        bool answered = false;
+        if (ReadUntil(terminal, seen, "<OK>")) {
+            EXPECT_NE(seen.find(" Second "), std::string::npos); // the title bar
+            EXPECT_NE(seen.find("[\x1b[4mC\x1b[24mancel]"), std::string::npos); // its mnemonic underlined
+            EXPECT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
+            answered = ReadUntil(terminal, seen, c.printed);
+        }
+        EXPECT_TRUE(answered) << seen;
+        if (!answered)
+            kill(child, SIGKILL); // a dialog still waiting for keys must not keep the test waiting
         if (c.drawn) {
             EXPECT_NE(seen.find(c.drawn), std::string::npos) << seen;
         }
@@ -75,6 +84,8 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         int status = 0;
         waitpid(child, &status, 0);
         close(terminal);
+        if (!answered)
+            continue;
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.code);
         EXPECT_NE(seen.rfind("\x1b[0m\x1b[?25h"), std::string::npos); // colours reset, cursor shown

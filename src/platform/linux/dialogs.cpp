@@ -123,10 +123,77 @@ void QelDialogKey(HWND dialog, int key)
     PostMessageA(InDialog(dialog, focus) ? focus : dialog, WM_KEYDOWN, (WPARAM)key, 0);
 }
 
-/* Handles a dialog's keyboard messages; 0 when the message is not one. */
+static int UpperAscii(int c)
+{
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+
+/* Non-zero when a control's text marks c as its mnemonic ("&c", in either case). */
+static int HasMnemonic(const char *text, int c)
+{
+    for (const char *p = text; p && *p; p++) {
+        if (*p != '&' || !p[1])
+            continue;
+        if (p[1] == '&') {
+            p++; /* "&&" shows an ampersand */
+            continue;
+        }
+        return UpperAscii((unsigned char)p[1]) == UpperAscii(c);
+    }
+    return 0;
+}
+
+/*
+ * A typed mnemonic, searched from the control after the focus round to it:
+ * a push button is pressed, a check box is focused and clicked, a label or
+ * group box gives the focus to the next control that takes it. 0 when no
+ * visible, enabled control has it.
+ */
+static int PressMnemonic(HWND dialog, int c)
+{
+    HWND focus = GetFocus();
+    HWND start = InDialog(dialog, focus) && focus != dialog ? QelNextChild(dialog, focus) : 0;
+    HWND control = 0;
+    for (int pass = 0; pass < 2 && !control; pass++)
+        for (HWND w = pass ? QelFirstChild(dialog) : start; w && !(pass && w == start); w = QelNextChild(dialog, w)) {
+            struct QelWindow *x = QelWindowOf(w);
+            if (x->visible && !(x->style & WS_DISABLED) && x->kind != KIND_EDIT && HasMnemonic(x->text, c)) {
+                control = w;
+                break;
+            }
+        }
+    struct QelWindow *w = QelWindowOf(control);
+    if (!w)
+        return 0;
+    DWORD type = w->style & BS_TYPEMASK;
+    if (w->kind == KIND_BUTTON && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+        SendMessageA(control, BM_CLICK, 0, 0);
+    } else if (w->kind == KIND_BUTTON && type != BS_GROUPBOX) {
+        FocusControl(control);
+        SendMessageA(control, BM_CLICK, 0, 0);
+    } else {
+        HWND next = NextTabStop(dialog, control);
+        if (next)
+            FocusControl(next);
+    }
+    return 1;
+}
+
+/*
+ * Handles a dialog's keyboard messages; 0 when the message is not one.
+ * A character with Alt, or one typed to a control other than an edit
+ * field, is a mnemonic (nothing happens when no control has it).
+ */
 static int DialogMessage(HWND dialog, const MSG *msg)
 {
-    if (msg->message != WM_KEYDOWN || !InDialog(dialog, msg->hwnd))
+    if (!InDialog(dialog, msg->hwnd))
+        return 0;
+    struct QelWindow *target = QelWindowOf(msg->hwnd);
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && target->kind != KIND_EDIT)) {
+        PressMnemonic(dialog, (int)(unsigned char)msg->wParam);
+        return 1;
+    }
+    if (msg->message != WM_KEYDOWN)
         return 0;
     DialogKey(dialog, (int)msg->wParam);
     return 1;

@@ -116,51 +116,71 @@ static void Style(COLORREF text, COLORREF back, HFONT font, int inverse)
 
 enum { LINE_ROOM = 512 };
 
+/* One line of a text as it shows. */
+struct Line {
+    char text[LINE_ROOM];
+    int length;
+    int mark; /* where the mnemonic letter is, or -1 */
+};
+
 /*
  * One line of text as it shows in width cells: up to a line break or, with
  * wrap set, up to the last blank that lets the line fit (the blank is not
- * shown; a word longer than the width is cut). The characters shown go to
- * out (a mnemonic '&' dropped with prefix set), their count to *length.
+ * shown; a word longer than the width is cut). With prefix set a mnemonic
+ * '&' is dropped and the letter after it marked ("&&" shows one '&').
  * Returns where the next line starts, or null after the last line.
  */
-static const char *TakeLine(const char *text, int width, int wrap, int prefix, char *out, int *length)
+static const char *TakeLine(const char *text, int width, int wrap, int prefix, struct Line *line)
 {
     int n = 0, fitted = -1; /* fitted: the length up to the last blank met */
     const char *p = text, *resume = 0;
     if (width > LINE_ROOM)
         width = LINE_ROOM;
-    *length = 0;
+    line->length = 0;
+    line->mark = -1;
     if (!p)
         return 0;
     while (*p && *p != '\r' && *p != '\n') {
         if (wrap && n == width) {
             if (*p == ' ')
                 fitted = n, resume = p + 1;
-            *length = fitted >= 0 ? fitted : n;
+            line->length = fitted >= 0 ? fitted : n;
             return fitted >= 0 ? resume : p;
         }
-        if (prefix && *p == '&' && p[1])
+        if (prefix && *p == '&' && p[1]) {
             p++;
+            if (*p != '&' && line->mark < 0)
+                line->mark = n;
+        }
         if (wrap && *p == ' ')
             fitted = n, resume = p + 1;
         if (n < width)
-            out[n] = *p;
+            line->text[n] = *p;
         n++, p++;
     }
-    *length = n < width ? n : width;
+    line->length = n < width ? n : width;
     if (*p == '\r')
         p++;
     return *p == '\n' ? p + 1 : *p ? p : 0;
 }
 
-/* Writes a line in width cells, aligned (0 left, 1 centred, 2 right), padded with blanks. */
-static void PutCells(const char *line, int n, int width, int align, char mask)
+/*
+ * Writes a line in width cells, aligned (0 left, 1 centred, 2 right) and
+ * padded with blanks, its mnemonic letter underlined; mask, when not 0,
+ * stands for every character (a password).
+ */
+static void PutCells(const struct Line *line, int width, int align, char mask)
 {
-    int left = align == 1 ? (width - n) / 2 : align == 2 ? width - n : 0;
+    int n = line->length, left = align == 1 ? (width - n) / 2 : align == 2 ? width - n : 0;
     for (int i = 0; i < left; i++)
         Put(" ", 1);
-    for (int i = 0; i < n; i++)
-        Put(mask ? &mask : &line[i], 1);
+    for (int i = 0; i < n; i++) {
+        if (i == line->mark)
+            PutText("\x1b[4m");
+        Put(mask ? &mask : &line->text[i], 1);
+        if (i == line->mark)
+            PutText("\x1b[24m");
+    }
     for (int i = left + n; i < width; i++)
         Put(" ", 1);
 }
@@ -168,24 +188,22 @@ static void PutCells(const char *line, int n, int width, int align, char mask)
 /* Writes one line of text (no wrapping) in width cells; see TakeLine for prefix. */
 static void Cells(const char *text, int width, int align, char mask, int prefix)
 {
-    char line[LINE_ROOM];
-    int n;
-    TakeLine(text, width, 0, prefix, line, &n);
-    PutCells(line, n, width, align, mask);
+    struct Line line;
+    TakeLine(text, width, 0, prefix, &line);
+    PutCells(&line, width, align, mask);
 }
 
 /* Draws height rows of a text from its line `first` on; rows past its end are blank. */
 static void DrawLines(const char *text, int row, int column, int width, int height, int first, int wrap,
                       int align, int prefix)
 {
-    char line[LINE_ROOM];
-    int n;
+    struct Line line;
     for (int i = 0; i < first && text; i++)
-        text = TakeLine(text, width, wrap, prefix, line, &n);
+        text = TakeLine(text, width, wrap, prefix, &line);
     for (int i = 0; i < height; i++) {
         MoveTo(row + i, column);
-        text = TakeLine(text, width, wrap, prefix, line, &n);
-        PutCells(line, n, width, align, 0);
+        text = TakeLine(text, width, wrap, prefix, &line);
+        PutCells(&line, width, align, 0);
     }
 }
 
@@ -219,11 +237,11 @@ static int CaretLine(struct QelWindow *c, int width, int *column, int *lines)
 {
     const char *text = c->text ? c->text : "";
     size_t caret = QelEditCaret(c);
-    char out[LINE_ROOM];
-    int line = 0, caretLine = 0, n;
+    struct Line shown;
+    int line = 0, caretLine = 0;
     *column = 0;
     for (const char *p = text, *next; p; p = next, line++) {
-        next = TakeLine(p, width, Wraps(c), 0, out, &n);
+        next = TakeLine(p, width, Wraps(c), 0, &shown);
         if ((size_t)(p - text) <= caret)
             caretLine = line, *column = (int)(caret - (size_t)(p - text));
     }
@@ -447,6 +465,10 @@ static void TakeKey(HWND dialog, unsigned char key)
         ssize_t n = ReadSequence(sequence, sizeof sequence);
         if (n == 0) {
             QelDialogKey(dialog, VK_ESCAPE);
+            return;
+        }
+        if (n == 1 && sequence[0] > 0x20 && sequence[0] < 0x7F) { /* Alt and a key */
+            PostMessageA(focus ? focus : dialog, WM_SYSCHAR, sequence[0], 0);
             return;
         }
         struct QelWindow *f = QelWindowOf(focus);
