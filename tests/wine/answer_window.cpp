@@ -15,7 +15,9 @@
  *                                        in, then presses its button 1
  *   answer_window close CAPTION SECONDS  a window another program opened
  *                                        (the shell shows a new program
- *                                        group in a window): closes it
+ *                                        group in a window), or a dialog
+ *                                        left open: closes it as its close
+ *                                        box does
  * Waits up to SECONDS for a visible top-level window with that caption.
  * Exits 0 when it answered one, 1 when none came.
  */

@@ -7,8 +7,8 @@
 # itself in its initialisation block; ANSWER_WINDOW stands in for the user
 # only where no script can: the message box shown before the script is
 # loaded, the password dialog, the system's folder browser, the window in
-# which the shell shows a new program group, and the one dialog left open
-# to watch its text fade.
+# which the shell shows a new program group, and the dialogs left open to
+# watch their text fade or to close through their close box.
 # All cases share one virtual display and the Wine prefix WORK/wineprefix,
 # which only this test uses. Exits 77 when something it needs is missing.
 set -u
@@ -493,6 +493,33 @@ Abort
   grep -q '^control 0000a0 ' answer.txt || fail "the heading did not reach its colour: $(cat answer.txt)"
 }
 
+# The close box of a dialog left open sends it Cancel: its block for
+# command 2 runs, here closing it and noting so.
+case_close_box() {
+  new close-box
+  printf 'x\n' >payload/x.txt
+  build 'Setup
+{
+OpenDialog Welcome
+If closed
+{
+RunWait "cmd /c echo closed>closed.txt"
+}
+}
+Welcome:$2
+{
+closed = 1
+CloseDialog
+}
+' || return
+  wine "$answer" close Setup 60 >answer.txt 2>&1 &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "no dialog to close"
+  expect_code 0
+  [ -f closed.txt ] || fail "the block for Cancel did not run"
+}
+
 # A module without an archive says so in a message box, then ends with 2.
 case_no_archive() {
   new no-archive
@@ -514,6 +541,7 @@ case_system
 case_abort_in_dialog
 case_browse
 case_fade
+case_close_box
 case_no_archive
 
 echo "$failures failure(s)"
