@@ -172,6 +172,8 @@ TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
             installer.Build(p.options, Script(p.encrypted), count);
             EXPECT_EQ(installer.Run(""), 0) << ReadFile(installer.dir + "/err.txt");
             installer.ExpectInstalled();
+            std::string said = ReadFile(installer.dir + "/out.txt") + ReadFile(installer.dir + "/err.txt");
+            EXPECT_EQ(said.find(password), std::string::npos) << said;
         }
     }
 }

@@ -74,3 +74,15 @@ TEST_F(PasswordDialog, ALongPasswordIsCutToTheBuffer)
 }
 
 } // namespace
+
+/* Whatever the run releases, the whole password buffer is wiped, not only
+   its first character. */
+TEST(PasswordRelease, EveryReleaseWipesTheWholeBuffer)
+{
+    for (int what : {0, (int)RELEASE_BUFFERS, (int)RELEASE_STREAMS, RELEASE_BUFFERS | RELEASE_STREAMS}) {
+        SCOPED_TRACE(what);
+        memset(passwordBuffer, 'p', PASSWORD_SIZE);
+        ReleaseRun(what);
+        EXPECT_EQ(std::string(passwordBuffer, PASSWORD_SIZE), std::string(PASSWORD_SIZE, '\0'));
+    }
+}

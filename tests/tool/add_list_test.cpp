@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "tool/pty_run.h"
 #include "tool/tool_run.h"
 
 namespace {
@@ -75,6 +76,58 @@ TEST(AddList, ListsEveryEntryWithItsFields)
     EXPECT_NE(list.out.find(" 3 files, 3 folders"), std::string::npos) << list.out;
     /* A folder comes before what it holds. */
     EXPECT_LT(list.out.find(" tree\\sub\n"), list.out.find(" tree\\sub\\a.txt"));
+}
+
+/* Bytes that do not compress. */
+std::string Noise(size_t size, uint32_t seed)
+{
+    std::string out(size, '\0');
+    for (char &c : out) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = char(seed >> 11);
+    }
+    return out;
+}
+
+/* At every level, a file that would not shrink is stored and one that does
+   is compressed with that level's method. */
+TEST(AddList, EachLevelStoresWhatDoesNotShrink)
+{
+    TempDir t;
+    MakeFolders(t / "tree");
+    WriteFile(t / "tree/noise.bin", Noise(40000, 2463534242u));
+    std::string text;
+    for (int i = 0; i < 3000; i++)
+        text += "line " + std::to_string(i) + "\n";
+    WriteFile(t / "tree/text.txt", text);
+    for (const char *level : {"-m1", "-m3", "-m5"}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(RunQel({"a", level, "x.qel", "tree"}, t.path()).exitCode, 0);
+        RunResult list = RunQel({"l", "x.qel"}, t.path());
+        EXPECT_NE(LineOf(list.out, "tree\\noise.bin").find(" store "), std::string::npos) << list.out;
+        EXPECT_NE(LineOf(list.out, "tree\\text.txt").find(std::string(" m") + level[2] + " "), std::string::npos)
+            << list.out;
+        std::remove((t / "x.qel").c_str());
+    }
+}
+
+/* Packing that takes a while shows files and bytes done and the rate on a
+   terminal, and nothing of it when the output goes elsewhere. */
+TEST(AddList, ProgressOnlyOnATerminal)
+{
+    TempDir t;
+    MakeFolders(t / "tree");
+    for (uint32_t i = 1; i <= 4; i++)
+        WriteFile(t / ("tree/part" + std::to_string(i) + ".bin"), Noise(1 << 20, 88675123u * i));
+    PtyResult shown = RunQelOnTerminal({"a", "-m1", "shown.qel", "tree"}, t.path(), {});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_NE(shown.out.find("4/4 files, 4.0/4.0 MiB, "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(" MiB/s"), std::string::npos) << shown.out;
+    RunResult quiet = RunQel({"a", "-m1", "quiet.qel", "tree"}, t.path());
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find("MiB/s"), std::string::npos) << quiet.out;
 }
 
 TEST(AddList, RefusesNamesTheInstallerCannotRecreate)
