@@ -12,7 +12,8 @@
  *   answer_window look CAPTION SECONDS   a script dialog left open: after a
  *                                        while (its text fades meanwhile)
  *                                        prints the colours it is painted
- *                                        in, then presses its button 1
+ *                                        in and which buttons are enabled,
+ *                                        then presses its button 1
  *   answer_window close CAPTION SECONDS  a window another program opened
  *                                        (the shell shows a new program
  *                                        group in a window), or a dialog
@@ -47,13 +48,16 @@ static void PrintColour(const char *what, COLORREF colour)
 }
 
 /* The dialog's own colour (a corner of its client area), the menu colour
-   of the system, and the colours of control 100 from the most used down. */
+   of the system, whether buttons 1 and 2 are enabled, and the colours of
+   control 100 from the most used down. */
 static void PrintColours(HWND dialog)
 {
     HDC context = GetDC(dialog);
     PrintColour("dialog", GetPixel(context, 1, 1));
     ReleaseDC(dialog, context);
     PrintColour("menu", GetSysColor(COLOR_MENU));
+    for (int id = IDOK; id <= IDCANCEL; id++)
+        printf("button %d %s\n", id, IsWindowEnabled(GetDlgItem(dialog, id)) ? "enabled" : "disabled");
     HWND control = GetDlgItem(dialog, LOOKED_CONTROL);
     RECT area;
     if (!control || !GetWindowRect(control, &area))

@@ -455,9 +455,10 @@ CloseDialog
 }
 
 # A dialog painted in the script's background colour, whose heading fades
-# in from the menu colour to the script's colour. This dialog stays open to
-# be seen: the answerer looks at it after the fade has had time, then
-# presses its Next button, whose block closes it.
+# in from the menu colour to the script's colour, with its Cancel button
+# disabled. This dialog stays open to be seen: the answerer looks at it
+# after the fade has had time, then presses its Next button, whose block
+# closes it.
 case_fade() {
   new fade
   printf 'x\n' >payload/x.txt
@@ -470,6 +471,7 @@ Welcome:
 SetBackground 200 220 240
 SetText $100,"A heading that fades in"
 FadeText $100 0 0 160 100
+Disable $2
 }
 Welcome:$1
 {
@@ -491,6 +493,8 @@ Abort
   [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = "$menu" ] ||
     fail "the fading heading is not painted on the menu colour: $(cat answer.txt)"
   grep -q '^control 0000a0 ' answer.txt || fail "the heading did not reach its colour: $(cat answer.txt)"
+  grep -q '^button 1 enabled' answer.txt && grep -q '^button 2 disabled' answer.txt ||
+    fail "Cancel is not the one button disabled: $(cat answer.txt)"
 }
 
 # The close box of a dialog left open sends it Cancel: its block for
