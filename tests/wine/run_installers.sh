@@ -212,7 +212,7 @@ CloseDialog
 # it installs whole; with the last one missing, its message stops the
 # installation (255).
 case_volumes() {
-  local row name
+  local row
   for row in complete missing; do
     new "volumes-$row"
     mkdir -p payload/bin
