@@ -164,6 +164,7 @@ TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
         {"compressed", "-m3", false},
         {"solid", "-m5 -s", false},
         {"encrypted", "-m1 --password-file ../pw", true},
+        {"solid-encrypted", "-m5 -s --password-file ../pw", true},
     };
     for (const Packing &p : packings) {
         SplitInstaller installer(std::string("volumes-") + p.name);

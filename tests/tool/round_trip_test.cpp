@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "tool/tool_run.h"
@@ -152,6 +153,20 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
 
     EXPECT_EQ(RunQel({"t", "missing.qel"}, t.path()).exitCode, 2);
     EXPECT_EQ(RunQel({"x", "a.txt"}, t.path()).exitCode, 2);
+}
+
+/* A write that fails, where the installer would ask to retry it, ends qel x
+   with the write-error code and a line naming the file. */
+TEST(RoundTrip, AFailedWriteEndsWithCode5)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    TempDir t;
+    WriteFile(t / "full", std::string(100000, 'w'));
+    ASSERT_EQ(RunQel({"a", "-m0", "x.qel", "full"}, t.path()).exitCode, 0);
+    RunResult extract = RunQel({"x", "-o", "/dev", "x.qel"}, t.path());
+    EXPECT_EQ(extract.exitCode, 5) << extract.out;
+    EXPECT_NE(extract.out.find("full: cannot write"), std::string::npos) << extract.out;
 }
 
 } // namespace

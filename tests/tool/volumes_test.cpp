@@ -124,6 +124,7 @@ const Packing packings[] = {
     {"compressed", {"-m3"}, false, false},
     {"solid", {"-m5", "-s"}, true, false},
     {"encrypted", {"-m1", "--password-file", "pw"}, false, true},
+    {"solid encrypted", {"-m5", "-s", "--password-file", "pw"}, true, true},
 };
 
 /*
