@@ -125,30 +125,39 @@ static void NextAction(void)
             return;
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_CHAR, 'k', 0);
         break;
-    case 7:
+    case 7: {
+        HWND field = GetDlgItem(secondDialog, ID_FIELD);
+        Say("Second: disabling the focused field");
+        EnableWindow(field, FALSE);
+        Say("Second: the focus is %s", GetFocus() == field ? "still on the field" : GetFocus() ? "elsewhere" : "nowhere");
+        EnableWindow(field, TRUE);
+        SetFocus(field);
+        break;
+    }
+    case 8:
         Say("Second: Enter with OK disabled");
         EnableWindow(GetDlgItem(secondDialog, IDOK), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_RETURN, 0);
         break;
-    case 8:
+    case 9:
         Say("Second: Escape with Cancel disabled");
         EnableWindow(GetDlgItem(secondDialog, IDOK), TRUE);
         EnableWindow(GetDlgItem(secondDialog, IDCANCEL), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 9:
+    case 10:
         if (secondDialog)
             return;
         Say("First: the close box with Cancel disabled");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), FALSE);
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case 10:
+    case 11:
         Say("First: Escape with Cancel enabled again");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), TRUE);
         PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 11:
+    case 12:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:
