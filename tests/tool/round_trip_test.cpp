@@ -169,4 +169,20 @@ TEST(RoundTrip, AFailedWriteEndsWithCode5)
     EXPECT_NE(extract.out.find("full: cannot write"), std::string::npos) << extract.out;
 }
 
+#ifdef QEL_FAIL_WINDOW
+/* Without memory for the decoder's window, qel t and qel x end with the
+   out-of-memory code and say so. */
+TEST(RoundTrip, NoMemoryForTheWindowEndsWithCode8)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "a");
+    ASSERT_EQ(RunQel({"a", "x.qel", "a.txt"}, t.path()).exitCode, 0);
+    for (std::vector<std::string> args : {std::vector<std::string>{"t", "x.qel"}, {"x", "-o", "out", "x.qel"}}) {
+        RunResult run = RunQel(args, t.path(), std::string("LD_PRELOAD='") + QEL_FAIL_WINDOW + "'");
+        EXPECT_EQ(run.exitCode, 8) << args[0] << ": " << run.out;
+        EXPECT_NE(run.out.find("out of memory"), std::string::npos) << run.out;
+    }
+}
+#endif
+
 } // namespace

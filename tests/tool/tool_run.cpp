@@ -26,9 +26,10 @@ static std::string QelBinary()
     return (fs::read_symlink("/proc/self/exe").parent_path() / "qel").string();
 }
 
-RunResult RunQel(const std::vector<std::string> &args, const std::string &dir)
+RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment)
 {
-    std::string command = "cd " + Quote(dir) + " && " + Quote(QelBinary());
+    std::string command = "cd " + Quote(dir) + " && " + (environment.empty() ? "" : "env " + environment + " ") +
+                          Quote(QelBinary());
     for (const std::string &a : args)
         command += " " + Quote(a);
     /* never a terminal: the tool must not stop to ask */

@@ -13,8 +13,9 @@ struct RunResult {
     std::string out; /* stdout and stderr together */
 };
 
-/* Runs qel with the arguments (each quoted for the shell) in folder dir. */
-RunResult RunQel(const std::vector<std::string> &args, const std::string &dir);
+/* Runs qel with the arguments (each quoted for the shell) in folder dir;
+   environment, when given, is set for it (NAME=value, quoted for the shell). */
+RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
 
 /* A fresh temporary folder, removed with its contents at destruction. */
 class TempDir {
