@@ -16,6 +16,7 @@ static HWND mainWindow;
 static HWND firstDialog, secondDialog;
 static int step, ticks, idles, cancels, tabs;
 static int destroySeen;
+static int dialogColours; /* WM_CTLCOLORDLG messages the first dialog got for itself */
 
 /* The first control-colour message each control of the first dialog sent. */
 static const int colourIds[] = {ID_LABEL, ID_FRAME, ID_AGREE, ID_TRI, ID_OPEN, ID_LOCKED, ID_OFF, ID_PLAIN};
@@ -51,14 +52,19 @@ static void NextAction(void)
     case 0:
         if (!firstDialog)
             return;
+        /* repainted at once, with the flags of the installer's text fade */
+        memset(colourSeen, 0, sizeof colourSeen);
         for (unsigned i = 0; i < sizeof colourIds / sizeof *colourIds; i++)
-            RedrawWindow(GetDlgItem(firstDialog, colourIds[i]), 0, 0, RDW_INVALIDATE | RDW_UPDATENOW);
+            RedrawWindow(GetDlgItem(firstDialog, colourIds[i]), 0, 0, RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW);
         for (unsigned i = 0; i < sizeof colourIds / sizeof *colourIds; i++)
             Say("control %d asks for its colours with %s", colourIds[i],
                 colourSeen[i] == WM_CTLCOLORBTN      ? "WM_CTLCOLORBTN"
                 : colourSeen[i] == WM_CTLCOLORSTATIC ? "WM_CTLCOLORSTATIC"
                 : colourSeen[i] == WM_CTLCOLOREDIT   ? "WM_CTLCOLOREDIT"
                                                      : "nothing");
+        dialogColours = 0;
+        RedrawWindow(firstDialog, 0, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Say("the dialog asks for its own colours with WM_CTLCOLORDLG: %d", dialogColours > 0);
         PostMessageA(GetDlgItem(firstDialog, ID_AGREE), BM_CLICK, 0, 0);
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
         PostMessageA(GetDlgItem(firstDialog, ID_TRI), BM_CLICK, 0, 0);
@@ -205,6 +211,8 @@ static INT_PTR CALLBACK FirstProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
     if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT)
         NoteColour(dialog, message, (HWND)lParam);
+    if (message == WM_CTLCOLORDLG && (HWND)lParam == dialog)
+        dialogColours++;
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
         return FALSE;
     int id = LOWORD(wParam);
