@@ -235,7 +235,7 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     (void)lParam;
     if (message == WM_INITDIALOG) {
         SetDlgItemTextA(dialog, ID_NOTES, "one two three four five six seven eight nine ten eleven twelve");
-        SetDlgItemTextA(dialog, ID_HINT, "a label too long for one row wraps at its blanks");
+        SetDlgItemTextA(dialog, ID_HINT, "a caf\xe9 label too long for one row wraps at its blanks");
         return TRUE;
     }
     if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))

@@ -141,10 +141,12 @@ TEST_F(DriverTest, MessageBoxPrintsAndTakesAnAnswerOnlyWhenItHasAChoice)
 {
     HeadlessAddAnswers("message cancel\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(nullptr, "No archive found", "Setup", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "No archive found in caf\xe9.exe", "Setup", MB_OK | MB_ICONEXCLAMATION), IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_YESNO), IDYES);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setup: No archive found\nSetup: Go on?\nSetup: Go on?\n");
+    // the texts are code page 1252, the terminal's UTF-8
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Setup: No archive found in caf\xc3\xa9.exe\nSetup: Go on?\nSetup: Go on?\n");
 }
 
 TEST_F(DriverTest, DataResourcesByNameOrNumber)

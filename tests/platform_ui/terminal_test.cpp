@@ -47,6 +47,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         {"\x1b[Cx\r", "typed: x", 0, nullptr}, // arrow right in a field does not move the focus
         // a label wraps at its blanks; Tab to the one-row notes, then arrow down scrolls them
         {"\x1b", "cancelled", 1, "wraps at its blanks"},
+        // texts are code page 1252 and the terminal UTF-8, both ways
+        {"\x1b", "cancelled", 1, "caf\xc3\xa9 label"},
+        {"\xc3\xa9\r", "typed: \xe9", 0, nullptr},
         {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
         // mnemonics: Alt and the letter anywhere, the letter alone away from a field
         {"ab\x1b" "c", "cancelled", 1, nullptr},

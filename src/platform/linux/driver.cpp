@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/linux/codepages.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/window_system.h"
 
@@ -383,7 +384,12 @@ static int MessageAnswer(UINT kind)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     (void)owner;
-    fprintf(stderr, "%s: %s\n", caption ? caption : "Message", text ? text : "");
+    char title[512], body[4096]; /* the module's texts are code page 1252; the terminal's UTF-8 */
+    if (AnsiToUtf8(caption ? caption : "Message", title, sizeof title) < 0)
+        QelCopyText(title, sizeof title, caption);
+    if (AnsiToUtf8(text ? text : "", body, sizeof body) < 0)
+        QelCopyText(body, sizeof body, text);
+    fprintf(stderr, "%s: %s\n", title, body);
     UINT kind = type & MB_TYPEMASK;
     return kind == MB_OK ? IDOK : MessageAnswer(kind);
 }

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/linux/codepages.h"
 #include "platform/linux/window_system.h"
 
 enum { SCREEN_SIZE = 65536 };
@@ -164,6 +165,16 @@ static const char *TakeLine(const char *text, int width, int wrap, int prefix, s
     return *p == '\n' ? p + 1 : *p ? p : 0;
 }
 
+/* Writes one character of code page 1252 (the module's texts) in UTF-8, the terminal's. */
+static void PutAnsi(char c)
+{
+    char one[2] = {c, 0}, utf8[8];
+    if ((unsigned char)c < 0x80 || AnsiToUtf8(one, utf8, sizeof utf8) < 0)
+        Put(&c, 1);
+    else
+        PutText(utf8);
+}
+
 /*
  * Writes a line in width cells, aligned (0 left, 1 centred, 2 right) and
  * padded with blanks, its mnemonic letter underlined; mask, when not 0,
@@ -177,7 +188,7 @@ static void PutCells(const struct Line *line, int width, int align, char mask)
     for (int i = 0; i < n; i++) {
         if (i == line->mark)
             PutText("\x1b[4m");
-        Put(mask ? &mask : &line->text[i], 1);
+        PutAnsi(mask ? mask : line->text[i]);
         if (i == line->mark)
             PutText("\x1b[24m");
     }
@@ -456,6 +467,25 @@ static ssize_t ReadSequence(unsigned char *sequence, size_t size)
     return (ssize_t)n;
 }
 
+/*
+ * A character the terminal sent in UTF-8, from its first byte on: typed in
+ * code page 1252, the module's; one the page lacks is not typed.
+ */
+static void TypeUtf8(HWND focus, unsigned char first)
+{
+    char sequence[5] = {(char)first, 0, 0, 0, 0};
+    int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    for (int i = 1; i < length; i++) {
+        struct pollfd more = {0, POLLIN, 0};
+        if (poll(&more, 1, 30) <= 0 || read(0, &sequence[i], 1) != 1)
+            return;
+    }
+    const char *p = sequence;
+    int c = UnicodeToCp1252(NextUtf8(&p));
+    if (c >= 0x20)
+        PostMessageA(focus, WM_CHAR, (WPARAM)c, 0);
+}
+
 /* Turns one key (or escape sequence) into the dialog's input. */
 static void TakeKey(HWND dialog, unsigned char key)
 {
@@ -488,6 +518,8 @@ static void TakeKey(HWND dialog, unsigned char key)
         QelDialogKey(dialog, VK_SPACE);
     else if ((key == 0x7F || key == 0x08) && focus)
         PostMessageA(focus, WM_CHAR, VK_BACK, 0);
+    else if (key >= 0x80 && focus)
+        TypeUtf8(focus, key);
     else if (key >= 0x20 && focus)
         PostMessageA(focus, WM_CHAR, key, 0);
 }
