@@ -95,12 +95,14 @@ TEST_F(CompressorTest, SolidStreamsOfManyEntries)
     files.push_back(std::vector<uint8_t>(300, 'a'));
     files.push_back(std::vector<uint8_t>(300, 'a')); /* opens with a repeat longer than it may code */
     for (int level : {1, 3, 5}) {
-        SCOPED_TRACE(level);
-        qel::Compressor compressor(level);
-        for (size_t i = 0; i < files.size(); i++) {
-            std::vector<uint8_t> packed = compressor.Compress(files[i].data(), files[i].size(), i != 0);
-            packed.resize((packed.size() + 15) / 16 * 16, 0);
-            ASSERT_EQ(Unpack(packed, (int32_t)files[i].size(), i != 0), files[i]) << "entry " << i;
+        for (bool goesOn : {false, true}) { /* tables left for the entries after, or not */
+            SCOPED_TRACE(testing::Message() << "level " << level << (goesOn ? ", going on" : ""));
+            qel::Compressor compressor(level, goesOn);
+            for (size_t i = 0; i < files.size(); i++) {
+                std::vector<uint8_t> packed = compressor.Compress(files[i].data(), files[i].size(), i != 0);
+                packed.resize((packed.size() + 15) / 16 * 16, 0);
+                ASSERT_EQ(Unpack(packed, (int32_t)files[i].size(), i != 0), files[i]) << "entry " << i;
+            }
         }
     }
 }
