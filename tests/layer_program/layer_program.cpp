@@ -270,6 +270,24 @@ static void Probes(void)
     }
 }
 
+/* A dialog without buttons, closed by its close box and then by Escape. */
+static INT_PTR CALLBACK CloserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static int commands;
+    if (message == WM_INITDIALOG) {
+        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    Say("no buttons: command %d, code %d, from a control %d", LOWORD(wParam), HIWORD(wParam), lParam != 0);
+    if (++commands == 1)
+        PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    else
+        EndDialog(dialog, 5);
+    return TRUE;
+}
+
 /* A dialog that asks the program to quit as it opens. */
 static INT_PTR CALLBACK QuitProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -324,6 +342,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     UINT_PTR timer = SetTimer(mainWindow, 7, 1000, 0);
     BOOL killed = KillTimer(mainWindow, 7);
     Say("a second timer: %d, killed %d, again %d", (int)timer, killed != 0, KillTimer(mainWindow, 7) != 0);
+    Say("a dialog without buttons returned %d", (int)DialogBoxParamA(instance, "Quitter", mainWindow, CloserProc, 0));
     result = DialogBoxParamA(instance, "Quitter", mainWindow, QuitProc, 0);
     MSG msg;
     int got = GetMessageA(&msg, 0, 0, 0);
