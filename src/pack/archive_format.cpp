@@ -49,10 +49,11 @@ Bytes BuildMarker()
     return Bytes(ArchiveMarker, ArchiveMarker + MARKER_SIZE);
 }
 
-Bytes BuildMainHeader(uint16_t flags, const Bytes &comment)
+Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed, uint8_t method)
 {
     Bytes out;
-    size_t commentBlock = comment.empty() ? 0 : COMMENT_HEADER_SIZE + comment.size();
+    const Bytes &data = method == MethodStored ? comment : packed;
+    size_t commentBlock = comment.empty() ? 0 : COMMENT_HEADER_SIZE + data.size();
     if (!comment.empty())
         flags |= MAIN_HAS_COMMENT;
     Put16(out, 0);
@@ -69,13 +70,13 @@ Bytes BuildMainHeader(uint16_t flags, const Bytes &comment)
     Put16(out, 0);
     out.push_back(BLOCK_COMMENT);
     Put16(out, 0);
-    Put16(out, uint32_t(COMMENT_HEADER_SIZE + comment.size()));
+    Put16(out, uint32_t(COMMENT_HEADER_SIZE + data.size()));
     Put16(out, uint32_t(comment.size()));
     out.push_back(UnpackVersion);
-    out.push_back(MethodStored);
+    out.push_back(method);
     Put16(out, DataCrc(comment.data(), comment.size()) & 0xFFFF);
     SealHeader(out, start, COMMENT_HEADER_SIZE);
-    out.insert(out.end(), comment.begin(), comment.end());
+    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 

@@ -48,9 +48,12 @@ uint16_t HeaderCheck(const uint8_t *header, size_t size);
 Bytes BuildMarker();
 
 /* The main header (flags as given, plus 0x0002 when comment is not empty)
-   followed by a stored comment block inside its headerSize.
-   Assumption: comment.size() <= MaxCommentSize. */
-Bytes BuildMainHeader(uint16_t flags, const Bytes &comment);
+   followed by the comment block inside its headerSize: the comment stored,
+   or with a compressed method, packed (its compressed form; the sizes and
+   the check value are the comment's own).
+   Assumption: comment.size() <= MaxCommentSize, packed no longer. */
+Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed = Bytes(),
+                      uint8_t method = MethodStored);
 
 /* A complete file header, name included, with its check value.
    Assumption: fields.name.size() <= MaxNameSize. */

@@ -1,5 +1,7 @@
 #include "pack/archive_writer.h"
 
+#include "pack/compressor.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -54,7 +56,17 @@ void ArchiveWriter::Begin(const Bytes &comment)
 {
     if (comment.size() > MaxCommentSize)
         throw WriteError("the comment is longer than " + std::to_string(MaxCommentSize) + " bytes");
-    Bytes marker = BuildMarker(), main = BuildMainHeader(MainFlags(), comment);
+    /* The comment is compressed like a non-solid entry of its own, and kept
+       that way only where it is smaller. */
+    Bytes packed;
+    uint8_t method = MethodStored;
+    if (options.level > 0 && !comment.empty()) {
+        Compressor compressor(options.level);
+        packed = compressor.Compress(comment.data(), comment.size(), false);
+        if (packed.size() < comment.size())
+            method = uint8_t(MethodStored + options.level);
+    }
+    Bytes marker = BuildMarker(), main = BuildMainHeader(MainFlags(), comment, packed, method);
     if (volumes && size + marker.size() + main.size() > limit)
         throw VolumeSizeError("the first volume cannot hold the start of the archive in " +
                               std::to_string(limit) + " bytes");

@@ -211,8 +211,8 @@ def entries_of(data):
 
 
 def compressed_comment(qel, module, work):
-    """A comment may be compressed although our writer stores it: the packed
-    data of a compressed entry, moved into a comment block, reads back."""
+    """A compressed comment reads back: the one qel a -z writes, and the packed
+    data of a compressed entry moved into a comment block by hand."""
     script = "".join("Message \"step %d of the install\"\nCopy *.* \"%%TARGET%%\\part%d\"\n"
                      % (i, i % 7) for i in range(800)).encode()
     with open(os.path.join(work, "script.txt"), "wb") as f:
@@ -239,13 +239,18 @@ def compressed_comment(qel, module, work):
     with open(archive, "wb") as f:
         f.write(ref.MARKER + header + comment + packed + data[rest[0][0]:])
     listed = run([qel, "l", archive])
-    expect(listed.returncode == 0 and "Comment %d bytes" % len(packed) in listed.stdout
+    expect(listed.returncode == 0 and "Comment %d bytes, packed %d" % (len(script), len(packed)) in listed.stdout
            and " five" in listed.stdout, "qel does not list the crafted archive:\n" + listed.stdout)
+    written = os.path.join(work, "written.qel")
+    expect(run([qel, "a", "-m5", "-z", "script.txt", written, "five"], cwd=work).returncode == 0, "qel a -z")
+    with open(written, "rb") as f:
+        expect(f.read()[7 + 13 + 10] == 0x35, "qel a -m5 -z stored a comment that compresses")
     out = os.path.join(work, "comment.out")
-    code, err, stats = read_back(work, archive, ["--comment", out])
-    expect(code == 0, "the reader failed:\n" + err)
-    with open(out, "rb") as f:
-        expect(f.read() == script, "the compressed comment differs")
+    for packed_archive in (archive, written):
+        code, err, stats = read_back(work, packed_archive, ["--comment", out])
+        expect(code == 0, "the reader failed:\n" + err)
+        with open(out, "rb") as f:
+            expect(f.read() == script, "the compressed comment differs")
     with open(os.path.join(work, "out", "five"), "rb") as f:
         expect(f.read() == b"12345", "the entry behind the comment differs")
     return 0

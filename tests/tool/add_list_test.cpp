@@ -78,6 +78,36 @@ TEST(AddList, ListsEveryEntryWithItsFields)
     EXPECT_LT(list.out.find(" tree\\sub\n"), list.out.find(" tree\\sub\\a.txt"));
 }
 
+/* A comment is compressed at the archive's level where that makes it
+   smaller, stored otherwise (and always at -m0), and reads back the same. */
+TEST(AddList, CompressesTheCommentWhereThatIsSmaller)
+{
+    TempDir t;
+    MakeFolders(t / "tree");
+    WriteFile(t / "tree/a.txt", "a\n");
+    std::string script = "Setup\n{\n";
+    for (int i = 0; i < 60; i++)
+        script += "SetText $101, \"line " + std::to_string(i) + " of the licence text\"\n";
+    script += "}\n";
+    WriteFile(t / "long.txt", script);
+    WriteFile(t / "short.txt", "Setup\n");
+    struct Case {
+        const char *level, *comment;
+        bool packed;
+    } cases[] = {{"-m3", "long.txt", true}, {"-m5", "long.txt", true}, {"-m0", "long.txt", false},
+                 {"-m3", "short.txt", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " " + c.comment);
+        ASSERT_EQ(RunQel({"a", c.level, "-z", c.comment, "x.qel", "tree"}, t.path()).exitCode, 0);
+        RunResult list = RunQel({"l", "x.qel"}, t.path());
+        std::string shown = "Comment " + std::to_string(ReadFile(t / c.comment).size()) + " bytes";
+        shown += c.packed ? std::string(", packed ") : std::string("\n");
+        EXPECT_NE(list.out.find(shown), std::string::npos) << list.out;
+        std::string method = std::string("(m") + c.level[2] + ")";
+        EXPECT_EQ(list.out.find(method) != std::string::npos, c.packed) << list.out;
+    }
+}
+
 /* Bytes that do not compress. */
 std::string Noise(size_t size, uint32_t seed)
 {

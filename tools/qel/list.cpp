@@ -58,6 +58,20 @@ static std::string Ratio(uint64_t packed, uint64_t unpacked)
     return text;
 }
 
+/* The comment's size, and its packed size and method when compressed. */
+static void PrintComment()
+{
+    unsigned packed = unsigned(mainHeader.headerSize - MAIN_HEADER_SIZE - COMMENT_HEADER_SIZE);
+    uint8_t header[COMMENT_HEADER_SIZE];
+    SeekStream(ArchiveStream, archiveOffset + MARKER_SIZE + MAIN_HEADER_SIZE, SEEK_FROM_START);
+    if (ReadBytes(ArchiveStream, header, COMMENT_HEADER_SIZE) != COMMENT_HEADER_SIZE || header[10] == 0x30) {
+        std::printf("Comment %u bytes\n", packed);
+        return;
+    }
+    std::printf("Comment %u bytes, packed %u (m%d)\n", unsigned(header[7] | header[8] << 8), packed,
+                header[10] - 0x30);
+}
+
 int RunList(const Arguments &args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -74,7 +88,7 @@ int RunList(const Arguments &args)
     std::printf("Archive %s%s%s\n", args[0].c_str(), solidArchive ? ", solid" : "",
                 mainHeader.flags & MAIN_VOLUME ? ", volume" : "");
     if (archiveHasComment && mainHeader.headerSize > MAIN_HEADER_SIZE)
-        std::printf("Comment %u bytes\n", unsigned(mainHeader.headerSize - MAIN_HEADER_SIZE - COMMENT_HEADER_SIZE));
+        PrintComment();
     std::printf("%10s %10s %5s %-19s %-6s %-8s %-5s %-5s %s\n", "Size", "Packed", "Ratio",
                 "Date and time", "Attr", "CRC-32", "Meth", "Flags", "Name");
 
