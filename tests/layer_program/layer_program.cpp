@@ -86,7 +86,8 @@ static void NextAction(void)
     case 2:
         if (!secondDialog)
             return;
-        Say("Second: setting the field's text");
+        Say("Second: setting the field's text, twice");
+        SetDlgItemTextA(secondDialog, ID_FIELD, "abc");
         SetDlgItemTextA(secondDialog, ID_FIELD, "abc");
         Say("Second: setting the notes");
         SetDlgItemTextA(secondDialog, ID_NOTES, "line one\r\nline two");
@@ -178,6 +179,8 @@ static INT_PTR CALLBACK SecondProc(HWND dialog, UINT message, WPARAM wParam, LPA
         secondDialog = dialog;
         Say("Second: init with %d, owned by First: %d", (int)lParam, GetParent(dialog) == firstDialog);
         Say("First enabled while Second runs: %d", IsWindowEnabled(firstDialog) != 0);
+        Say("Second: setting the field's text while initialising");
+        SetDlgItemTextA(dialog, ID_FIELD, "");
         return TRUE;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == ID_NOTES) {
