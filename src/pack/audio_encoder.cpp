@@ -53,15 +53,11 @@ uint8_t EncodeAudioByte(AudioState &state, uint32_t channel, uint8_t byte)
     int32_t value = predicted - (int32_t)code;
     int32_t d = (int32_t)(int8_t)(uint8_t)code * 8;
     int32_t cross = state.crossDelta;
+    AudioLanes low = {c.delta1, -c.delta1, c.delta2, -c.delta2}; /* d + D as d - (-D) */
+    AudioLanes high = {c.delta3, -c.delta3, c.delta4, -c.delta4};
     c.errorSum[0] += Magnitude(d);
-    c.errorSum[1] += Magnitude(d - c.delta1);
-    c.errorSum[2] += Magnitude(d + c.delta1);
-    c.errorSum[3] += Magnitude(d - c.delta2);
-    c.errorSum[4] += Magnitude(d + c.delta2);
-    c.errorSum[5] += Magnitude(d - c.delta3);
-    c.errorSum[6] += Magnitude(d + c.delta3);
-    c.errorSum[7] += Magnitude(d - c.delta4);
-    c.errorSum[8] += Magnitude(d + c.delta4);
+    AddMagnitudes(c.errorSum + 1, d, &low);
+    AddMagnitudes(c.errorSum + 5, d, &high);
     c.errorSum[9] += Magnitude(d - cross);
     c.errorSum[10] += Magnitude(d + cross);
     c.prevDelta = (int32_t)(int8_t)(uint8_t)((value & 0xFF) - (c.lastValue & 0xFF));

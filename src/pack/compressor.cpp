@@ -64,6 +64,7 @@ private:
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     bool SampleAudio(uint32_t start, uint32_t stop);
+    double SampledAudioBits(const uint8_t *data, uint32_t size, uint32_t channels);
     void SwitchTables(BitWriter &w);
     void CoverEverySymbol(const LzFrequencies &f, uint8_t *lengths);
     void FlushLz(BitWriter &w);
@@ -88,6 +89,7 @@ private:
     bool headerOpens = false; /* the next header needs no table switch before it */
     std::vector<Token> pending;
     uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
+    uint32_t sampledChannels = 0; /* of the last segment SampleAudio took, 0 after LZ */
 };
 
 void CompressorState::ResetStream()
@@ -96,6 +98,7 @@ void CompressorState::ResetStream()
     finder.Forget();
     ring = RingState();
     audio.Reset();
+    sampledChannels = 0;
     currentChannel = 0;
     mode = MODE_NONE;
     channelCount = 1;
@@ -221,35 +224,50 @@ static uint32_t RepeatedStrings(const uint8_t *data, uint32_t size)
 bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
 {
     uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
+    audioChannels = 0;
     if (stop - start < 4096)
         return false;
     const uint8_t *data = buf.data() + start;
-    uint32_t counts[4 * 256] = {0};
+    uint32_t counts[256] = {0};
     for (uint32_t i = 0; i < size; i++)
         counts[data[i]]++;
     double plain = EntropyBits(counts, 256);
-    if (plain < 6.0 * size || RepeatedStrings(data, size) > size / 32)
+    if (plain < 6.0 * size || RepeatedStrings(data, size) > size / 32) {
+        sampledChannels = 0;
         return false;
+    }
     double best = plain * 0.9;
-    audioChannels = 0;
+    /* audio mostly goes on as it was: its channel count alone is tried first */
+    if (sampledChannels != 0 && SampledAudioBits(data, size, sampledChannels) < best) {
+        audioChannels = sampledChannels;
+        return true;
+    }
     for (uint32_t c = 1; c <= 4; c++) {
-        AudioState copy = audio;
-        memset(counts, 0, sizeof counts);
-        uint32_t channel = currentChannel >= c ? 0 : currentChannel;
-        for (uint32_t i = 0; i < size; i++) {
-            counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
-            if (++channel == c)
-                channel = 0;
-        }
-        double bits = 0;
-        for (uint32_t k = 0; k < c; k++)
-            bits += EntropyBits(counts + k * 256, 256);
+        double bits = SampledAudioBits(data, size, c);
         if (bits < best) {
             best = bits;
             audioChannels = c;
         }
     }
+    sampledChannels = audioChannels;
     return audioChannels != 0;
+}
+
+/* Bits of an ideal code of the predictor's codes of data over channels. */
+double CompressorState::SampledAudioBits(const uint8_t *data, uint32_t size, uint32_t channels)
+{
+    AudioState copy = audio;
+    uint32_t counts[4 * 256] = {0};
+    uint32_t channel = currentChannel >= channels ? 0 : currentChannel;
+    for (uint32_t i = 0; i < size; i++) {
+        counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
+        if (++channel == channels)
+            channel = 0;
+    }
+    double bits = 0;
+    for (uint32_t k = 0; k < channels; k++)
+        bits += EntropyBits(counts + k * 256, 256);
+    return bits;
 }
 
 /* The code that makes the decoder read a new header, unless this header
