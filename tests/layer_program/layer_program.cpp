@@ -14,7 +14,7 @@
 
 static HWND mainWindow;
 static HWND firstDialog, secondDialog;
-static int step, ticks, idles, cancels, tabs;
+static int step, ticks, idles, cancels, tabs, arrowsSent;
 static int destroySeen;
 static int dialogColours; /* WM_CTLCOLORDLG messages the first dialog got for itself */
 
@@ -39,6 +39,16 @@ static void Say(const char *format, ...)
     va_end(args);
     fputc('\n', stdout);
     fflush(stdout);
+}
+
+/* The identifier of the first dialog's control that has the focus, 0 for none of them. */
+static int FocusId(HWND dialog)
+{
+    static const int ids[] = {ID_AGREE, ID_TRI, ID_OPEN, IDOK, IDCANCEL, ID_LOCKED, ID_PLAIN, ID_LABEL, ID_FRAME};
+    for (unsigned i = 0; i < sizeof ids / sizeof *ids; i++)
+        if (GetFocus() == GetDlgItem(dialog, ids[i]))
+            return ids[i];
+    return 0;
 }
 
 /* One action per timer tick, each for the dialog that is open at that point. */
@@ -152,19 +162,31 @@ static void NextAction(void)
         EnableWindow(GetDlgItem(secondDialog, IDCANCEL), FALSE);
         PostMessageA(GetDlgItem(secondDialog, ID_FIELD), WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 10:
+    case 10: { /* the arrow keys, one a tick, from the control that has the focus again */
+        static const WPARAM arrows[] = {VK_DOWN, VK_RIGHT, VK_UP, VK_UP, VK_LEFT, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_UP, VK_UP};
         if (secondDialog)
             return;
+        int id = FocusId(firstDialog);
+        if (arrowsSent == 0)
+            Say("First: after Second the focus is on %d", id);
+        else
+            Say("First: after arrow %d the focus is on %d", arrowsSent, id);
+        if (arrowsSent == sizeof arrows / sizeof *arrows)
+            break;
+        PostMessageA(GetFocus(), WM_KEYDOWN, arrows[arrowsSent++], 0);
+        return;
+    }
+    case 11:
         Say("First: the close box with Cancel disabled");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), FALSE);
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    case 11:
+    case 12:
         Say("First: Escape with Cancel enabled again");
         EnableWindow(GetDlgItem(firstDialog, IDCANCEL), TRUE);
         PostMessageA(firstDialog, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
-    case 12:
+    case 13:
         PostMessageA(firstDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     default:

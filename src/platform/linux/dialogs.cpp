@@ -62,6 +62,49 @@ static void FocusControl(HWND control)
         w->selectAll = 1;
 }
 
+/* Non-zero when the control can take the focus by an arrow key: visible and enabled. */
+static int Reachable(HWND control)
+{
+    struct QelWindow *w = QelWindowOf(control);
+    return w && w->visible && !(w->style & WS_DISABLED);
+}
+
+/*
+ * The control an arrow key moves the focus to: the next (or previous) one
+ * that can take it within the focused control's group, the controls from
+ * one with WS_GROUP up to the next with it, round to the group's start.
+ */
+static HWND NextInGroup(HWND dialog, HWND from, int previous)
+{
+    HWND start = QelFirstChild(dialog), end = 0;
+    for (HWND c = QelFirstChild(dialog); c && c != from; c = QelNextChild(dialog, c))
+        if (QelWindowOf(c)->style & WS_GROUP)
+            start = c;
+    if (from != start && (QelWindowOf(from)->style & WS_GROUP))
+        start = from;
+    for (HWND c = QelNextChild(dialog, start); c && !end; c = QelNextChild(dialog, c))
+        if (QelWindowOf(c)->style & WS_GROUP)
+            end = c;
+    HWND found = 0, last = 0;
+    int passed = 0;
+    for (HWND c = start; c && c != end; c = QelNextChild(dialog, c)) {
+        if (c == from) {
+            passed = 1;
+            if (previous && last)
+                return last;
+            continue;
+        }
+        if (!Reachable(c))
+            continue;
+        if (!previous && passed)
+            return c;
+        if (!found)
+            found = c; /* the first, where going on wraps to */
+        last = c;      /* the last, where going back wraps to */
+    }
+    return previous ? last : found;
+}
+
 /* The identifier Enter presses: a focused push button, the default button, or IDOK. */
 static int DefaultId(HWND dialog)
 {
@@ -103,6 +146,18 @@ static void DialogKey(HWND dialog, int key)
             FocusControl(next);
         return;
     }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: /* an edit field keeps the arrows; elsewhere they move within the group */
+        if (f && f->kind != KIND_EDIT) {
+            HWND next = NextInGroup(dialog, focus, key == VK_LEFT || key == VK_UP);
+            if (next)
+                FocusControl(next);
+        } else if (f) {
+            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, 0);
+        }
+        return;
     case VK_SPACE:
         if (f && f->kind == KIND_BUTTON)
             SendMessageA(focus, BM_CLICK, 0, 0);
