@@ -99,6 +99,14 @@ static void NextAction(void)
         Say("Second: setting the field's text, twice");
         SetDlgItemTextA(secondDialog, ID_FIELD, "abc");
         SetDlgItemTextA(secondDialog, ID_FIELD, "abc");
+        {
+            char small[3];
+            int got = GetDlgItemTextA(secondDialog, ID_FIELD, small, sizeof small);
+            Say("Second: the field's text read into 3 bytes: \"%s\" (%d)", small, got);
+            LONG_PTR before = SetWindowLongPtrA(secondDialog, GWLP_USERDATA, 42);
+            LONG_PTR replaced = SetWindowLongPtrA(secondDialog, GWLP_USERDATA, 0);
+            Say("Second: user data first %d, then %d", (int)before, (int)replaced);
+        }
         Say("Second: setting the notes");
         SetDlgItemTextA(secondDialog, ID_NOTES, "line one\r\nline two");
         Say("Second: typing into the field");
