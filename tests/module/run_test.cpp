@@ -5,6 +5,8 @@
  */
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -22,31 +24,6 @@ namespace {
 std::string BinaryDir()
 {
     return QEL_BUILD_DIR;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool Exists(const std::string &path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-int Shell(const std::string &command)
-{
-    int status = system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /* One installer in a folder of its own: a payload, a script, the joined

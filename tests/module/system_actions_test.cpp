@@ -5,6 +5,8 @@
  */
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -23,20 +25,6 @@
 #include "ui/system_actions.h"
 
 namespace {
-
-bool Exists(const std::string &path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /* Runs one command routine on a line, as the interpreter would. */
 void Command(void (*routine)(BlockContext *), const char *line)

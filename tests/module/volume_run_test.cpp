@@ -5,6 +5,8 @@
  */
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -15,42 +17,10 @@
 
 namespace {
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-int Shell(const std::string &command)
-{
-    int status = system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 long SizeOf(const std::string &path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
-}
-
-/* Deterministic bytes that do not compress. */
-std::string Noise(size_t size, uint32_t seed)
-{
-    std::string out(size, '\0');
-    for (size_t i = 0; i < size; i++) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        out[i] = char(seed >> 11);
-    }
-    return out;
 }
 
 const char password[] = "volsecret";

@@ -44,10 +44,3 @@ void Sandbox::WriteFile(const std::string &relative, const std::string &text, bo
         chmod(path.c_str(), 0755);
 }
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
+
 class Sandbox : public ::testing::Test {
 protected:
     std::string root;
@@ -28,6 +30,5 @@ protected:
 };
 
 /* The whole content of a file, or "" when it cannot be read. */
-std::string ReadFile(const std::string &path);
 
 #endif

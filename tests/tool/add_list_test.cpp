@@ -108,19 +108,6 @@ TEST(AddList, CompressesTheCommentWhereThatIsSmaller)
     }
 }
 
-/* Bytes that do not compress. */
-std::string Noise(size_t size, uint32_t seed)
-{
-    std::string out(size, '\0');
-    for (char &c : out) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        c = char(seed >> 11);
-    }
-    return out;
-}
-
 /* At every level, a file that would not shrink is stored and one that does
    is compressed with that level's method. */
 TEST(AddList, EachLevelStoresWhatDoesNotShrink)

@@ -64,19 +64,6 @@ TempDir::~TempDir()
     fs::remove_all(root, ignored);
 }
 
-void WriteFile(const std::string &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void MakeFolders(const std::string &path)
 {
     fs::create_directories(path);

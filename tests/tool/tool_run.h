@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 struct RunResult {
     int exitCode;
     std::string out; /* stdout and stderr together */
@@ -29,8 +31,6 @@ private:
     std::string root;
 };
 
-void WriteFile(const std::string &path, const std::string &content);
-std::string ReadFile(const std::string &path);
 void MakeFolders(const std::string &path);
 
 /* Every path below root (relative, sorted), folders ending in '/'. */

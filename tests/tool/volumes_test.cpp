@@ -14,19 +14,6 @@
 
 namespace {
 
-/* Deterministic bytes that do not compress. */
-std::string Noise(size_t size, uint32_t seed)
-{
-    std::string out(size, '\0');
-    for (size_t i = 0; i < size; i++) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        out[i] = char(seed >> 11);
-    }
-    return out;
-}
-
 /* Text and noise of varied sizes, an empty folder, a tiny and an empty file. */
 void MakeTree(const TempDir &dir)
 {
