@@ -275,6 +275,11 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     char text[64];
     GetDlgItemTextA(dialog, ID_FIELD, text, sizeof text);
+    /* busy for a while, as an extraction is, showing its progress in a label */
+    SetDlgItemTextA(dialog, ID_HINT, "busy with the first part");
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 150;) {
+    }
+    SetDlgItemTextA(dialog, ID_HINT, "busy with the second part");
     EndDialog(dialog, LOWORD(wParam));
     Say(LOWORD(wParam) == IDOK ? "typed: %s" : "cancelled", text);
     return TRUE;

@@ -165,7 +165,10 @@ LRESULT QelStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         QelPaintWindow(window);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_SETTEXT)
+        QelTerminalShowChange(); /* a label shows its new text at once, as the platform's does */
+    return result;
 }
 
 /* A dialog's default handling of what its own procedure left alone. */

@@ -24,6 +24,8 @@ static char screen[SCREEN_SIZE];
 static int screenUsed;
 static int rawMode;
 static struct termios savedMode;
+static int sessionStarted; /* the dialogs are drawn here, not answered by the driver */
+static DWORD lastRender;
 
 /* Non-zero when both standard input and output are a usable terminal. */
 int QelTerminalAvailable(void)
@@ -525,6 +527,20 @@ static void TakeKey(HWND dialog, unsigned char key)
 }
 
 /*
+ * A label's text changed: while the program is busy (extracting, say) no
+ * loop waits to draw it, so the screen is drawn now, at most ten times a
+ * second. Only once the terminal shows the dialogs.
+ */
+void QelTerminalShowChange(void)
+{
+    if (!sessionStarted || QelNow() - lastRender < 100)
+        return;
+    Render();
+    RestoreTerminal();
+    lastRender = QelNow();
+}
+
+/*
  * A loop waits on the terminal: draw, then wait for a key until the next
  * timer falls due. With nothing to wait for the run cannot go on.
  */
@@ -532,7 +548,9 @@ void QelTerminalWait(HWND dialog)
 {
     if (!dialog && !QelHasTimers())
         QelNeedAnswer(dialog);
+    sessionStarted = 1;
     Render();
+    lastRender = QelNow();
     int found;
     DWORD now = QelNow(), due = QelNextTimerDue(now, &found);
     int timeout = found ? (int)(due - now) : -1;

@@ -192,6 +192,7 @@ void QelNeedAnswer(HWND dialog);                   /* [[noreturn]] in effect: en
 /* terminal.cpp: the interactive renderer */
 int QelTerminalAvailable(void);
 void QelTerminalWait(HWND dialog);
+void QelTerminalShowChange(void);                  /* a label changed while no loop waits */
 
 /* text helpers */
 int QelCompareNoCase(const char *a, const char *b);
