@@ -50,6 +50,8 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         // texts are code page 1252 and the terminal UTF-8, both ways
         {"\x1b", "cancelled", 1, "caf\xc3\xa9 label"},
         {"\xc3\xa9\r", "typed: \xe9", 0, nullptr},
+        // Shift and Tab go back, round from the field to Cancel
+        {"ab\x1b[Z\r", "cancelled", 1, nullptr},
         // a label set while the program is busy shows at once
         {"\r", "typed: ", 0, "busy with the second part"},
         {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},

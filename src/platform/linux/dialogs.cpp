@@ -53,6 +53,19 @@ static HWND NextTabStop(HWND dialog, HWND from)
     return 0;
 }
 
+/* The control before `from` (or the last) that takes the focus; wraps. */
+static HWND PreviousTabStop(HWND dialog, HWND from)
+{
+    HWND before = 0, last = 0;
+    for (HWND c = QelFirstChild(dialog); c; c = QelNextChild(dialog, c)) {
+        if (c == from)
+            before = last;
+        if (TakesFocus(c))
+            last = c;
+    }
+    return before ? before : last;
+}
+
 /* Gives a control the focus; an edit field reached this way selects its text. */
 static void FocusControl(HWND control)
 {
@@ -120,8 +133,8 @@ static int DefaultId(HWND dialog)
     return IDOK;
 }
 
-/* The dialog's answer to a key: Enter, Escape, Tab and Space. */
-static void DialogKey(HWND dialog, int key)
+/* The dialog's answer to a key: Enter, Escape, Tab (back with Shift), Space and the arrows. */
+static void DialogKey(HWND dialog, int key, int shift)
 {
     HWND focus = GetFocus();
     struct QelWindow *f = InDialog(dialog, focus) ? QelWindowOf(focus) : 0;
@@ -141,7 +154,7 @@ static void DialogKey(HWND dialog, int key)
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
         return;
     case VK_TAB: {
-        HWND next = NextTabStop(dialog, focus);
+        HWND next = shift ? PreviousTabStop(dialog, InDialog(dialog, focus) ? focus : 0) : NextTabStop(dialog, focus);
         if (next)
             FocusControl(next);
         return;
@@ -176,6 +189,12 @@ void QelDialogKey(HWND dialog, int key)
 {
     HWND focus = GetFocus();
     PostMessageA(InDialog(dialog, focus) ? focus : dialog, WM_KEYDOWN, (WPARAM)key, 0);
+}
+
+void QelDialogShiftKey(HWND dialog, int key)
+{
+    HWND focus = GetFocus();
+    PostMessageA(InDialog(dialog, focus) ? focus : dialog, WM_KEYDOWN, (WPARAM)key, QEL_KEY_SHIFT);
 }
 
 static int UpperAscii(int c)
@@ -250,7 +269,7 @@ static int DialogMessage(HWND dialog, const MSG *msg)
     }
     if (msg->message != WM_KEYDOWN)
         return 0;
-    DialogKey(dialog, (int)msg->wParam);
+    DialogKey(dialog, (int)msg->wParam, (msg->lParam & QEL_KEY_SHIFT) != 0);
     return 1;
 }
 

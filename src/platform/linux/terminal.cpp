@@ -503,6 +503,10 @@ static void TakeKey(HWND dialog, unsigned char key)
             PostMessageA(focus ? focus : dialog, WM_SYSCHAR, sequence[0], 0);
             return;
         }
+        if (n == 2 && sequence[0] == '[' && sequence[1] == 'Z') { /* Shift and Tab */
+            QelDialogShiftKey(dialog, VK_TAB);
+            return;
+        }
         struct QelWindow *f = QelWindowOf(focus);
         int field = f && f->kind == KIND_EDIT ? ((f->style & ES_MULTILINE) ? 2 : 1) : 0;
         int mapped = SequenceKey(sequence, n, field);

@@ -167,6 +167,9 @@ void QelResetGdi(void);
 extern HWND qelModalStack[MODAL_DEPTH];
 extern int qelModalDepth;
 void QelDialogKey(HWND dialog, int key);          /* Enter, Escape, Tab, Space */
+void QelDialogShiftKey(HWND dialog, int key);     /* the same with Shift held */
+/* The renderer's Shift, in a bit of the WM_KEYDOWN lParam that Windows leaves unused. */
+enum { QEL_KEY_SHIFT = 0x02000000 };
 void QelTemplateName(LPCSTR name, char *out, int size); /* "#12" for a numbered one */
 
 /* Private messages of the layer, posted by the driver and the renderer. */
