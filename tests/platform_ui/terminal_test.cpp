@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 namespace {
@@ -26,6 +27,20 @@ bool ReadUntil(int terminal, std::string &seen, const std::string &until)
         seen.append(buffer, static_cast<size_t>(n));
     }
     return true;
+}
+
+// The row of the last cursor move before the first place where text shows, or -1.
+int RowBefore(const std::string &seen, const std::string &text)
+{
+    size_t at = seen.find(text);
+    if (at == std::string::npos)
+        return -1;
+    std::string before = seen.substr(0, at);
+    std::regex move("\x1b\\[(\\d+);(\\d+)H");
+    int row = -1;
+    for (std::sregex_iterator m(before.begin(), before.end(), move), end; m != end; ++m)
+        row = std::stoi((*m)[1]);
+    return row;
 }
 
 TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
@@ -78,6 +93,8 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         if (ReadUntil(terminal, seen, "<OK>")) {
             EXPECT_NE(seen.find(" Second "), std::string::npos); // the title bar
             EXPECT_NE(seen.find("[\x1b[4mC\x1b[24mancel]"), std::string::npos); // its mnemonic underlined
+            // OK is a dialog unit above Cancel: both go to the nearest row
+            EXPECT_EQ(RowBefore(seen, "<OK>"), RowBefore(seen, "[\x1b[4mC"));
             EXPECT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
             answered = ReadUntil(terminal, seen, c.printed);
         }

@@ -284,10 +284,40 @@ static int ScrollTop(struct QelWindow *c, int width, int height)
     return c->scrollTop;
 }
 
+/*
+ * Where a control lies in cells, from the dialog's face: a cell is four
+ * dialog units across and eight down, and each edge goes to the nearest
+ * cell line, so that controls a unit or two apart still line up. At least
+ * one cell each way.
+ */
+struct Place {
+    int row, column, width, height;
+};
+
+static int NearestCell(int units, int perCell)
+{
+    return (units + perCell / 2) / perCell;
+}
+
+static struct Place PlaceOf(const struct QelWindow *c)
+{
+    struct Place at;
+    at.row = NearestCell(c->y, 8);
+    at.column = NearestCell(c->x, 4);
+    at.height = NearestCell(c->y + c->cy, 8) - at.row;
+    at.width = NearestCell(c->x + c->cx, 4) - at.column;
+    if (at.height < 1)
+        at.height = 1;
+    if (at.width < 1)
+        at.width = 1;
+    return at;
+}
+
 /* The cell of a field's caret from the field's top left corner; 0 when it is scrolled out of view. */
 static int CaretCell(struct QelWindow *f, int *row, int *column)
 {
-    int width = f->cx / 4 > 1 ? f->cx / 4 : 1, height = f->cy / 8 > 1 ? f->cy / 8 : 1;
+    struct Place at = PlaceOf(f);
+    int width = at.width, height = at.height;
     *row = 0;
     if (f->style & ES_MULTILINE) {
         int lines;
@@ -302,8 +332,8 @@ static int CaretCell(struct QelWindow *f, int *row, int *column)
 
 static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
 {
-    int row = top + c->y / 8, column = left + c->x / 4;
-    int width = c->cx / 4 > 0 ? c->cx / 4 : 1, height = c->cy / 8 > 0 ? c->cy / 8 : 1;
+    struct Place at = PlaceOf(c);
+    int row = top + at.row, column = left + at.column, width = at.width, height = at.height;
     COLORREF text = (c->style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : c->paints ? c->textColour : 0;
     COLORREF back = Background(c);
     int focused = (HWND)c == focus;
@@ -343,7 +373,7 @@ static void DrawControl(struct QelWindow *c, int top, int left, HWND focus)
 static void DrawDialog(HWND dialog, int rows, int columns)
 {
     struct QelWindow *d = QelWindowOf(dialog);
-    int width = d->cx / 4 + 2, height = d->cy / 8 + 2;
+    int width = NearestCell(d->cx, 4) + 2, height = NearestCell(d->cy, 8) + 2;
     int top = (rows - height) / 2, left = (columns - width) / 2;
     if (top < 0)
         top = 0;
@@ -372,7 +402,7 @@ static void DrawDialog(HWND dialog, int rows, int columns)
     if (f && f->kind == KIND_EDIT && f->parent == dialog) {
         int row, column;
         if (CaretCell(f, &row, &column)) {
-            MoveTo(top + 1 + f->y / 8 + row, left + 1 + f->x / 4 + column);
+            MoveTo(top + 1 + PlaceOf(f).row + row, left + 1 + PlaceOf(f).column + column);
             PutText("\x1b[?25h");
         } else {
             PutText("\x1b[?25l");
@@ -442,7 +472,7 @@ static int SequenceKey(const unsigned char *sequence, ssize_t n, int field)
 /* Scrolls a multi-line field's view by a line or a page; drawing keeps it inside the text. */
 static void ScrollField(struct QelWindow *f, int key)
 {
-    int page = f->cy / 8 > 1 ? f->cy / 8 : 1;
+    int page = PlaceOf(f).height;
     f->scrollTop += key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
     if (f->scrollTop < 0)
         f->scrollTop = 0;
