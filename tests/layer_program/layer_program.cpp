@@ -335,6 +335,19 @@ static INT_PTR CALLBACK QuitProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return message == WM_INITDIALOG;
 }
 
+/* A dialog whose owner goes away as it opens: the owner's destruction takes
+   the dialog with it before it is ever shown. */
+static HWND ownerToDestroy;
+static INT_PTR CALLBACK OrphanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)wParam, (void)lParam;
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    DestroyWindow(ownerToDestroy);
+    Say("owner destroyed in WM_INITDIALOG: the dialog is still a window %d", IsWindow(dialog) != 0);
+    return TRUE;
+}
+
 static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -381,6 +394,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     BOOL killed = KillTimer(mainWindow, 7);
     Say("a second timer: %d, killed %d, again %d", (int)timer, killed != 0, KillTimer(mainWindow, 7) != 0);
     Say("a dialog without buttons returned %d", (int)DialogBoxParamA(instance, "Quitter", mainWindow, CloserProc, 0));
+    ownerToDestroy = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
+    Say("a dialog whose owner is destroyed as it opens returns %d",
+        (int)DialogBoxParamA(instance, "Quitter", ownerToDestroy, OrphanProc, 0));
     result = DialogBoxParamA(instance, "Quitter", mainWindow, QuitProc, 0);
     MSG msg;
     int got = GetMessageA(&msg, 0, 0, 0);

@@ -317,7 +317,8 @@ static void PopModal(HWND dialog)
 
 /*
  * Shows a modal dialog from the named template and returns what EndDialog
- * was given, or -1 when there is no such template or no room for it.
+ * was given, or -1 when there is no such template or no room for it, or
+ * when the dialog was destroyed before it was shown.
  */
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM param)
 {
@@ -339,7 +340,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     qelModalStack[qelModalDepth++] = dialog;
     HWND first = NextTabStop(dialog, 0);
     LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param);
-    if (QelWindowOf(dialog) && d->order == order && !d->ended) {
+    /* destroyed before it was ever shown (its owner went away): not created */
+    int created = QelWindowOf(dialog) && d->order == order;
+    if (created && !d->ended) {
         d->visible = 1;
         QelInvalidate(dialog, 1);
         if (focusDefault && QelWindowOf(first))
@@ -348,7 +351,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     }
     int alive = QelWindowOf(dialog) && d->order == order;
     /* a loop left for a quit message, with no EndDialog, gives IDOK as the platform's does */
-    INT_PTR result = !alive ? 0 : d->ended ? d->result : IDOK;
+    INT_PTR result = !created ? -1 : !alive ? 0 : d->ended ? d->result : IDOK;
     PopModal(dialog);
     if (disabledOwner && QelWindowOf(owner))
         EnableWindow(owner, TRUE);
