@@ -102,6 +102,11 @@ TEST(ModuleRun, ExitStatusOfARun)
         {"cannot-create", unattended, "dialog CannotCreate\npress 1\n", false, true, 1},
         {"abort-in-message", "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:$1\n{\nAbort\n}\n",
          "dialog CrcError\npress 1\n", true, false, 255},
+        /* Cancel in the script's own first dialog: nothing installed, and the
+           caller must not read success */
+        {"abort-in-script-dialog", "Setup\n{\nOpenDialog Welcome\nSetDestination inst\nInclude *.*\nExtract\n}\n"
+                                   "Welcome:$2\n{\nAbort\n}\n",
+         "dialog Welcome\npress 2\n", false, false, 255},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +125,9 @@ TEST(ModuleRun, ExitStatusOfARun)
         EXPECT_EQ(installer.Run(c.answers), c.code) << ReadFile(installer.dir + "/err.txt");
         if (c.code == 0) {
             EXPECT_EQ(installer.Installed("readme.txt"), "installed by the module\n");
+        }
+        if (std::string(c.name) == "abort-in-script-dialog") {
+            EXPECT_FALSE(Exists(installer.dir + "/inst/readme.txt")) << "nothing after the Abort runs";
         }
     }
 }
