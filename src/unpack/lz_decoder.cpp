@@ -13,6 +13,7 @@ int32_t prevMatchLength;
 uint32_t prevMatchDistance;
 uint32_t recentDistances[4];
 uint32_t recentCount;
+AudioRunRoutine *audioRunRoutine;
 
 static uint8_t *decoderWindow; /* the window of the entry being decoded */
 static uint8_t *knownWindow;   /* the window windowUsed was kept for */
@@ -196,15 +197,21 @@ static void DecodeSteps()
             int32_t cross = crossDelta;
             BitWindow bits;
             WindowOpen(&bits, &c);
-            uint32_t s = WindowDecode(&bits, &audioTables[channel]);
-            while (s != AUDIO_TABLE_SWITCH) {
-                window[out++] = PredictChannelByte(&audioChannels[channel], &cross, s);
-                left--;
-                if (++channel >= channels)
-                    channel = 0;
-                if (--run == 0)
-                    break;
+            uint32_t s, done;
+            if (audioRunRoutine && audioRunRoutine(&bits, window + out, run, &channel, &cross, &s, &done)) {
+                out += done;
+                left -= (int32_t)done;
+            } else {
                 s = WindowDecode(&bits, &audioTables[channel]);
+                while (s != AUDIO_TABLE_SWITCH) {
+                    window[out++] = PredictChannelByte(&audioChannels[channel], &cross, s);
+                    left--;
+                    if (++channel >= channels)
+                        channel = 0;
+                    if (--run == 0)
+                        break;
+                    s = WindowDecode(&bits, &audioTables[channel]);
+                }
             }
             WindowClose(&bits, &c);
             currentChannel = channel;

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "tool.h"
+#include "unpack/audio_lanes.h"
+#include "unpack/lz_decoder.h"
 
 static const char usage[] =
     "usage: qel COMMAND [OPTIONS] ARCHIVE ...\n"
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
         std::fputs(usage, argc < 2 ? stderr : stdout);
         return argc < 2 ? EXIT_REFUSED : 0;
     }
+    audioRunRoutine = DecodeAudioLanes;
     Arguments args(argv + 2, argv + argc);
     std::string command = argv[1];
     try {
