@@ -38,6 +38,11 @@ void AdaptWeights(AudioChannel *c)
         least = sum < least ? sum : least;
     }
     memset(c->errorSum, 0, sizeof c->errorSum);
+    ChangeWeight(c, best);
+}
+
+void ChangeWeight(AudioChannel *c, uint32_t best)
+{
     if (best == 0)
         return;
     int32_t *weights[5] = {&c->weight1, &c->weight2, &c->weight3, &c->weight4, &c->weight5};

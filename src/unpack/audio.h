@@ -27,6 +27,9 @@ enum { ADAPT_PERIOD_MASK = 31 };
 /* Applies the weight change of the smallest error sum and clears the sums. */
 void AdaptWeights(AudioChannel *c);
 
+/* The weight change of candidate best (0..10; 0 changes nothing). */
+void ChangeWeight(AudioChannel *c, uint32_t best);
+
 /* The next byte of channel currentChannel from its code. */
 uint8_t PredictAudioByte(uint32_t code);
 

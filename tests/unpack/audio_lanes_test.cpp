@@ -26,7 +26,10 @@ static std::vector<uint8_t> SkewedLengths()
     return lengths;
 }
 
-/* Codes a signal might leave: mostly small, now and then anything. */
+/* Codes a signal might leave, in stretches of four kinds: mostly small and
+   now and then anything; loud (error sums beyond 32767 in 32 bytes); one
+   code again and again, and two in turn (equal sums, where the lowest
+   candidate must win). */
 struct AudioCodes {
     CanonicalCode code{SkewedLengths()};
     std::mt19937 random{77};
@@ -44,6 +47,17 @@ struct AudioCodes {
         for (int i = 0; i < count; i++) {
             uint32_t r = (uint32_t)random();
             uint32_t s = r % 16 == 0 ? (r >> 8) % 256 : r % 5 == 0 ? 4 + (r >> 8) % 64 : ((r >> 8) % 8 + 252) % 256;
+            switch (i / 1500 % 4) {
+            case 1:
+                s = 120 + (r >> 8) % 17;
+                break;
+            case 2:
+                s = 1;
+                break;
+            case 3:
+                s = i % 2 ? 2 : 254;
+                break;
+            }
             code.Put(w, s);
         }
     }
