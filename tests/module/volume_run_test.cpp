@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,16 +28,18 @@ const char password[] = "volsecret";
 
 /* The payload: text, noise large and small, a tiny file and a folder; large
    enough for 20 volumes that are each larger than the module, which counts
-   toward the first. */
+   toward the first, however the module's size changes. */
 const std::vector<std::pair<std::string, std::string>> &Payload()
 {
     static const std::vector<std::pair<std::string, std::string>> files = [] {
+        long module = SizeOf(std::string(QEL_BUILD_DIR) + "/bin/qelsfx");
+        size_t big = size_t(std::max(1600000L, 20 * (module + 16384)));
         std::string text;
         for (int i = 0; i < 2000; i++)
             text += "line " + std::to_string(i % 41) + " of the notes\n";
         return std::vector<std::pair<std::string, std::string>>{
             {"notes.txt", text},
-            {"data/big.bin", Noise(1600000, 2463534242u)},
+            {"data/big.bin", Noise(big, 2463534242u)},
             {"data/mid.bin", Noise(23000, 88675123u)},
             {"tiny", "t"},
         };
