@@ -35,28 +35,19 @@ unset DISPLAY WAYLAND_DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR
 # The system's dialogs are found by their captions, in English.
 export LC_ALL=C.UTF-8
 
-# The X server picks a free display itself and tells its number through a
-# pipe, so parallel tests never race for one.
+# The X server picks a free display itself, so parallel tests never race
+# for one.
+. "$(dirname "$0")/../support/virtual_display.sh"
 pipe=$(mktemp -d "${TMPDIR:-/tmp}/qel-wine.XXXXXX") || exit 1
 server=
 cleanup() {
   wineserver -k >/dev/null 2>&1
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
-  fi
+  stop_virtual_display
   rm -rf "$pipe"
 }
 trap cleanup EXIT
 trap 'exit 129' HUP INT TERM
-mkfifo "$pipe/display" || exit 1
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$pipe/display" >"$pipe/server.log" 2>&1 &
-server=$!
-if ! read -r number <"$pipe/display" || [ -z "$number" ]; then
-  cat "$pipe/server.log" >&2
-  skip "the virtual display did not start"
-fi
-export DISPLAY=:$number
+start_virtual_display "$pipe" || skip "the virtual display did not start"
 
 # A server left running in the prefix by an interrupted run would still talk
 # to a display that is gone.
