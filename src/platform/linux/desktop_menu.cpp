@@ -221,9 +221,8 @@ int CreateMenuGroup(const char *group)
         !WriteBuilt(path, &b))
         return 0;
     b.length = 0;
-    Put(&b, "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-            "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>");
+    /* desktop menus read the merged file as plain XML: no document type is needed */
+    Put(&b, "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>");
     PutXml(&b, group);
     Put(&b, "</Name>\n    <Directory>");
     Put(&b, id);
