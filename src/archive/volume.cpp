@@ -5,6 +5,7 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/masks.h"
 #include "platform/platform.h"
 #include "shell/fatal.h"
 #include "shell/messages.h"
@@ -15,17 +16,6 @@
 const char ArchiveExtension[4] = "qel";
 const char ExecutableExtension[4] = "exe";
 const char VolumeStartNumber[3] = "00";
-
-static int SameNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        char x = (*a >= 'a' && *a <= 'z') ? (char)(*a - 32) : *a;
-        char y = (*b >= 'a' && *b <= 'z') ? (char)(*b - 32) : *b;
-        if (x != y)
-            return 0;
-    }
-    return *a == *b;
-}
 
 int NextVolumeName()
 {
@@ -38,7 +28,7 @@ int NextVolumeName()
         modulePath[length] = '.';
         memcpy(modulePath + length + 1, ArchiveExtension, 4);
         dot = modulePath + length;
-    } else if (SameNoCase(dot + 1, ExecutableExtension)) {
+    } else if (CompareNoCase(dot + 1, ExecutableExtension) == 0) {
         memcpy(dot + 1, ArchiveExtension, 4);
     }
     /* an extension shorter than three characters gets the start number after its first */

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "platform/linux/progman.h"
+#include "platform/linux/window_system.h"
 
 enum { MAX_STRINGS = 16, STRING_MAX = 256, MAX_CONVERSATIONS = 4, INSTANCE_ID = 1 };
 
@@ -93,23 +94,11 @@ BOOL DdeFreeStringHandle(DWORD instance, HSZ string)
     return TRUE;
 }
 
-/* Compares DDE names, which ignore letter case. */
-static int SameName(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a;
-        char y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
-        if (x != y)
-            return 0;
-    }
-    return *a == *b;
-}
-
 /* Non-zero unless the server is switched off by QEL_DDE_SERVER=off. */
 static int ServerOn()
 {
     const char *setting = getenv("QEL_DDE_SERVER");
-    return !setting || !SameName(setting, "off");
+    return !setting || QelCompareNoCase(setting, "off") != 0;
 }
 
 /* A conversation with the program-group server, or null when the names
@@ -119,7 +108,7 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context)
     (void)context;
     if (!initialised || instance != INSTANCE_ID || !IsString(service) || !IsString(topic) || !ServerOn())
         return 0;
-    if (!SameName(service->text, serverName) || !SameName(topic->text, serverName))
+    if (QelCompareNoCase(service->text, serverName) != 0 || QelCompareNoCase(topic->text, serverName) != 0)
         return 0;
     for (int i = 0; i < MAX_CONVERSATIONS; i++) {
         if (!conversations[i].used) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/linux/desktop_menu.h"
+#include "platform/linux/window_system.h"
 
 enum { MAX_ARGUMENTS = 6 };
 
@@ -24,18 +25,6 @@ static const char *SkipSpace(const char *p, const char *end)
     while (p < end && IsSpace(*p))
         p++;
     return p;
-}
-
-/* Compares an ASCII word without regard to case. */
-static int SameWord(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        char x = *a >= 'a' && *a <= 'z' ? (char)(*a - 32) : *a;
-        char y = *b >= 'a' && *b <= 'z' ? (char)(*b - 32) : *b;
-        if (x != y)
-            return 0;
-    }
-    return *a == *b;
 }
 
 /* Non-zero when the quotation mark at p closes a quoted argument: only
@@ -159,11 +148,11 @@ int RunProgmanCommands(ProgmanState *state, const char *text, size_t length)
         p = ParseCommand(p, end, &command);
         if (!p)
             return 0;
-        if (SameWord(command.word, "CreateGroup"))
+        if (QelCompareNoCase(command.word, "CreateGroup") == 0)
             done = CreateGroupCommand(state, &command);
-        else if (SameWord(command.word, "AddItem"))
+        else if (QelCompareNoCase(command.word, "AddItem") == 0)
             done = AddItemCommand(state, &command);
-        else if (SameWord(command.word, "ReplaceItem"))
+        else if (QelCompareNoCase(command.word, "ReplaceItem") == 0)
             done = ReplaceItemCommand(state, &command);
         else
             done = 0;
