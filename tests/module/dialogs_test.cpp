@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/linux/headless.h"
+#include "support/headless_step.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
@@ -34,20 +35,6 @@ LRESULT CALLBACK TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_DESTROY)
         mainWindow = 0;
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-using Step = std::function<int(HWND)>;
-
-int RunStep(HWND dialog, void *context)
-{
-    return (*static_cast<Step *>(context))(dialog);
-}
-
-std::string TextOf(HWND window)
-{
-    char text[1024] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 class ScriptDialogs : public ::testing::Test {

@@ -7,23 +7,10 @@
 #include "archive/entry.h"
 #include "extract/extract.h"
 #include "platform/linux/headless.h"
+#include "support/headless_step.h"
 #include "shell/run_state.h"
 
 namespace {
-
-using Step = std::function<int(HWND)>;
-
-int RunStep(HWND dialog, void *context)
-{
-    return (*static_cast<Step *>(context))(dialog);
-}
-
-std::string TextOf(HWND window)
-{
-    char text[1024] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 class PasswordDialog : public ::testing::Test {
 protected:
