@@ -22,6 +22,21 @@ void WipeString(std::string &text)
     text.clear();
 }
 
+/* Reads one line into line (at most LineReserve - 1 bytes kept, a CR before
+   the line feed dropped); true when the input had ended, nothing read. */
+static bool ReadLine(std::FILE *in, std::string &line)
+{
+    line.reserve(LineReserve);
+    int c;
+    while ((c = std::fgetc(in)) != EOF && c != '\n')
+        if (line.size() < LineReserve - 1)
+            line += (char)c;
+    bool nothing = c == EOF && line.empty();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return nothing;
+}
+
 bool CanAskOnTerminal()
 {
     return isatty(fileno(stdin)) && isatty(fileno(stderr));
@@ -45,19 +60,13 @@ static std::optional<std::string> ReadHidden(const char *prompt)
     std::fprintf(stderr, "%s", prompt);
     std::fflush(stderr);
     std::string line;
-    line.reserve(LineReserve);
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        if (line.size() < LineReserve - 1)
-            line += (char)c;
+    bool nothing = ReadLine(stdin, line);
     if (restore)
         tcsetattr(fileno(stdin), TCSANOW, &saved);
-    if (c == EOF && line.empty()) {
+    if (nothing) {
         std::clearerr(stdin);
         return std::nullopt;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
     return line;
 }
 
@@ -89,14 +98,8 @@ std::string ReadPasswordFile(const std::string &path)
     if (!in)
         throw std::runtime_error("cannot read the password file \"" + path + "\": " + std::strerror(errno));
     std::string line;
-    line.reserve(LineReserve);
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n')
-        if (line.size() < LineReserve - 1)
-            line += (char)c;
+    ReadLine(in, line);
     std::fclose(in);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
     return line;
 }
 
