@@ -8,10 +8,20 @@ function(qel_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Module code is optimised for size (the module must stay small); the
-# decoder's hot loops are optimised for speed instead.
+# Module code is optimised for size (the module must stay small); with
+# SPEED (the decoder's hot loops) for speed instead.
 function(qel_module_target target)
+  set(level -Os)
+  if(ARGV1 STREQUAL "SPEED")
+    set(level -O2)
+  endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
-    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-Os>)
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+
+# The tool, the encoder and the tests are optimised for speed.
+function(qel_tool_target target)
+  target_compile_options(${target} PRIVATE ${QEL_WARNINGS}
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-O3>)
 endfunction()

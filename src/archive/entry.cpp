@@ -4,10 +4,10 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/ascii_case.h"
+#include "extract/host.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "ui/named_dialog.h"
 
 EntryState entryState;
 const int nameCase = 0;
@@ -69,10 +69,10 @@ static uint32_t DirectoryOrFile()
 static void ApplyNameCase(char *name)
 {
     for (char *p = name; *p; p++) {
-        if (nameCase == 1 && *p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 'a' + 'A');
-        else if (nameCase == 2 && *p >= 'A' && *p <= 'Z')
-            *p = (char)(*p - 'A' + 'a');
+        if (nameCase == 1)
+            *p = UpperAscii(*p);
+        else if (nameCase == 2)
+            *p = LowerAscii(*p);
     }
 }
 
@@ -87,7 +87,7 @@ int32_t ReadFileHeader()
         n = ReadHeader(BLOCK_FILE);
         if (n == 0) {
             if (StreamLength(ArchiveStream) < previousNext)
-                OpenNamedDialog(DIALOG_TRUNCATED);
+                coreHost->showMessage(DIALOG_TRUNCATED);
             RestoreFixed(&kept);
             return 0;
         }
@@ -109,7 +109,7 @@ int32_t ReadFileHeader()
     entryState.entryName[entryState.nameSize] = 0;
     headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
     if ((uint16_t)~headerCheck != entryState.headerCrc)
-        OpenNamedDialog(DIALOG_HEADER_ERROR);
+        coreHost->showMessage(DIALOG_HEADER_ERROR);
     ApplyNameCase(entryState.entryName);
     n += entryState.nameSize;
     if (entryState.hostSystem > 3) {

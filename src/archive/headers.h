@@ -30,7 +30,7 @@ enum {
 };
 
 /* "Qel!" 0x1A 0x07 0x00 */
-extern const uint8_t ArchiveMarker[MARKER_SIZE];
+extern const uint8_t ArchiveMarker[MARKER_SIZE + 3];
 
 struct MainHeader {
     uint16_t headerCrc;

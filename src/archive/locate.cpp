@@ -4,12 +4,13 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
 #include "integrity/crc.h"
-#include "shell/fatal.h"
-#include "shell/messages.h"
-#include "ui/named_dialog.h"
 
-const uint8_t ArchiveMarker[MARKER_SIZE] = {'Q', 'e', 'l', '!', 0x1A, 0x07, 0x00};
+/* Three zero bytes after the marker: the module's own copy of it, which the
+   scan of the module's file passes, can never look like a main header. */
+const uint8_t ArchiveMarker[MARKER_SIZE + 3] = {'Q', 'e', 'l', '!', 0x1A, 0x07, 0x00, 0, 0, 0};
 
 MainHeader mainHeader;
 CommentHeader commentHeader;
@@ -142,7 +143,7 @@ int LocateArchive()
     }
     mainHeaderBytesRead = MAIN_HEADER_SIZE;
     if ((uint16_t)~headerCheck != mainHeader.headerCrc)
-        OpenNamedDialog(DIALOG_HEADER_ERROR);
+        coreHost->showMessage(DIALOG_HEADER_ERROR);
     solidArchive = (mainHeader.flags & MAIN_SOLID) != 0;
     archiveHasComment = (mainHeader.flags & MAIN_HAS_COMMENT) != 0;
     mainLocked = (mainHeader.flags & MAIN_LOCKED) != 0;

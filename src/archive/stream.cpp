@@ -1,6 +1,6 @@
 #include "archive/stream.h"
 
-#include "shell/fatal.h"
+#include "extract/fatal.h"
 
 FILE *ArchiveStream;
 

@@ -5,12 +5,11 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
-#include "extract/masks.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
+#include "extract/ascii_case.h"
+#include "extract/run_state.h"
 #include "platform/platform.h"
-#include "shell/fatal.h"
-#include "shell/messages.h"
-#include "shell/run_state.h"
-#include "ui/named_dialog.h"
 #include "unpack/packed_stream.h"
 
 const char ArchiveExtension[4] = "qel";
@@ -60,7 +59,7 @@ int NextVolumeName()
 
 void AskForNextVolume()
 {
-    if (!OpenNamedDialog(DIALOG_NEXT_VOLUME))
+    if (!coreHost->showMessage(DIALOG_NEXT_VOLUME))
         FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
 }
 
@@ -82,7 +81,7 @@ int OpenNextVolume()
         ArchiveStream = 0;
         /* A wrong file in place of the volume: say so each time; if that
            cannot be shown, end rather than reopen the same file forever. */
-        if (!OpenNamedDialog(DIALOG_NOT_A_VOLUME))
+        if (!coreHost->showMessage(DIALOG_NOT_A_VOLUME))
             FatalExit(MESSAGE_NOT_A_VOLUME, EXIT_NO_VOLUME);
     }
     SeekStream(ArchiveStream, mainHeader.headerSize - mainHeaderBytesRead, SEEK_FROM_HERE);

@@ -6,18 +6,14 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
 #include "extract/masks.h"
 #include "extract/paths.h"
+#include "extract/run_state.h"
 #include "integrity/cipher.h"
-#include "script/install_state.h"
-#include "shell/fatal.h"
-#include "shell/messages.h"
-#include "shell/run_state.h"
-#include "ui/named_dialog.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
-
-int testMode;
 
 enum Disposition { SKIP, EXTRACT, DECODE_ONLY };
 
@@ -26,7 +22,7 @@ static char outputPath[PATH_SIZE];
 /* Records a failure of the current entry and shows its dialog. */
 static void RefuseEntry(const char *dialog)
 {
-    OpenNamedDialog(dialog);
+    coreHost->showMessage(dialog);
     exitStatus = EXIT_NOT_EXTRACTED;
 }
 
@@ -56,38 +52,17 @@ static int PrepareOutputPath()
 }
 
 /*
- * Creates the folder of a directory entry, with its parents when they are
- * missing. A folder that exists already is no failure.
+ * Has the host create the output of a file entry at outputPath. Returns what
+ * it made (CREATED_FILE with OutputStream open, or CREATED_NOTHING), 0 after
+ * refusing the entry.
  */
-static void CreateDirectoryEntry()
+static int CreateOutput()
 {
-    if (MakeDirectory(outputPath, entryState.attributes) == 0 || errno != ENOENT)
-        return;
-    CreatePathDirectories(outputPath);
-    if (MakeDirectory(outputPath, entryState.attributes) != 0 && errno != EEXIST)
-        exitStatus = EXIT_NOT_EXTRACTED;
-}
-
-/*
- * Opens outputPath for writing into OutputStream. A first failure may be a
- * read-only file or a missing folder: the file is made writable, removed and
- * its folders created before the second try. Returns 0 when both failed.
- */
-static int OpenOutputFile()
-{
-    if (progressControl)
-        SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryState.entryName);
-    OutputStream = PlatformOpenFile(outputPath, "wb");
-    if (OutputStream)
-        return 1;
-    SetFileAttributesA(outputPath, 0);
-    PlatformRemoveFile(outputPath);
-    CreatePathDirectories(outputPath);
-    OutputStream = PlatformOpenFile(outputPath, "wb");
-    if (OutputStream)
-        return 1;
-    RefuseEntry(DIALOG_CANNOT_CREATE);
-    return 0;
+    coreHost->showProgress(entryState.entryName);
+    int created = coreHost->createOutput(outputPath);
+    if (created == CREATED_NONE)
+        RefuseEntry(DIALOG_CANNOT_CREATE);
+    return created;
 }
 
 /* Gives the written file its date, time and attributes; the driver keeps no
@@ -127,7 +102,7 @@ static void UnpackCurrentEntry(int disposition, int discard)
         UnpackEntry(UnpackWindow, entryState.flags & ENTRY_SOLID);
     SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     if (disposition == EXTRACT && packedStream.dataCrc != ~entryState.fileCrc) {
-        OpenNamedDialog(DIALOG_CRC_ERROR);
+        coreHost->showMessage(DIALOG_CRC_ERROR);
         exitStatus = EXIT_CRC_ERROR;
     }
     packedStream.outputMode = OUTPUT_FILE;
@@ -155,7 +130,7 @@ static int HandleEntry()
     if (disposition == SKIP)
         return 1;
     if ((entryState.flags & ENTRY_ENCRYPTED) && !passwordBuffer[0])
-        AskForPassword();
+        coreHost->askForPassword();
     int write = disposition == EXTRACT;
     if (entryState.unpackVersion != UNPACK_VERSION) {
         write = 0;
@@ -165,20 +140,20 @@ static int HandleEntry()
         return 0;
     if (IsDirectoryAttribute(entryState.attributes)) {
         /* created even when the version was refused: a folder has no data */
-        if (disposition == EXTRACT && PrepareOutputPath() && !testMode)
-            CreateDirectoryEntry();
+        if (disposition == EXTRACT && PrepareOutputPath())
+            coreHost->createFolder(outputPath, entryState.attributes);
         return 0;
     }
     if (write && !PrepareOutputPath())
         write = 0;
-    if (write && !testMode)
-        write = OpenOutputFile();
+    if (write)
+        write = CreateOutput();
     if (!write) {
         if (!solidArchive)
             return 1;
         disposition = DECODE_ONLY;
     }
-    UnpackCurrentEntry(disposition, disposition == DECODE_ONLY || testMode);
+    UnpackCurrentEntry(disposition, disposition == DECODE_ONLY || write == CREATED_NOTHING);
     return 0;
 }
 

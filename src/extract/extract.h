@@ -16,18 +16,11 @@ enum {
 /* The output file being written; null when none is open. */
 extern FILE *OutputStream;
 
-/*
- * Set by the qel tool's test command: entries that would be written are
- * decoded and their CRC compared, but nothing is created on disk. The
- * installer never sets it.
- */
-extern int testMode;
-
 void ExtractFiles();
 
 /*
- * Asks for the password of the current entry (entryName) while none is set.
- * The module shows its password dialog; the qel tool asks on the terminal.
+ * The module's password dialog: asks for the password of the current entry
+ * (entryName) in its own modal dialog, owned by the main window.
  */
 void AskForPassword();
 

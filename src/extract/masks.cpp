@@ -3,13 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/fatal.h"
+#include "extract/ascii_case.h"
+#include "extract/fatal.h"
 
 MaskList includeMasks;
 MaskList excludeMasks;
 char currentMask[260];
 
-enum { COMPARE_BUFFER = 512, PART_SIZE = 260 };
+enum { PART_SIZE = 260 };
 
 /* Appends a copy of mask; a list that cannot grow ends the run (code 8). */
 static void AppendMask(MaskList *list, const char *mask)
@@ -113,53 +114,6 @@ int SplitPath(const char *path, char *folderPart, char *namePart)
     return strpbrk(p, "?*") != 0;
 }
 
-static char UpperChar(char c)
-{
-    return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-}
-
-char *UpperCase(char *text)
-{
-    for (char *p = text; *p; p++)
-        *p = UpperChar(*p);
-    return text;
-}
-
-static void CopyUpper(char *out, const char *text)
-{
-    strncpy(out, text, COMPARE_BUFFER - 1);
-    out[COMPARE_BUFFER - 1] = 0;
-    UpperCase(out);
-}
-
-int CompareNoCase(const char *a, const char *b)
-{
-    char x[COMPARE_BUFFER];
-    char y[COMPARE_BUFFER];
-    int d;
-    CopyUpper(x, a);
-    CopyUpper(y, b);
-    d = strcmp(x, y);
-    return d == 0 ? 0 : (d < 0 ? -1 : 1);
-}
-
-int ComparePrefixNoCase(const char *a, const char *b, int n)
-{
-    char x[COMPARE_BUFFER];
-    char y[COMPARE_BUFFER];
-    if (n <= 0)
-        return 0;
-    CopyUpper(x, a);
-    CopyUpper(y, b);
-    for (int i = 0; i < n; i++) {
-        if (x[i] != y[i])
-            return (unsigned char)x[i] - (unsigned char)y[i];
-        if (x[i] == 0)
-            break;
-    }
-    return 0;
-}
-
 /* The DOS name rule: '*' runs to the next dot, '?' takes one character or none at the end. */
 static int MatchName(const char *m, const char *s)
 {
@@ -185,7 +139,7 @@ static int MatchName(const char *m, const char *s)
                 s++;
             continue;
         }
-        if (*s == 0 || UpperChar(*m) != UpperChar(*s))
+        if (*s == 0 || UpperAscii(*m) != UpperAscii(*s))
             return 0;
         m++;
         s++;

@@ -26,8 +26,5 @@ int IsSelected(const char *name);
 int MatchMask(const char *mask, const char *path, int checkFolders);
 int SplitPath(const char *path, char *folderPart, char *namePart);
 const char *NamePart(const char *path);
-char *UpperCase(char *text);
-int CompareNoCase(const char *a, const char *b);
-int ComparePrefixNoCase(const char *a, const char *b, int n);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "extract/ascii_case.h"
 #include "platform/platform.h"
 
 enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };
@@ -66,7 +67,7 @@ void MakeFullPath(char *out, const char *path)
     size_t pathDrive = DriveLength(path);
     int drive = 0;
     if (pathDrive)
-        drive = (path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0]) - 0x40;
+        drive = UpperAscii(path[0]) - 0x40;
     out[0] = 0;
     if (!PlatformDriveDirectory(drive, work, sizeof work))
         return;

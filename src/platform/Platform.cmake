@@ -16,7 +16,7 @@ if(QEL_WINDOWS)
   endfunction()
 else()
   add_executable(qel_rcgen ${CMAKE_SOURCE_DIR}/src/platform/rcgen/rcgen.cpp)
-  target_compile_options(qel_rcgen PRIVATE ${QEL_WARNINGS})
+  qel_tool_target(qel_rcgen)
 
   add_library(qel_linux_entry OBJECT ${CMAKE_SOURCE_DIR}/src/platform/entry/linux_main.cpp)
   qel_module_target(qel_linux_entry)

@@ -1,7 +1,7 @@
 #include "script/commands.h"
 
+#include "extract/fatal.h"
 #include "script/tokens.h"
-#include "shell/fatal.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
 

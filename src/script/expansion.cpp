@@ -4,9 +4,8 @@
 
 #include "archive/entry.h"
 #include "extract/paths.h"
-#include "script/install_state.h"
+#include "extract/run_state.h"
 #include "script/text.h"
-#include "shell/run_state.h"
 
 int expansionCut;
 

@@ -1,13 +1,13 @@
 /*
- * State of the installation commands that the extraction driver reads.
+ * State of the installation commands: an extraction running, and the
+ * control that shows its progress.
  */
 #ifndef QEL_SCRIPT_INSTALL_STATE_H
 #define QEL_SCRIPT_INSTALL_STATE_H
 
+#include "extract/run_state.h"
 #include "platform/platform.h"
 
-/* Empty means the current directory; otherwise ends in a backslash or a colon. */
-extern char destinationFolder[260];
 extern int extractionRunning;
 extern HWND progressControl;
 

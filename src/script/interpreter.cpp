@@ -2,12 +2,13 @@
 
 #include <string.h>
 
+#include "extract/ascii_case.h"
+#include "extract/run_state.h"
 #include "script/commands.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/text.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 
 struct CommandRow {
     const char *keyword;
@@ -53,7 +54,7 @@ static CommandRoutine FindCommand(const char *keyword)
     for (const CommandRow &row : commandTable) {
         if (row.routine == Extract && extractionRunning)
             continue;
-        if (SameNoCase(keyword, row.keyword))
+        if (CompareNoCase(keyword, row.keyword) == 0)
             return row.routine;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include "extract/ascii_case.h"
 #include "script/interpreter.h"
 #include "script/text.h"
 #include "script/tokens.h"
@@ -17,7 +18,7 @@ void RunScript()
     currentDialog = mainWindow;
     if (!ReadLine(line))
         return;
-    if (!SameNoCase(GetToken(line, 0), START_KEYWORD))
+    if (CompareNoCase(GetToken(line, 0), START_KEYWORD) != 0)
         return;
     if (!ReadLine(line) || line[0] != '{')
         return;

@@ -2,10 +2,9 @@
 
 #include <string.h>
 
-#include "script/install_state.h"
+#include "extract/run_state.h"
 #include "script/text.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "ui/system_actions.h"
 
 enum { BROWSE_TITLE_SIZE = 512 };

@@ -29,17 +29,3 @@ int AppendBounded(char *buffer, size_t size, const char *text)
     return CopyBounded(buffer + used, size - used, text);
 }
 
-/* Folds only the ASCII letters, so ANSI bytes compare as they are. */
-static char FoldAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
-}
-
-int SameNoCase(const char *a, const char *b)
-{
-    while (*a && FoldAscii(*a) == FoldAscii(*b)) {
-        a++;
-        b++;
-    }
-    return FoldAscii(*a) == FoldAscii(*b);
-}

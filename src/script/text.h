@@ -20,7 +20,4 @@ int CopyBounded(char *buffer, size_t size, const char *text);
 /* Appends text to the terminated buffer of size bytes; 1, or 0 when cut. */
 int AppendBounded(char *buffer, size_t size, const char *text);
 
-/* 1 when a and b are equal, ASCII letters compared without regard to case. */
-int SameNoCase(const char *a, const char *b);
-
 #endif

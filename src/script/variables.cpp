@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "shell/fatal.h"
+#include "extract/fatal.h"
 
 static_assert(sizeof(ScriptVariable) == 36, "a variable record is 36 bytes");
 

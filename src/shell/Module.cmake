@@ -9,7 +9,7 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
   if(QEL_WINDOWS)
     # The cross compiler puts zero-filled data into the file when every
     # object has a section of its own; the module's big tables must stay in .bss.
-    foreach(library qel_platform qel_core qel_module)
+    foreach(library qel_platform qel_decoder qel_core qel_module)
       target_compile_options(${library} PRIVATE -fno-data-sections)
     endforeach()
     add_executable(qelsfx WIN32)

@@ -4,9 +4,9 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/fatal.h"
 #include "integrity/crc.h"
 #include "script/script.h"
-#include "shell/fatal.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "ui/fade.h"

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
+#include "shell/module_host.h"
 #include "shell/run_state.h"
 
 static const char MainClassName[] = "QelInstallerMain";
@@ -32,6 +33,7 @@ ATOM RegisterMainClass(HINSTANCE instance)
  */
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
+    UseModuleHost();
     appInstance = instance;
     if (!previousInstance && !RegisterMainClass(instance))
         return 0;

@@ -1,29 +1,15 @@
 #include <string.h>
 
+#include "extract/ascii_case.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "ui/dialogs.h"
 
-/* 1 when the first length characters of a and b match, ASCII letters folded. */
-static int SameNameStart(const char *a, const char *b, size_t length)
-{
-    for (size_t i = 0; i < length; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = (char)(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = (char)(y - 'a' + 'A');
-        if (x != y)
-            return 0;
-    }
-    return 1;
-}
-
 /* 1 when line is "name:" (initialisation, commandId 0) or "name:$id" for commandId. */
 static int IsBlockHeader(const char *line, const char *name, size_t length, int commandId)
 {
-    if (strlen(line) <= length || !SameNameStart(line, name, length) || line[length] != ':')
+    if (strlen(line) <= length || ComparePrefixNoCase(line, name, (int)length) != 0 || line[length] != ':')
         return 0;
     if (line[length + 1] != '$')
         return commandId == 0;

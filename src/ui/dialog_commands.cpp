@@ -1,8 +1,8 @@
 #include <stdlib.h>
 
+#include "extract/fatal.h"
 #include "script/commands.h"
 #include "script/tokens.h"
-#include "shell/fatal.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
 

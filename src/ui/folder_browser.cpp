@@ -1,7 +1,6 @@
 #include <string.h>
 
-#include "script/install_state.h"
-#include "shell/run_state.h"
+#include "extract/run_state.h"
 #include "ui/system_actions.h"
 
 enum { VERSION_INFO_SIZE = 148 };

@@ -1,6 +1,6 @@
 #include <stdlib.h>
 
-#include "shell/fatal.h"
+#include "extract/fatal.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
 #include "ui/named_dialog.h"

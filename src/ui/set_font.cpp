@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "extract/ascii_case.h"
 #include "script/commands.h"
 #include "script/tokens.h"
 #include "ui/control_reference.h"
@@ -21,7 +22,7 @@ static int CopyShort(char *out, const char *text, int upper)
         if (i == FONT_NAME_SIZE - 1)
             return 0;
         char c = text[i];
-        out[i] = upper && c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+        out[i] = upper ? UpperAscii(c) : c;
     }
     out[i] = 0;
     return 1;

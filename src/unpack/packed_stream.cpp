@@ -4,11 +4,10 @@
 
 #include "archive/stream.h"
 #include "archive/volume.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
-#include "shell/fatal.h"
-#include "shell/messages.h"
-#include "ui/named_dialog.h"
 
 PackedStream packedStream;
 uint8_t *UnpackWindow;
@@ -76,7 +75,7 @@ uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
         size_t written = fwrite(buffer, 1, size, file);
         if (written == size && !ferror(file) && errno != ENOSPC)
             return size;
-        if (!OpenNamedDialog(DIALOG_WRITE_ERROR))
+        if (!coreHost->showMessage(DIALOG_WRITE_ERROR))
             FatalExit(MESSAGE_NONE, EXIT_WRITE_ERROR);
     }
 }

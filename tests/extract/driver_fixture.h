@@ -20,9 +20,8 @@
 #include "archive/stream.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
+#include "extract/run_state.h"
 #include "integrity/crc.h"
-#include "script/install_state.h"
-#include "shell/run_state.h"
 #include "support/archive_builder.h"
 #include "support/test_host.h"
 #include "unpack/packed_stream.h"
@@ -41,9 +40,7 @@ protected:
         windowUsed = WINDOW_SIZE;
         inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
         exitStatus = 0;
-        testMode = 0;
         passwordBuffer[0] = 0;
-        progressControl = 0;
         WalkIncludeMasks(2);
         AddExcludeMask(nullptr);
     }

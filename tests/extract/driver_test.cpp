@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "extract/fatal.h"
 #include "integrity/cipher.h"
 #include "pack/compressor.h"
-#include "shell/fatal.h"
 
 using namespace qeltest;
 
@@ -279,7 +279,7 @@ TEST_F(DriverTest, TestModeChecksEveryEntryAndCreatesNothing)
             .Add(StoredFile("skipped.txt", "s"));
         AddIncludeMask("*.txt");
         AddExcludeMask("skipped.txt");
-        testMode = 1;
+        UseCheckingTestHost();
         Extract(archive.Build());
         EXPECT_TRUE(std::filesystem::is_empty(dest));
         EXPECT_EQ(Dialogs(), "CrcError");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/ascii_case.h"
 #include "extract/masks.h"
 #include "support/test_host.h"
 

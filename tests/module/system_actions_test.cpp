@@ -17,10 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include "extract/run_state.h"
 #include "platform/linux/desktop_menu.h"
 #include "platform/linux/headless.h"
 #include "script/commands.h"
-#include "script/install_state.h"
 #include "shell/run_state.h"
 #include "ui/system_actions.h"
 

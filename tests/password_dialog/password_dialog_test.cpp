@@ -6,9 +6,9 @@
 
 #include "archive/entry.h"
 #include "extract/extract.h"
+#include "extract/run_state.h"
 #include "platform/linux/headless.h"
 #include "support/headless_step.h"
-#include "shell/run_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "extract/run_state.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
-#include "shell/run_state.h"
 
 namespace {
 

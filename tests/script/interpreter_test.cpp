@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/install_state.h"
+#include "extract/run_state.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/stand_ins.h"

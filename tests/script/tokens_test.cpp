@@ -5,10 +5,9 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "script/install_state.h"
+#include "extract/run_state.h"
 #include "script/stand_ins.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 
 namespace {
 

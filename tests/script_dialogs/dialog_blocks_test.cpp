@@ -15,17 +15,19 @@
 #include "integrity/crc.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/host_path.h"
-#include "support/archive_builder.h"
-#include "unpack/packed_stream.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
+#include "shell/module_host.h"
 #include "shell/run_state.h"
+#include "support/archive_builder.h"
+#include "unpack/packed_stream.h"
 
 namespace {
 
 void Reset()
 {
+    UseModuleHost();
     HeadlessReset();
     free(InstallScript);
     InstallScript = 0;

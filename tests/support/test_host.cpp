@@ -4,32 +4,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "archive/entry.h"
-#include "extract/extract.h"
-#include "shell/fatal.h"
-#include "shell/run_state.h"
-#include "ui/named_dialog.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
+#include "extract/run_state.h"
 
 TestHost testHost;
 
-void ResetTestHost()
-{
-    testHost = TestHost();
-}
-
-/* Tests of fatal paths run in a death test: the exit code is the result. */
-void FatalExit(int messageNumber, int exitCode)
-{
-    if (messageNumber == MESSAGE_OUT_OF_MEMORY)
-        OpenNamedDialog("OutOfMemory");
-    else if (messageNumber != MESSAGE_NONE)
-        fprintf(stderr, "fatal message %d\n", messageNumber);
-    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
-    fflush(0);
-    _Exit(exitCode);
-}
-
-int OpenNamedDialog(const char *name)
+/* Every message is recorded, then answered as the test says. */
+static int RecordMessage(const char *name)
 {
     testHost.dialogs.push_back(name);
     if (testHost.onDialog)
@@ -37,7 +19,7 @@ int OpenNamedDialog(const char *name)
     return testHost.dialogResult;
 }
 
-void AskForPassword()
+static void AnswerPassword()
 {
     size_t at = (size_t)testHost.passwordRequests++;
     if (testHost.onPassword)
@@ -47,3 +29,55 @@ void AskForPassword()
         passwordBuffer[PASSWORD_SIZE - 1] = 0;
     }
 }
+
+static void ShowFatal(int messageNumber)
+{
+    if (messageNumber == MESSAGE_OUT_OF_MEMORY)
+        RecordMessage(DIALOG_OUT_OF_MEMORY);
+    else if (messageNumber != MESSAGE_NONE)
+        fprintf(stderr, "fatal message %d\n", messageNumber);
+}
+
+/* Tests of fatal paths run in a death test: the exit code is the result. */
+static void EndProcess(int exitCode)
+{
+    fflush(0);
+    _Exit(exitCode);
+}
+
+static int CreateNothing(char *)
+{
+    return CREATED_NOTHING;
+}
+
+static void CreateNoFolder(char *, uint32_t)
+{
+}
+
+static void ShowNoProgress(const char *)
+{
+}
+
+static const CoreHost writingHost = {
+    RecordMessage, AnswerPassword, ShowFatal, EndProcess,
+    CreateOutputFile, CreateFolderEntry, ShowNoProgress, 0,
+};
+
+static const CoreHost checkingHost = {
+    RecordMessage, AnswerPassword, ShowFatal, EndProcess,
+    CreateNothing, CreateNoFolder, ShowNoProgress, 0,
+};
+
+void ResetTestHost()
+{
+    testHost = TestHost();
+    coreHost = &writingHost;
+}
+
+void UseCheckingTestHost()
+{
+    coreHost = &checkingHost;
+}
+
+/* The core has a host before the first test runs. */
+[[maybe_unused]] static const int installed = (ResetTestHost(), 1);

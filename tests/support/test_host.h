@@ -1,6 +1,7 @@
 /*
- * Test stand-ins for FatalExit, OpenNamedDialog and AskForPassword: they
- * record what the core asked for, so tests can check it.
+ * The tests' host of the core: it records the messages and password
+ * requests the core makes, so tests can check them, and ends fatal runs at
+ * once (fatal paths are tested in death tests).
  */
 #ifndef QEL_TESTS_SUPPORT_TEST_HOST_H
 #define QEL_TESTS_SUPPORT_TEST_HOST_H
@@ -20,7 +21,10 @@ struct TestHost {
 
 extern TestHost testHost;
 
-/* Clears the record and the core's run state (call at the start of a test). */
+/* Clears the record and makes the core write files (call at the start of a test). */
 void ResetTestHost();
+
+/* Makes the core check entries without creating anything, as qel t does. */
+void UseCheckingTestHost();
 
 #endif

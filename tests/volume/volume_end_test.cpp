@@ -8,7 +8,7 @@
 
 #include "archive/volume.h"
 #include "extract/driver_fixture.h"
-#include "shell/fatal.h"
+#include "extract/fatal.h"
 
 using namespace qeltest;
 

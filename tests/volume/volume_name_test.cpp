@@ -4,7 +4,7 @@
 #include <string>
 
 #include "archive/volume.h"
-#include "shell/run_state.h"
+#include "extract/run_state.h"
 
 namespace {
 

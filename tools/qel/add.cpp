@@ -15,7 +15,7 @@
 #include "password_input.h"
 #include "output_files.h"
 #include "progress.h"
-#include "shell/fatal.h"
+#include "extract/fatal.h"
 #include "source_tree.h"
 #include "tool.h"
 

@@ -4,11 +4,11 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/fatal.h"
+#include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "platform/linux/codepages.h"
 #include "platform/platform.h"
-#include "shell/fatal.h"
-#include "shell/run_state.h"
 #include "tool.h"
 
 void Complain(const std::string &text)

@@ -6,13 +6,12 @@
 
 #include "archive/stream.h"
 #include "extract/extract.h"
+#include "extract/fatal.h"
 #include "extract/masks.h"
+#include "extract/run_state.h"
 #include "extract_progress.h"
 #include "host.h"
 #include "password_input.h"
-#include "script/install_state.h"
-#include "shell/fatal.h"
-#include "shell/run_state.h"
 #include "tool.h"
 #include "unpack/packed_stream.h"
 
@@ -152,6 +151,7 @@ int RunExtract(const Arguments &args, bool testOnly)
         Complain(e.what());
         return EXIT_REFUSED;
     }
+    UseToolHost(testOnly);
     /* Opening resets the run state, the destination and the password with it. */
     if (int failed = OpenArchive(options.archive))
         return failed;
@@ -167,7 +167,6 @@ int RunExtract(const Arguments &args, bool testOnly)
 
     std::memcpy(passwordBuffer, password.c_str(), password.size() + 1);
     qel::WipeString(password);
-    testMode = testOnly;
     exitStatus = 0;
     if (!testOnly)
         StartExtractProgress();

@@ -5,43 +5,35 @@
 #include <unistd.h>
 
 #include "archive/stream.h"
-#include "platform/platform.h"
 #include "progress.h"
-#include "script/install_state.h"
 
 static std::unique_ptr<Progress> progress;
 static uint64_t filesStarted;
 
-/* A file is about to be written: the archive position tells how far the walk is. */
-static LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+/* How far the walk is: the archive position (0 once the stream is gone). */
+static uint64_t ArchivePosition()
 {
-    if (message != WM_SETTEXT)
-        return DefWindowProcA(window, message, wParam, lParam);
     long position = ArchiveStream ? std::ftell(ArchiveStream) : 0;
-    progress->Set(filesStarted++, uint64_t(position > 0 ? position : 0));
-    return TRUE;
+    return uint64_t(position > 0 ? position : 0);
 }
 
 void StartExtractProgress()
 {
     if (!isatty(2) || !ArchiveStream)
         return;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = ProgressProc;
-    windowClass.lpszClassName = "QelProgress";
-    RegisterClassA(&windowClass);
-    progressControl = CreateWindowExA(0, "QelProgress", "", 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    if (progressControl)
-        progress = std::make_unique<Progress>(0, uint64_t(StreamLength(ArchiveStream)));
+    progress = std::make_unique<Progress>(0, uint64_t(StreamLength(ArchiveStream)));
+}
+
+void ShowExtractProgress(const char *)
+{
+    if (progress)
+        progress->Set(filesStarted++, ArchivePosition());
 }
 
 void EndExtractProgress()
 {
-    if (!progressControl)
+    if (!progress)
         return;
-    long position = ArchiveStream ? std::ftell(ArchiveStream) : 0;
-    progress->Set(filesStarted, uint64_t(position > 0 ? position : 0));
+    progress->Set(filesStarted, ArchivePosition());
     progress.reset();
-    DestroyWindow(progressControl);
-    progressControl = 0;
 }

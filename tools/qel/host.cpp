@@ -7,15 +7,15 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "extract/extract.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
+#include "extract/run_state.h"
+#include "extract_progress.h"
 #include "pack/entry_names.h"
 #include "password_input.h"
 #include "platform/linux/codepages.h"
-#include "shell/fatal.h"
-#include "shell/messages.h"
-#include "shell/run_state.h"
 #include "tool.h"
-#include "ui/named_dialog.h"
+#include "unpack/audio_lanes.h"
 
 HostReport hostReport;
 
@@ -64,7 +64,7 @@ static bool WaitForEnter(const std::string &text)
 
 /* Returns what the module's dialog would: 1 shown, 0 cannot be shown
    (which makes the caller end the run where the module would retry). */
-int OpenNamedDialog(const char *name)
+static int ShowMessage(const char *name)
 {
     std::string dialog = name;
     hostReport.messages++;
@@ -104,26 +104,28 @@ int OpenNamedDialog(const char *name)
     return 1;
 }
 
-/* The tool ends where the module would: streams closed, buffers freed. A
-   wrong file in place of a volume was named when it was met. */
-void FatalExit(int messageNumber, int exitCode)
+/* A wrong file in place of a volume was named when it was met. */
+static void ShowFatal(int messageNumber)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
-        OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
+        ShowMessage(DIALOG_OUT_OF_MEMORY);
     else if (messageNumber == MESSAGE_NO_VOLUME_NAME)
         Complain("cannot name the volume after \"" + CurrentVolumeName() + "\": its path is too long");
     else if (messageNumber == MESSAGE_NO_CONTINUATION)
         Complain("\"" + CurrentVolumeName() +
                  "\" holds no continuation of the archive; the volume is damaged or belongs to another archive");
-    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+}
+
+/* The tool ends where the module would. */
+static void EndProcess(int)
+{
     std::fflush(stdout);
-    std::exit(exitCode);
 }
 
 /* Asks on the terminal for the entry's password; without a terminal, or
    with an empty answer, the buffer stays empty, so the entry is decoded
    without deciphering and fails its CRC, as after a cancelled dialog. */
-void AskForPassword()
+static void AskForPassword()
 {
     std::optional<std::string> typed = qel::AskPassword("Password for \"" + EntryName(false) + "\": ", false);
     if (!typed)
@@ -132,4 +134,29 @@ void AskForPassword()
     std::memcpy(passwordBuffer, typed->data(), length);
     passwordBuffer[length] = 0;
     qel::WipeString(*typed);
+}
+
+/* qel t decodes and checks every entry it would write, and creates nothing. */
+static int CreateNothing(char *)
+{
+    return CREATED_NOTHING;
+}
+
+static void CreateNoFolder(char *, uint32_t)
+{
+}
+
+static const CoreHost extractHost = {
+    ShowMessage, AskForPassword, ShowFatal, EndProcess,
+    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, DecodeAudioLanes,
+};
+
+static const CoreHost testHost = {
+    ShowMessage, AskForPassword, ShowFatal, EndProcess,
+    CreateNothing, CreateNoFolder, ShowExtractProgress, DecodeAudioLanes,
+};
+
+void UseToolHost(bool testOnly)
+{
+    coreHost = testOnly ? &testHost : &extractHost;
 }

@@ -1,6 +1,7 @@
 /*
- * The tool's side of the routines the extraction core calls on its host:
- * named dialogs become one line on stderr, fatal exits end the tool.
+ * The tool as the core's host: messages become one line on stderr, the
+ * password is asked for on the terminal, fatal exits end the tool; qel t
+ * creates nothing.
  */
 #ifndef QEL_TOOLS_HOST_H
 #define QEL_TOOLS_HOST_H
@@ -14,6 +15,10 @@ struct HostReport {
 };
 
 extern HostReport hostReport;
+
+/* Points the core at the tool: qel x writes files, qel t (testOnly) only
+   checks them. Every command that reads an archive calls it first. */
+void UseToolHost(bool testOnly);
 
 /* The volume in modulePath as a host path (UTF-8, slashes). */
 std::string CurrentVolumeName();

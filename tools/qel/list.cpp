@@ -6,10 +6,10 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
+#include "extract/fatal.h"
 #include "host.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
-#include "shell/fatal.h"
 #include "tool.h"
 
 static const char listHelp[] =

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "host.h"
 #include "tool.h"
 #include "unpack/audio_lanes.h"
 #include "unpack/lz_decoder.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
         return argc < 2 ? EXIT_REFUSED : 0;
     }
     audioRunRoutine = DecodeAudioLanes;
+    UseToolHost(false);
     Arguments args(argv + 2, argv + argc);
     std::string command = argv[1];
     try {

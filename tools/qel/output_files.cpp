@@ -7,8 +7,8 @@
 
 #include "archive/headers.h"
 #include "archive/volume.h"
+#include "extract/run_state.h"
 #include "platform/linux/codepages.h"
-#include "shell/run_state.h"
 #include "tool.h"
 
 TemporaryFile::TemporaryFile(const std::string &finalPath) : finalPath(finalPath)

@@ -1,8 +1,8 @@
 /*
  * The end of every unrecoverable failure, and the exit codes a caller sees.
  */
-#ifndef QEL_SHELL_FATAL_H
-#define QEL_SHELL_FATAL_H
+#ifndef QEL_EXTRACT_FATAL_H
+#define QEL_EXTRACT_FATAL_H
 
 enum ExitCode {
     EXIT_OK = 0,
@@ -27,9 +27,10 @@ enum {
     MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
 };
 
-/* Shows the message (8: the out-of-memory dialog; 71 to 73: a message box
-   naming the volume), releases the run, destroys the main window and ends
-   the process with exitCode. */
+/* Has the host show the message (8: out of memory; 71 to 73: the volume
+   named in modulePath), releases the run (streams closed, so written data
+   reaches the disk), lets the host do its last act and ends the process
+   with exitCode. */
 [[noreturn]] void FatalExit(int messageNumber, int exitCode);
 
 #endif

@@ -1,7 +1,16 @@
-#include "shell/fatal.h"
+/*
+ * The installer module as the core's host: messages are its dialogs, the
+ * password is asked for in its own dialog, files are written where the
+ * script's destination says.
+ */
+#include "shell/module_host.h"
 
 #include <string.h>
 
+#include "extract/extract.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
+#include "script/install_state.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "ui/named_dialog.h"
@@ -38,16 +47,35 @@ static void ShowVolumeMessage(int messageNumber)
     MessageBoxA(mainWindow, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
-/* Shows the message first, while everything is intact, then releases the
-   run (streams closed, so written data reaches the disk) and ends. */
-void FatalExit(int messageNumber, int exitCode)
+/* 8: the out-of-memory dialog; 71 to 73: a message box naming the volume. */
+static void ShowFatalMessage(int messageNumber)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
     else if (messageNumber >= MESSAGE_NO_VOLUME_NAME && messageNumber <= MESSAGE_NO_CONTINUATION)
         ShowVolumeMessage(messageNumber);
-    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+}
+
+/* The main window's end releases what only the module holds. */
+static void EndModule(int)
+{
     if (mainWindow)
         DestroyWindow(mainWindow);
-    ExitProcess((UINT)exitCode);
+}
+
+/* The name of the file being written goes into the script's control. */
+static void ShowEntryName(const char *entryName)
+{
+    if (progressControl)
+        SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryName);
+}
+
+static const CoreHost moduleHost = {
+    OpenNamedDialog, AskForPassword, ShowFatalMessage, EndModule,
+    CreateOutputFile, CreateFolderEntry, ShowEntryName, 0,
+};
+
+void UseModuleHost()
+{
+    coreHost = &moduleHost;
 }

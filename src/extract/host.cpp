@@ -1,0 +1,3 @@
+#include "extract/host.h"
+
+const CoreHost *coreHost;
