@@ -12,55 +12,6 @@
 EntryState entryState;
 const int nameCase = 0;
 
-/* The fixed fields of the EntryState, kept so that the end of the walk can
-   leave the record as the previous entry had it. */
-struct FixedFields {
-    uint16_t headerCrc;
-    uint8_t blockType;
-    uint16_t flags;
-    uint16_t headerSize;
-    uint32_t packedSize, unpackedSize;
-    uint8_t hostSystem;
-    uint32_t fileCrc, fileTime;
-    uint8_t unpackVersion, method;
-    uint16_t nameSize;
-    uint32_t attributes;
-};
-
-static void KeepFixed(FixedFields *f)
-{
-    f->headerCrc = entryState.headerCrc;
-    f->blockType = entryState.blockType;
-    f->flags = entryState.flags;
-    f->headerSize = entryState.headerSize;
-    f->packedSize = entryState.packedSize;
-    f->unpackedSize = entryState.unpackedSize;
-    f->hostSystem = entryState.hostSystem;
-    f->fileCrc = entryState.fileCrc;
-    f->fileTime = entryState.fileTime;
-    f->unpackVersion = entryState.unpackVersion;
-    f->method = entryState.method;
-    f->nameSize = entryState.nameSize;
-    f->attributes = entryState.attributes;
-}
-
-static void RestoreFixed(const FixedFields *f)
-{
-    entryState.headerCrc = f->headerCrc;
-    entryState.blockType = f->blockType;
-    entryState.flags = f->flags;
-    entryState.headerSize = f->headerSize;
-    entryState.packedSize = f->packedSize;
-    entryState.unpackedSize = f->unpackedSize;
-    entryState.hostSystem = f->hostSystem;
-    entryState.fileCrc = f->fileCrc;
-    entryState.fileTime = f->fileTime;
-    entryState.unpackVersion = f->unpackVersion;
-    entryState.method = f->method;
-    entryState.nameSize = f->nameSize;
-    entryState.attributes = f->attributes;
-}
-
 static uint32_t DirectoryOrFile()
 {
     return (entryState.flags & ENTRY_DIRECTORY_BITS) == ENTRY_DIRECTORY_BITS ? ATTRIBUTE_DIRECTORY : ATTRIBUTE_ARCHIVE;
@@ -78,9 +29,10 @@ static void ApplyNameCase(char *name)
 
 int32_t ReadFileHeader()
 {
-    FixedFields kept;
+    /* kept, so that the end of the walk leaves the record's fixed fields as
+       the previous entry had them */
+    FileHeader kept = entryState;
     int32_t n;
-    KeepFixed(&kept);
     for (;;) {
         int32_t previousNext = entryState.nextBlockPos;
         entryState.blockStart = (int32_t)ftell(ArchiveStream);
@@ -88,7 +40,7 @@ int32_t ReadFileHeader()
         if (n == 0) {
             if (StreamLength(ArchiveStream) < previousNext)
                 coreHost->showMessage(DIALOG_TRUNCATED);
-            RestoreFixed(&kept);
+            static_cast<FileHeader &>(entryState) = kept;
             return 0;
         }
         if (entryState.headerSize < 7)

@@ -26,8 +26,8 @@ enum {
     METHOD_BEST = 0x35,
 };
 
-struct EntryState {
-    /* the fixed part of the file header, as read */
+/* The fixed part of a file header, as read. */
+struct FileHeader {
     uint16_t headerCrc;
     uint8_t blockType;
     uint16_t flags;
@@ -41,7 +41,10 @@ struct EntryState {
     uint8_t method;
     uint16_t nameSize;
     uint32_t attributes;
+};
 
+/* The current entry: its header's fields, its name and where it lies. */
+struct EntryState : FileHeader {
     char entryName[ENTRY_NAME_MAX + 1];
     int32_t blockStart;
     int32_t nextBlockPos;

@@ -5,8 +5,9 @@
 /* A token the command may act on only as a whole: none when cut. */
 const char *GetWholeToken(BlockContext *block, int n)
 {
-    const char *token = GetToken(block->line, n);
-    if (block->lineCut || tokenCut)
+    int cut;
+    const char *token = TakeToken(block->line, n, &cut);
+    if (block->lineCut || cut)
         return 0;
     return token;
 }

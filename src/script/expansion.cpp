@@ -7,8 +7,6 @@
 #include "extract/run_state.h"
 #include "script/text.h"
 
-int expansionCut;
-
 /* A piece holds a folder of 259 characters and its added backslash, so a
    result that cannot hold it is seen to be cut. */
 enum { FOLDER_SIZE = 260, PIECE_SIZE = FOLDER_SIZE + 2 };
@@ -29,17 +27,17 @@ static void EndFolder(char *folder, size_t size, int emptyToo)
 
 /* The destination made absolute, or the current directory when none is set.
    A folder is never empty: an empty result means it did not fit, and it is
-   marked as cut so that no command acts on a path without its folder. */
-static void DestinationText(char *out)
+   returned as cut (1) so that no command acts on a path without its folder. */
+static int DestinationText(char *out)
 {
     out[0] = 0;
     if (destinationFolder[0])
         MakeFullPath(out, destinationFolder);
     else if (!PlatformDriveDirectory(0, out, FOLDER_SIZE))
         out[0] = 0;
-    if (!out[0])
-        expansionCut = 1;
+    int cut = !out[0];
     EndFolder(out, PIECE_SIZE, 0);
+    return cut;
 }
 
 /* The program-files folder with a backslash; a lone backslash when unknown.
@@ -72,14 +70,14 @@ static void TempText(char *out)
 
 /*
  * The replacement of the sequence "%%" letter into out (PIECE_SIZE bytes);
- * 0 when letter starts no sequence.
+ * 0 when letter starts no sequence, 2 when the replacement is known to be
+ * cut, else 1.
  */
 static int SequenceText(char letter, char *out)
 {
     switch (letter) {
     case 'D':
-        DestinationText(out);
-        return 1;
+        return DestinationText(out) ? 2 : 1;
     case 'A':
         CopyBounded(out, PIECE_SIZE, modulePath);
         return 1;
@@ -101,26 +99,30 @@ static int SequenceText(char letter, char *out)
 
 /*
  * Builds the expansion in a local buffer and copies it back. Anything that
- * does not fit in 259 characters is cut and expansionCut is set.
+ * does not fit in 259 characters is cut.
  */
-void ExpandVariables(char *text)
+int ExpandVariables(char *text)
 {
     char result[EXPANDED_SIZE];
     char piece[PIECE_SIZE];
     size_t used = 0;
     const char *p = text;
-    expansionCut = 0;
+    int cut = 0;
     result[0] = 0;
     while (*p) {
-        if (p[0] == '%' && p[1] == '%' && SequenceText(p[2], piece)) {
+        int sequence = p[0] == '%' && p[1] == '%' ? SequenceText(p[2], piece) : 0;
+        if (sequence) {
             p += 3;
+            if (sequence == 2)
+                cut = 1;
         } else {
             piece[0] = *p++;
             piece[1] = 0;
         }
         if (!AppendBounded(result + used, sizeof result - used, piece))
-            expansionCut = 1;
+            cut = 1;
         used += strlen(result + used);
     }
     memcpy(text, result, used + 1);
+    return cut;
 }

@@ -78,9 +78,10 @@ void ExecuteBlock(HWND window)
     BlockContext block;
     block.window = window;
     block.lastCondition = 0;
-    while (ReadLine(block.line) && block.line[0] != '}') {
+    int read;
+    while ((read = ReadLine(block.line)) && block.line[0] != '}') {
         CommandRoutine routine;
-        block.lineCut = lineCut;
+        block.lineCut = read == LINE_CUT;
         CopyBounded(block.keyword, sizeof block.keyword, GetToken(block.line, 0));
         CopyBounded(block.argument, sizeof block.argument, GetToken(block.line, 1));
         if (block.keyword[0] == '{') {

@@ -2,20 +2,20 @@
 
 #include "script/text.h"
 
-int lineCut;
-
 /*
  * Copies the next line from scriptPos into line (LINE_SIZE bytes), leading
  * white space and blank lines passed over. Lines end at LF, CR or the NUL.
- * A longer line keeps its first 255 characters; the rest is passed over and
- * lineCut tells the commands that must not act on a cut line.
- * Returns 0 at the end of the script, scriptPos then unchanged.
+ * A longer line keeps its first 255 characters; the rest is passed over.
+ * Returns LINE_READ, LINE_CUT for a longer line (the commands that must not
+ * act on a cut line refuse it), or 0 at the end of the script, scriptPos
+ * then unchanged.
  */
 int ReadRawLine(char *line)
 {
     const char *text = InstallScript;
     uint32_t pos;
     uint32_t length = 0;
+    int read = LINE_READ;
     if (!text)
         return 0;
     pos = scriptPos;
@@ -23,25 +23,24 @@ int ReadRawLine(char *line)
         pos++;
     if (!text[pos])
         return 0;
-    lineCut = 0;
     while (text[pos] && text[pos] != '\n' && text[pos] != '\r') {
         if (length < LINE_SIZE - 1)
             line[length++] = text[pos];
         else
-            lineCut = 1;
+            read = LINE_CUT;
         pos++;
     }
     line[length] = 0;
     scriptPos = pos;
-    return 1;
+    return read;
 }
 
 /* Like ReadRawLine, passing over comment lines (first character ";"). */
 int ReadLine(char *line)
 {
-    while (ReadRawLine(line)) {
+    while (int read = ReadRawLine(line)) {
         if (line[0] && line[0] != ';')
-            return 1;
+            return read;
     }
     return 0;
 }

@@ -6,7 +6,11 @@
 
 #include <stdint.h>
 
-enum { LINE_SIZE = 256 }; /* 255 characters and the NUL */
+enum {
+    LINE_SIZE = 256, /* 255 characters and the NUL */
+    LINE_READ = 1,
+    LINE_CUT = 2, /* the line was longer and kept its first 255 characters */
+};
 
 /* The data resource (type RT_RCDATA) that carries a script; it wins over the
    archive comment. */
@@ -18,18 +22,17 @@ enum { LINE_SIZE = 256 }; /* 255 characters and the NUL */
 extern char *InstallScript;   /* read-only text with a NUL appended, or null */
 extern uint32_t scriptLength;
 extern uint32_t scriptPos;    /* the single read position shared by all readers */
-extern int lineCut;           /* 1 when the last line read was longer than 255 characters and cut */
 
 void LoadScript();
 int LoadScriptResource();
 void SetScriptText(const char *text, uint32_t length);
 void RunScript();
 
-/* 1 and the next line (leading white space removed), or 0 at the end.
-   line holds LINE_SIZE bytes; a longer line is cut and lineCut set. */
+/* LINE_READ and the next line (leading white space removed), or 0 at the
+   end. line holds LINE_SIZE bytes; a longer line is cut: LINE_CUT. */
 int ReadRawLine(char *line);
 
-/* 1 and the next line that is neither blank nor a comment, or 0 at the end. */
+/* The same for the next line that is neither blank nor a comment. */
 int ReadLine(char *line);
 
 #endif

@@ -4,8 +4,6 @@
 
 #include "script/text.h"
 
-int tokenCut;
-
 static char tokenSlots[TOKEN_SLOTS][EXPANDED_SIZE];
 static int nextSlot;
 
@@ -77,7 +75,7 @@ static int CopyTokenText(char *slot, const char *p)
  * Token n of line, expanded, in the next ring slot. A missing token is the
  * empty text. Separators are white space and commas, runs counting as one.
  */
-char *GetToken(const char *line, int n)
+char *TakeToken(const char *line, int n, int *cut)
 {
     char *slot = tokenSlots[nextSlot];
     const char *p;
@@ -89,7 +87,13 @@ char *GetToken(const char *line, int n)
         n--;
     }
     fits = CopyTokenText(slot, p);
-    ExpandVariables(slot);
-    tokenCut = !fits || expansionCut;
+    int expansionCut = ExpandVariables(slot);
+    *cut = !fits || expansionCut;
     return slot;
+}
+
+char *GetToken(const char *line, int n)
+{
+    int cut;
+    return TakeToken(line, n, &cut);
 }

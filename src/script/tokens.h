@@ -21,21 +21,20 @@ struct ScriptVariable {
     int32_t value;
 };
 
-/* 1 when the last token of GetToken was cut to fit: over 255 characters as
-   written, or over 259 once expanded. Commands that take a path, a command
-   line or a password refuse such a token rather than act on a shortened one. */
-extern int tokenCut;
-
-/* 1 when the last ExpandVariables call had to cut its result. */
-extern int expansionCut;
-
 /* Token n (from 0) of line, expanded, in the next of 16 ring slots of
    EXPANDED_SIZE bytes; valid until 16 further tokens have been taken. */
 char *GetToken(const char *line, int n);
 
+/* The same, and *cut 1 when the token was cut to fit: over 255 characters
+   as written, or over 259 once expanded. Commands that take a path, a
+   command line or a password refuse such a token rather than act on a
+   shortened one. */
+char *TakeToken(const char *line, int n, int *cut);
+
 /* Replaces %%D %%A %%F %%P %%T and the quote escape in place. text must hold
-   EXPANDED_SIZE bytes; the result keeps at most 259 characters (expansionCut). */
-void ExpandVariables(char *text);
+   EXPANDED_SIZE bytes; the result keeps at most 259 characters. Returns 1
+   when it had to cut the result, else 0. */
+int ExpandVariables(char *text);
 
 int32_t ParseNumber(const char *text);
 int32_t GetVariable(const char *name);

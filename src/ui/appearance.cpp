@@ -1,19 +1,14 @@
 #include "script/commands.h"
 #include "script/tokens.h"
 #include "shell/run_state.h"
+#include "ui/control_reference.h"
 #include "ui/dialogs.h"
-
-/* The low 8 bits of token n as a colour component. */
-static COLORREF Component(BlockContext *block, int n)
-{
-    return (COLORREF)ParseNumber(GetToken(block->line, n)) & 0xFF;
-}
 
 /* Paints dialogs in red, green, blue from now on; 0, 0, 0 gives the window
    system's colours back. */
 void SetBackground(BlockContext *block)
 {
-    dialogBackground = Component(block, 1) | Component(block, 2) << 8 | Component(block, 3) << 16;
+    dialogBackground = ColourOfTokens(block, 1);
     DeleteObject(dialogBrush);
     dialogBrush = CreateSolidBrush(dialogBackground);
 }

@@ -5,12 +5,6 @@
 #include "ui/dialogs.h"
 #include "ui/fade.h"
 
-/* The low 8 bits of token n as a colour component. */
-static COLORREF Component(BlockContext *block, int n)
-{
-    return (COLORREF)ParseNumber(GetToken(block->line, n)) & 0xFF;
-}
-
 /* Enters a control into the fade table: its text starts in the menu colour
    it is painted on and moves toward red, green, blue by speed + 1 units per
    tick. A full table changes nothing. */
@@ -21,7 +15,7 @@ void FadeText(BlockContext *block)
         return;
     uint32_t i = fadeCount;
     fadeControls[i] = GetDlgItem(block->window, ParseNumber(reference + 1));
-    fadeTarget[i] = Component(block, 2) | Component(block, 3) << 8 | Component(block, 4) << 16;
+    fadeTarget[i] = ColourOfTokens(block, 2);
     fadeSpeed[i] = ParseNumber(GetToken(block->line, 5));
     StopFade();
     COLORREF start = GetSysColor(COLOR_MENU);

@@ -142,6 +142,21 @@ int MessageBoxes(const std::string &err)
     return count;
 }
 
+/* The locator scans the module's own file: its copy of the marker must never
+   pass the candidate test (a main-header type two bytes after it), whatever
+   the linker happens to place behind it. */
+TEST(ModuleRun, OwnMarkerIsNoCandidate)
+{
+    const std::string marker("Qel!\x1a\x07\x00", 7);
+    for (std::string path : {BinaryDir() + "/bin/qelsfx", std::string(QEL_WIN32_MODULE)}) {
+        if (!Exists(path))
+            continue;
+        std::string module = ReadFile(path);
+        for (size_t at = module.find(marker); at != std::string::npos; at = module.find(marker, at + 1))
+            EXPECT_FALSE(at + 9 < module.size() && module[at + 9] == 0x73) << path << " at " << at;
+    }
+}
+
 TEST(ModuleRun, NoArchiveEndsWith2)
 {
     Installer installer("no-archive");

@@ -53,13 +53,11 @@ TEST(Lines, LongLinesAreCutAndMarked)
     SetScriptText(text.data(), (uint32_t)text.size());
     char line[LINE_SIZE + 8];
     memset(line, '#', sizeof line);
-    ASSERT_EQ(ReadLine(line), 1);
+    ASSERT_EQ(ReadLine(line), LINE_CUT);
     EXPECT_EQ(strlen(line), 255u);
     EXPECT_EQ(line[256], '#');
-    EXPECT_EQ(lineCut, 1);
-    ASSERT_EQ(ReadLine(line), 1);
+    ASSERT_EQ(ReadLine(line), LINE_READ);
     EXPECT_STREQ(line, "short");
-    EXPECT_EQ(lineCut, 0);
 }
 
 } // namespace

@@ -54,18 +54,19 @@ TEST(Tokens, SixteenSlotsThenReuse)
 TEST(Tokens, OverlongTokensAreCutAndMarked)
 {
     std::string line = "cmd " + std::string(300, 'x') + " next";
-    char *token = GetToken(line.c_str(), 1);
+    int cut = 0;
+    char *token = TakeToken(line.c_str(), 1, &cut);
     EXPECT_EQ(strlen(token), 255u);
-    EXPECT_EQ(tokenCut, 1);
-    EXPECT_STREQ(GetToken(line.c_str(), 2), "next");
-    EXPECT_EQ(tokenCut, 0);
+    EXPECT_EQ(cut, 1);
+    EXPECT_STREQ(TakeToken(line.c_str(), 2, &cut), "next");
+    EXPECT_EQ(cut, 0);
 
     ResetScriptState();
     memset(modulePath, 'm', 200);
     modulePath[200] = 0;
-    token = GetToken("cmd %%A\\%%A", 1);
+    token = TakeToken("cmd %%A\\%%A", 1, &cut);
     EXPECT_EQ(strlen(token), 259u);
-    EXPECT_EQ(tokenCut, 1);
+    EXPECT_EQ(cut, 1);
     modulePath[0] = 0;
 }
 
@@ -100,9 +101,8 @@ TEST(Expansion, Sequences)
         strcpy(destinationFolder, c.destination);
         char text[EXPANDED_SIZE];
         strcpy(text, c.text);
-        ExpandVariables(text);
+        EXPECT_EQ(ExpandVariables(text), 0);
         EXPECT_EQ(std::string(text), c.expected) << c.text;
-        EXPECT_EQ(expansionCut, 0);
     }
     ResetScriptState();
     entryState.entryName[0] = 0;

@@ -107,8 +107,9 @@ TEST(DialogBlocks, DestinationThatDoesNotFitIsNoFolder)
     strcpy(destinationFolder, folder.c_str());
     RunText("Setup\n{\nSetArchivePath %%Dsetup.q01\n}\n");
     EXPECT_STREQ(modulePath, "");
-    GetToken("x %%D", 1);
-    EXPECT_EQ(tokenCut, 1);
+    int cut = 0;
+    TakeToken("x %%D", 1, &cut);
+    EXPECT_EQ(cut, 1);
 }
 
 /* The data resource is the script even when the archive has a comment; the
