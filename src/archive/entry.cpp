@@ -90,16 +90,6 @@ int IsVolumeLabelAttribute(uint32_t attributes)
     return (attributes & ATTRIBUTE_VOLUME_LABEL) != 0;
 }
 
-void SetEntryFileTime(FILE *stream)
-{
-    PlatformSetStreamTime(stream, entryState.fileTime);
-}
-
-void SetEntryAttributes(const char *path)
-{
-    SetFileAttributesA(path, entryState.attributes);
-}
-
 int FileExists(const char *path)
 {
     return PlatformPathExists(path);

@@ -62,12 +62,6 @@ void NormaliseAttributes();
 int IsDirectoryAttribute(uint32_t attributes);
 int IsVolumeLabelAttribute(uint32_t attributes);
 
-/* Gives the open output file the entry's date and time (before closing). */
-void SetEntryFileTime(FILE *stream);
-
-/* Gives the file at path the entry's attributes (after closing). */
-void SetEntryAttributes(const char *path);
-
 int FileExists(const char *path);
 
 #endif

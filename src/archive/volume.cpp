@@ -57,10 +57,14 @@ int NextVolumeName()
     return 1;
 }
 
+/* Cancel stops the installation as the script's Abort would. */
 void AskForNextVolume()
 {
-    if (!coreHost->showMessage(DIALOG_NEXT_VOLUME))
+    int answer = coreHost->showMessage(DIALOG_NEXT_VOLUME) & ANSWER_BUTTONS;
+    if (answer == ANSWER_NONE)
         FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+    if (answer == ANSWER_STOP)
+        FatalExit(MESSAGE_NONE, EXIT_ABORTED);
 }
 
 int OpenNextVolume()
@@ -89,7 +93,7 @@ int OpenNextVolume()
     if (ReadFileHeader() <= 0)
         FatalExit(MESSAGE_NO_CONTINUATION, EXIT_NO_VOLUME);
     packedStream.continuesInNextVolume = (entryState.flags & ENTRY_CONTINUES) != 0;
-    SeekStream(ArchiveStream, entryState.nextBlockPos - (int32_t)entryState.packedSize, SEEK_FROM_START);
+    SeekStream(ArchiveStream, (int32_t)((uint32_t)entryState.nextBlockPos - entryState.packedSize), SEEK_FROM_START);
     packedStream.packedLeft = entryState.packedSize;
     packedStream.input = ArchiveStream;
     return 1;

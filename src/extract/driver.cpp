@@ -6,9 +6,11 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
+#include "extract/failures.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "extract/masks.h"
+#include "extract/password.h"
 #include "extract/paths.h"
 #include "extract/run_state.h"
 #include "integrity/cipher.h"
@@ -17,38 +19,48 @@
 
 enum Disposition { SKIP, EXTRACT, DECODE_ONLY };
 
-static char outputPath[PATH_SIZE];
+/* What HandleEntry leaves to the walk. */
+enum Handled {
+    ENTRY_DONE,      /* the stream is where the next header is read */
+    ENTRY_PASS_OVER, /* the entry's packed data is still to be passed over */
+    ENTRY_AGAIN,     /* read the entry again, with a new password */
+};
 
-/* Records a failure of the current entry and shows its dialog. */
-static void RefuseEntry(const char *dialog)
-{
-    coreHost->showMessage(dialog);
-    exitStatus = EXIT_NOT_EXTRACTED;
-}
+static char outputPath[PATH_SIZE];
+/* Where the current entry's first part begins: its volume and header. */
+static char entryVolume[PATH_SIZE];
+static int32_t entryHeaderPos;
 
 /*
  * Builds outputPath for an entry that will be created. Returns 0 after
- * refusing the entry: a name that would leave the destination folder, a path
- * that does not fit, or a size of 2 GiB or more, which the signed counts of
- * the unpack path cannot hold.
+ * refusing the entry: a name that would leave the destination folder or
+ * that no system can hold safely, a path that does not fit, or a size of
+ * 2 GiB or more, which the signed counts of the unpack path cannot hold.
  */
 static int PrepareOutputPath()
 {
     int built = BuildOutputPath(outputPath, destinationFolder, entryState.entryName);
     if (built == OUTPUT_PATH_UNSAFE) {
-        RefuseEntry(DIALOG_UNSAFE_NAME);
+        errno = EINVAL;
+        ReportEntryFailure(FAILURE_UNSAFE_NAME);
         return 0;
     }
     if (built == OUTPUT_PATH_TOO_LONG) {
-        RefuseEntry(DIALOG_PATH_TOO_LONG);
+        ReportEntryFailure(FAILURE_PATH_TOO_LONG);
         return 0;
     }
     if ((int32_t)entryState.unpackedSize < 0) {
         errno = EFBIG;
-        RefuseEntry(DIALOG_CANNOT_CREATE);
+        ReportEntryFailure(FAILURE_CANNOT_CREATE);
         return 0;
     }
     return 1;
+}
+
+/* A link met below the destination is refused as an unsafe name. */
+static void ReportCreateFailure()
+{
+    ReportEntryFailure(errno == ELOOP ? FAILURE_UNSAFE_NAME : FAILURE_CANNOT_CREATE);
 }
 
 /*
@@ -61,32 +73,33 @@ static int CreateOutput()
     coreHost->showProgress(entryState.entryName);
     int created = coreHost->createOutput(outputPath);
     if (created == CREATED_NONE)
-        RefuseEntry(DIALOG_CANNOT_CREATE);
+        ReportCreateFailure();
     return created;
 }
 
-/* Gives the written file its date, time and attributes; the driver keeps no
-   handle afterwards (cleared first, so a failed close cannot close it twice). */
-static void FinishOutputFile()
+/* The checked file takes its real name, with its date, time and attributes;
+   the driver keeps no stream afterwards. */
+static void KeepOutputFile()
 {
     FILE *file = OutputStream;
-    SetEntryFileTime(file);
     OutputStream = 0;
-    CloseStream(file);
-    SetEntryAttributes(outputPath);
+    if (!PlatformKeepEntryFile(file, entryState.fileTime, entryState.attributes))
+        ReportEntryFailure(errno == ENOSPC || errno == EIO ? FAILURE_WRITE : FAILURE_CANNOT_CREATE);
 }
 
 /*
  * Sends the current entry's packed data through the cipher and the decoder
- * (or the stored copy) into OutputStream or nowhere, compares the CRC of an
- * extracted entry and finishes its file. Afterwards the stream is at the next
- * block of the entry's last part.
+ * (or the stored copy) into OutputStream or nowhere, checks its CRC and
+ * keeps the file only when it is intact. Afterwards the stream is at the
+ * next block of the entry's last part. Returns ENTRY_AGAIN when a wrong
+ * password was replaced and the entry is to be read again, else ENTRY_DONE.
  */
-static void UnpackCurrentEntry(int disposition, int discard)
+static int UnpackCurrentEntry(int disposition, int discard)
 {
+    int proving = (entryState.flags & ENTRY_ENCRYPTED) && PasswordUnproved();
     packedStream.dataCrc = 0xFFFFFFFFu;
     packedStream.encrypted = 0;
-    if ((entryState.flags & ENTRY_ENCRYPTED) && passwordBuffer[0]) {
+    if (entryState.flags & ENTRY_ENCRYPTED) {
         packedStream.encrypted = entryState.unpackVersion;
         SetCipherKey(passwordBuffer);
     }
@@ -95,19 +108,35 @@ static void UnpackCurrentEntry(int disposition, int discard)
     packedStream.input = ArchiveStream;
     packedStream.output = OutputStream;
     packedStream.outputMode = discard ? OUTPUT_DISCARD : OUTPUT_FILE;
-    packedStream.skipCrc = disposition == DECODE_ONLY;
+    packedStream.outputLeft = entryState.unpackedSize;
+    packedStream.writeFailed = 0;
+    /* an entry decoded only for the stream still proves a new password */
+    packedStream.skipCrc = disposition == DECODE_ONLY && !proving;
     if (entryState.method == METHOD_STORED)
         CopyStoredEntry();
     else
         UnpackEntry(UnpackWindow, entryState.flags & ENTRY_SOLID);
     SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
-    if (disposition == EXTRACT && packedStream.dataCrc != ~entryState.fileCrc) {
-        coreHost->showMessage(DIALOG_CRC_ERROR);
-        exitStatus = EXIT_CRC_ERROR;
-    }
     packedStream.outputMode = OUTPUT_FILE;
-    if (!discard)
-        FinishOutputFile();
+    int intact = packedStream.dataCrc == ~entryState.fileCrc;
+    if (proving) {
+        /* a solid stream cannot go back to where the entry began */
+        int again = CheckPassword(intact, !(entryState.flags & ENTRY_SOLID));
+        if (!intact) {
+            if (!discard)
+                DropOutputFile();
+            return again ? ENTRY_AGAIN : ENTRY_DONE;
+        }
+    }
+    if (disposition == EXTRACT && !intact)
+        ReportEntryFailure(FAILURE_CRC);
+    if (discard)
+        return ENTRY_DONE;
+    if (intact && !packedStream.writeFailed)
+        KeepOutputFile();
+    else
+        DropOutputFile();
+    return ENTRY_DONE;
 }
 
 /* Extract, decode only, or skip: a continued part is never extracted alone,
@@ -119,30 +148,36 @@ static int ChooseDisposition()
     return solidArchive ? DECODE_ONLY : SKIP;
 }
 
-/*
- * Handles the entry whose header was just read, its packed data at the stream
- * position. Returns 1 when the entry was skipped and its packed data is still
- * to be passed over, 0 when the stream is where the next header is read.
- */
+/* Handles the entry whose header was just read, its packed data at the
+   stream position; returns what is left to the walk (Handled). */
 static int HandleEntry()
 {
     int disposition = ChooseDisposition();
     if (disposition == SKIP)
-        return 1;
-    if ((entryState.flags & ENTRY_ENCRYPTED) && !passwordBuffer[0])
-        coreHost->askForPassword();
+        return ENTRY_PASS_OVER;
+    int deciphered = !(entryState.flags & ENTRY_ENCRYPTED) || EntryPasswordReady();
     int write = disposition == EXTRACT;
     if (entryState.unpackVersion != UNPACK_VERSION) {
         write = 0;
         exitStatus = EXIT_NOT_EXTRACTED;
     }
     if (IsVolumeLabelAttribute(entryState.attributes))
-        return 0;
+        return ENTRY_DONE;
     if (IsDirectoryAttribute(entryState.attributes)) {
         /* created even when the version was refused: a folder has no data */
-        if (disposition == EXTRACT && PrepareOutputPath())
-            coreHost->createFolder(outputPath, entryState.attributes);
-        return 0;
+        if (disposition == EXTRACT && PrepareOutputPath() &&
+            coreHost->createFolder(outputPath, entryState.attributes) != 0) {
+            if (errno == ELOOP)
+                ReportCreateFailure();
+            else
+                exitStatus = EXIT_NOT_EXTRACTED;
+        }
+        return ENTRY_DONE;
+    }
+    if (!deciphered) {
+        if (write)
+            SkipEncryptedEntry();
+        return ENTRY_PASS_OVER;
     }
     if (write && !PrepareOutputPath())
         write = 0;
@@ -150,19 +185,38 @@ static int HandleEntry()
         write = CreateOutput();
     if (!write) {
         if (!solidArchive)
-            return 1;
+            return ENTRY_PASS_OVER;
         disposition = DECODE_ONLY;
     }
-    UnpackCurrentEntry(disposition, disposition == DECODE_ONLY || write == CREATED_NOTHING);
-    return 0;
+    return UnpackCurrentEntry(disposition, disposition == DECODE_ONLY || write == CREATED_NOTHING);
 }
 
-/*
- * Walks every entry from the first block after the main header to the end of
- * the last volume, writing the selected ones under destinationFolder. Failures
- * that do not end the run are left in exitStatus.
- */
-void ExtractFiles()
+/* Goes back to the header of the current entry's first part, in the volume
+   it begins in. */
+static void RewindToEntry()
+{
+    if (strcmp(modulePath, entryVolume) != 0) {
+        CloseStream(ArchiveStream);
+        ArchiveStream = 0;
+        memcpy(modulePath, entryVolume, PATH_SIZE);
+        ArchiveStream = PlatformOpenFile(modulePath, "rb");
+        if (!ArchiveStream || !LocateArchive())
+            FatalExit(MESSAGE_NONE, EXIT_NO_VOLUME);
+    }
+    SeekStream(ArchiveStream, entryHeaderPos, SEEK_FROM_START);
+    packedStream.continuesInNextVolume = 0;
+}
+
+/* The stream position of the entry's packed data (computed without
+   overflow: both values come from the archive). */
+static int32_t EntryDataPos()
+{
+    return (int32_t)((uint32_t)entryState.nextBlockPos - entryState.packedSize);
+}
+
+/* Walks every entry from the first block after the main header to the end
+   of the last volume. */
+static void WalkEntries()
 {
     SeekStream(ArchiveStream, archiveOffset + MARKER_SIZE + mainHeader.headerSize, SEEK_FROM_START);
     packedStream.continuesInNextVolume = 0;
@@ -178,13 +232,32 @@ void ExtractFiles()
             return;
         if (n <= 0)
             OpenNextVolume();
+        if (!(entryState.flags & ENTRY_CONTINUED_FROM)) {
+            memcpy(entryVolume, modulePath, PATH_SIZE);
+            entryHeaderPos = entryState.blockStart;
+        }
         packedStream.continuesInNextVolume = (entryState.flags & ENTRY_CONTINUES) != 0;
-        SeekStream(ArchiveStream, entryState.nextBlockPos - (int32_t)entryState.packedSize, SEEK_FROM_START);
+        SeekStream(ArchiveStream, EntryDataPos(), SEEK_FROM_START);
         packedStream.outputMode = OUTPUT_FILE;
-        int skipped = HandleEntry();
+        int handled = HandleEntry();
         if (!ArchiveStream)
             FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
-        if (skipped)
+        if (handled == ENTRY_PASS_OVER)
             SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
+        else if (handled == ENTRY_AGAIN)
+            RewindToEntry();
     }
+}
+
+int ExtractFiles()
+{
+    int before = exitStatus;
+    exitStatus = 0;
+    StartFailureReports();
+    StartPasswordChecks();
+    WalkEntries();
+    int whole = exitStatus == 0;
+    if (whole)
+        exitStatus = before;
+    return whole;
 }

@@ -7,10 +7,13 @@
  * A new host (a graphical front end, say) provides:
  *   - showMessage: tell the user about one of the named messages below (the
  *     current entry is in entryState, the current volume in modulePath) and
- *     return 1 once answered, 0 when it cannot be shown, which ends the run
- *     where the core would have retried (a missing volume, a failed write);
- *   - askForPassword: fill passwordBuffer for the current entry, or leave it
- *     empty to go on without;
+ *     return the answer (ANSWER_*), 0 when it cannot be shown, which ends
+ *     the run where the core would have retried (a missing volume, a
+ *     failed write);
+ *   - askForPassword: fill passwordBuffer for the current entry and return
+ *     PASSWORD_GIVEN, or PASSWORD_DECLINED when the user chose to go on
+ *     without (encrypted entries are then skipped), or PASSWORD_UNAVAILABLE
+ *     when there is nobody to ask;
  *   - showFatal and endProcess: the run is ending (FatalExit): show the
  *     message of that number while everything is intact; then, after the
  *     core has released the run, do the host's last act;
@@ -41,6 +44,23 @@
    path does not fit, is refused rather than written elsewhere or cut. */
 #define DIALOG_UNSAFE_NAME "UnsafeName"
 #define DIALOG_PATH_TOO_LONG "PathTooLong"
+/* The first encrypted entry after a new password failed its check. */
+#define DIALOG_WRONG_PASSWORD "WrongPassword"
+
+/* What showMessage returns: the button that ended the message (the
+   dialog's IDOK, IDCANCEL, IDRETRY), with ANSWER_QUIET when the user asked
+   for no more messages of that kind during this extraction. */
+enum {
+    ANSWER_NONE = 0,  /* the message cannot be shown */
+    ANSWER_GO_ON = 1, /* OK: go on (without the file) */
+    ANSWER_STOP = 2,  /* Cancel: stop the installation */
+    ANSWER_RETRY = 4, /* try the write again */
+    ANSWER_BUTTONS = 0xFF,
+    ANSWER_QUIET = 0x100,
+};
+
+/* What askForPassword returns. */
+enum { PASSWORD_DECLINED = 0, PASSWORD_GIVEN = 1, PASSWORD_UNAVAILABLE = 2 };
 
 /* What createOutput made of an entry. */
 enum {
@@ -51,21 +71,22 @@ enum {
 
 struct CoreHost {
     int (*showMessage)(const char *name);
-    void (*askForPassword)();
+    int (*askForPassword)();
     void (*showFatal)(int messageNumber);
     void (*endProcess)(int exitCode);
     int (*createOutput)(char *path);
-    void (*createFolder)(char *path, uint32_t attributes);
+    int (*createFolder)(char *path, uint32_t attributes);
     void (*showProgress)(const char *entryName);
     AudioRunRoutine *decodeAudioRun;
 };
 
 extern const CoreHost *coreHost;
 
-/* The core's own output: the file opened at path (made writable or its
-   folders created when a first try fails), and a directory entry's folder
-   with its parents. */
+/* The core's own output below destinationFolder: a new file for path under
+   a temporary name (CREATED_FILE, or CREATED_NONE with errno), and a
+   directory entry's folder with its parents (0, or -1 with errno); a link
+   met below the destination fails with ELOOP. */
 int CreateOutputFile(char *path);
-void CreateFolderEntry(char *path, uint32_t attributes);
+int CreateFolderEntry(char *path, uint32_t attributes);
 
 #endif

@@ -40,7 +40,10 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 /* The module asks in its own modal dialog, owned by the main window. */
-void AskForPassword()
+int AskForPassword()
 {
-    DialogBoxParamA(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+    INT_PTR answer = DialogBoxParamA(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+    if (answer == -1)
+        return PASSWORD_UNAVAILABLE;
+    return answer == 1 ? PASSWORD_GIVEN : PASSWORD_DECLINED;
 }

@@ -24,22 +24,23 @@ void ResetRunState()
     ArchiveStream = 0;
 }
 
-void ReleaseRun(int what)
+void WipePassword()
 {
     volatile char *p = passwordBuffer;
     for (int i = 0; i < PASSWORD_SIZE; i++)
         p[i] = 0;
+}
+
+void ReleaseRun(int what)
+{
+    WipePassword();
     if (what & RELEASE_STREAMS) {
         if (ArchiveStream) {
             FILE *stream = ArchiveStream;
             ArchiveStream = 0;
             fclose(stream);
         }
-        if (OutputStream) {
-            FILE *stream = OutputStream;
-            OutputStream = 0;
-            fclose(stream);
-        }
+        DropOutputFile();
         WalkIncludeMasks(2);
     }
     if (what & RELEASE_BUFFERS)

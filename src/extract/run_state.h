@@ -25,8 +25,10 @@ extern int exitStatus;
 extern int quitting;
 
 void ResetRunState();
-/* The password is wiped on every call, whatever else is released. */
+/* The password is wiped on every call, whatever else is released; an
+   entry file being written is removed. */
 void ReleaseRun(int what);
+void WipePassword();
 void FreeBuffers();
 
 #endif

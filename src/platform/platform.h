@@ -50,10 +50,32 @@ int PlatformPathExists(const char *path);
 int PlatformDriveDirectory(int drive, char *buffer, int size);
 
 /*
- * Flushes the stream and sets the last-modification time of its file to a DOS
- * date and time (date in the high 16 bits, time in the low 16 bits), taken as
- * local time. Returns 0 on failure.
+ * Entry output, one file at a time. path is a folder the user chose (its
+ * first rootLength characters, taken as they are) followed by the folders
+ * and name an archive entry gives, which are outside input: every folder
+ * below the root is entered without following a link (on Windows, a
+ * reparse point) and created when missing. A link met on the way fails
+ * with ELOOP, another file where a folder should be with ENOTDIR.
  */
-int PlatformSetStreamTime(FILE *stream, uint32_t dosDateTime);
+
+/* Makes the folder path (a directory entry) with the DOS attributes, which
+   a folder that was there keeps. 0, or -1 with errno. */
+int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes);
+
+/* Opens a new, unbuffered file under a temporary name in path's folder.
+   The stream, or null with errno. */
+FILE *PlatformCreateEntryFile(const char *path, int rootLength);
+
+/*
+ * Gives the new file a DOS date and time (date in the high 16 bits, taken
+ * as local time) and the DOS attributes, closes it and renames it over
+ * path, replacing whatever file or link was there without writing through
+ * it. 1 on success; 0 with errno (a failed write, a folder in the way),
+ * the new file then removed.
+ */
+int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attributes);
+
+/* Closes the new file and removes it; what path named stays as it was. */
+void PlatformDropEntryFile(FILE *stream);
 
 #endif

@@ -16,7 +16,8 @@ void RemoveFile(BlockContext *block)
 
 /*
  * Extract [$id]: runs the extraction, showing each written entry's name in
- * the referenced control. The command table does not offer it while an
+ * the referenced control, and sets ExtractOk to 1 when every selected entry
+ * was written, else 0. The command table does not offer it while an
  * extraction runs, so a dialog opened by the extraction cannot nest one.
  */
 void Extract(BlockContext *block)
@@ -28,8 +29,9 @@ void Extract(BlockContext *block)
     else
         progressControl = 0;
     extractionRunning = 1;
-    ExtractFiles();
+    int whole = ExtractFiles();
     extractionRunning = 0;
+    SetVariable(EXTRACT_OK_VARIABLE, whole);
 }
 
 /* Include mask: adds a mask; without one the include list is emptied. A

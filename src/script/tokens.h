@@ -16,6 +16,10 @@ enum {
     VARIABLE_NAME_SIZE = 32,
 };
 
+/* Variables the installer sets for the script to test. */
+#define EXTRACT_OK_VARIABLE "ExtractOk"         /* the last Extract wrote every selected entry */
+#define DESTINATION_OK_VARIABLE "DestinationOk" /* the last SetDestination or CheckDestination took the folder */
+
 struct ScriptVariable {
     char name[VARIABLE_NAME_SIZE]; /* not terminated when exactly 32 characters */
     int32_t value;

@@ -12,6 +12,10 @@
    sequences are expanded when the dialog opens, so they can name the file. */
 enum { MESSAGE_TEXT_FIRST = 100, MESSAGE_TEXT_LAST = 109 };
 
+/* The check box of a message dialog that asks for no more messages of its
+   kind during this extraction. */
+enum { MESSAGE_QUIET_ID = 110 };
+
 /* The program's icon, by its resource name. */
 #define ICON_NAME "AppIcon"
 

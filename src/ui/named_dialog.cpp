@@ -1,13 +1,14 @@
 #include <stdlib.h>
 
 #include "extract/fatal.h"
+#include "extract/host.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
 #include "ui/named_dialog.h"
 
 /* Shows one of the program's message dialogs, owned by the current dialog.
-   0 when it cannot be shown, else 1 once it ended; an installation stopped
-   meanwhile ends the process with exit code 255. */
+   0 when it cannot be shown, else the answer (ANSWER_*) once it ended; an
+   installation stopped meanwhile ends the process with exit code 255. */
 int OpenNamedDialog(const char *name)
 {
     char *copy = CopyDialogName(name, DIALOG_MESSAGE);
@@ -21,7 +22,8 @@ int OpenNamedDialog(const char *name)
         FatalExit(MESSAGE_NONE, EXIT_ABORTED);
     if (result == -1) {
         free(copy);
-        return 0;
+        return ANSWER_NONE;
     }
-    return 1;
+    /* a block of the script that closed it went on */
+    return result == 0 ? ANSWER_GO_ON : (int)result;
 }

@@ -43,16 +43,20 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
 }
 
 /*
- * A message dialog whose script gives no block for the command closes on OK,
- * and on Cancel when it has a Cancel button stops the installation: the
- * program's messages must be answerable without any script support.
+ * A message dialog whose script gives no block for the command ends on OK,
+ * Retry and Cancel with that answer (Cancel without a Cancel button, the
+ * close box or Escape, is OK), with ANSWER_QUIET when its check box asks
+ * for no more such messages: the program's messages must be answerable
+ * without any script support. What Cancel stops is for its caller to say.
  */
 static void AnswerMessageDialog(HWND dialog, int commandId)
 {
-    if (commandId == IDCANCEL && GetDlgItem(dialog, IDCANCEL))
-        quitting = 1;
-    else if (commandId != IDOK && commandId != IDCANCEL)
+    if (commandId != IDOK && commandId != IDCANCEL && commandId != IDRETRY)
         return;
+    if (commandId == IDCANCEL && !GetDlgItem(dialog, IDCANCEL))
+        commandId = IDOK;
+    if (IsDlgButtonChecked(dialog, MESSAGE_QUIET_ID) == BST_CHECKED)
+        commandId |= ANSWER_QUIET;
     currentDialog = GetParent(dialog);
     ReleaseDialogName(dialog);
     EndDialog(dialog, commandId);

@@ -5,6 +5,7 @@
 #include "archive/stream.h"
 #include "archive/volume.h"
 #include "extract/fatal.h"
+#include "extract/failures.h"
 #include "extract/host.h"
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
@@ -54,30 +55,47 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     return total;
 }
 
+/* Bytes past the entry's size (a damaged stream can run over) are no part
+   of it: they are neither written nor counted in its CRC. */
 uint32_t WriteOutput(uint8_t *buffer, uint32_t size)
 {
     packedStream.lastOutput = buffer;
     packedStream.lastOutputSize = size;
-    if (packedStream.outputMode == OUTPUT_FILE)
+    if (packedStream.outputMode != OUTPUT_MEMORY) {
+        if (size > packedStream.outputLeft)
+            size = packedStream.outputLeft;
+        packedStream.outputLeft -= size;
+    }
+    if (packedStream.outputMode == OUTPUT_FILE && !packedStream.writeFailed)
         WriteFileOrRetry(packedStream.output, buffer, size);
     if (!packedStream.skipCrc)
         packedStream.dataCrc = UpdateCrc(packedStream.dataCrc, buffer, size);
     return size;
 }
 
-/* Writes the whole buffer or does not return: a failed write is retried after
-   the write-error dialog; exit code 5 when that dialog cannot be shown. */
+/*
+ * Writes the whole buffer, going on after a partial write from where it
+ * stopped. A failure shows the write-error message: Retry tries again,
+ * Skip gives the file up (writeFailed: the rest of the entry is decoded
+ * but not written), Stop ends the run with exit code 5, as does a message
+ * that cannot be shown. Returns the bytes written.
+ */
 uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
 {
-    for (;;) {
+    uint32_t done = 0;
+    while (done < size) {
         clearerr(file);
         errno = 0;
-        size_t written = fwrite(buffer, 1, size, file);
-        if (written == size && !ferror(file) && errno != ENOSPC)
-            return size;
-        if (!coreHost->showMessage(DIALOG_WRITE_ERROR))
-            FatalExit(MESSAGE_NONE, EXIT_WRITE_ERROR);
+        size_t written = fwrite(buffer + done, 1, size - done, file);
+        done += (uint32_t)written;
+        if (done == size && !ferror(file))
+            break;
+        if (ReportEntryFailure(FAILURE_WRITE) != ANSWER_RETRY) {
+            packedStream.writeFailed = 1;
+            break;
+        }
     }
+    return done;
 }
 
 /* Method 0x30: the window's first bytes serve as the transfer buffer; filler

@@ -32,6 +32,8 @@ struct PackedStream {
     int32_t unpackedLeft;
     FILE *output;
     int outputMode;
+    uint32_t outputLeft; /* file and discard modes: bytes the entry still has */
+    int writeFailed;     /* a write was given up: the file is not kept */
     int skipCrc;
     uint32_t dataCrc;
     uint8_t *lastOutput;

@@ -1,9 +1,12 @@
 #include "extract/driver_fixture.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "extract/fatal.h"
+#include "extract/host.h"
 #include "integrity/cipher.h"
 #include "pack/compressor.h"
 
@@ -35,18 +38,38 @@ TEST_F(DriverTest, WritesSelectedEntriesWithTheirFoldersAndTimes)
     EXPECT_EQ(OutputStream, nullptr);
 }
 
+/* A stored entry encrypted: its packed bytes padded to whole blocks and
+   enciphered with the password. A folder or an empty entry keeps its data. */
+static Entry Encrypted(Entry entry, const char *password)
+{
+    Bytes data = entry.data;
+    data.resize((data.size() + 15) / 16 * 16, 0);
+    SetCipherKey(password);
+    for (size_t at = 0; at < data.size(); at += 16)
+        EncipherBlock(data.data() + at);
+    entry.fileCrc = Crc32(entry.data);
+    entry.unpackedSize = (uint32_t)entry.data.size();
+    entry.data = data;
+    entry.flags |= 0x0004;
+    return entry;
+}
+
+static Entry EncryptedFile(const std::string &name, const std::string &text, const char *password)
+{
+    return Encrypted(StoredFile(name, text), password);
+}
+
 /*
  * The outcome for each kind of entry, non-solid and solid. The probe entry
- * is flagged encrypted (its data is plain, and no password is given), so a
- * password request shows that the driver did not skip it; a stored entry
- * after it shows whether the walk went on in step.
+ * is encrypted, so a password request shows that the driver did not skip
+ * it; a stored entry after it shows whether the walk went on in step.
  */
 TEST_F(DriverTest, EachKindOfEntryHasItsOutcome)
 {
-    Entry file = StoredFile("probe.txt", "probe data");
+    Entry file = EncryptedFile("probe.txt", "probe data", "pw");
     Entry version29 = file;
     version29.unpackVersion = 29;
-    Entry blocked = StoredFile("blocker/probe.txt", "probe data");
+    Entry blocked = EncryptedFile("blocker/probe.txt", "probe data", "pw");
     Entry folder = Directory("probe.txt");
     Entry label = StoredFile("probe.txt", "");
     label.attributes = 0x08;
@@ -87,6 +110,7 @@ TEST_F(DriverTest, EachKindOfEntryHasItsOutcome)
         SetUp();
         ASSERT_TRUE(WriteFile(Path("blocker"), BytesOf("a file where a folder should be")));
         c.probe.flags |= 0x0004;
+        testHost.passwordAnswers = {"pw"};
         ArchiveBuilder archive;
         archive.MainFlags(c.solid ? MAIN_SOLID : 0).Add(c.probe).Add(StoredFile("after.txt", "after"));
         AddIncludeMask(c.selected ? "*.*" : "after.txt");
@@ -160,10 +184,12 @@ TEST_F(DriverTest, DamagedArchivesAreReportedAndTheRestExtracted)
         {"wrong data", [] { Entry e = StoredFile("bad.txt", "x"); e.fileCrc = 1; return e; }(), 0, 3, "CrcError"},
         {"truncated", StoredFile("bad.txt", "cut short"), 4, 3, "CrcError,TruncatedArchive"},
     };
+    /* an older copy at the name of a damaged entry stays as it was */
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        ASSERT_TRUE(WriteFile(Path("bad.txt"), BytesOf("older copy")));
         ArchiveBuilder archive;
         archive.Add(StoredFile("good.txt", "good")).Add(c.damaged);
         AddIncludeMask("*.*");
@@ -171,8 +197,11 @@ TEST_F(DriverTest, DamagedArchivesAreReportedAndTheRestExtracted)
         EXPECT_EQ(Read("good.txt"), "good");
         EXPECT_EQ(exitStatus, c.status);
         EXPECT_EQ(Dialogs(), c.dialogs);
+        if (c.status == 3) {
+            EXPECT_EQ(Read("bad.txt"), "older copy");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dest), {}), 2) << "no temporary file is left";
     }
-    EXPECT_EQ(Read("bad.txt"), "cut s"); /* a damaged file stays on disk */
 }
 
 TEST_F(DriverTest, TheLastFailureSetsTheStatus)
@@ -224,8 +253,8 @@ TEST_F(DriverTest, NamesAreConfinedToTheDestinationOrRefused)
             SetUp();
             std::filesystem::create_directories(Path("dest"));
             SetDestination(Path("dest"));
-            Entry probe = c.entry;
-            probe.flags |= 0x0004;
+            Entry probe = Encrypted(c.entry, "pw");
+            testHost.passwordAnswers = {"pw"};
             ArchiveBuilder archive;
             archive.MainFlags(solid ? MAIN_SOLID : 0).Add(probe).Add(StoredFile("after.txt", "after"));
             AddIncludeMask("*.*");
@@ -288,55 +317,52 @@ TEST_F(DriverTest, TestModeChecksEveryEntryAndCreatesNothing)
     }
 }
 
-/* Packed bytes of an encrypted stored entry: padded to whole blocks and
-   enciphered with the password. */
-static Entry EncryptedFile(const std::string &name, const std::string &text, const char *password)
-{
-    Entry entry = StoredFile(name, text);
-    Bytes data = entry.data;
-    data.resize((data.size() + 15) / 16 * 16, 0);
-    SetCipherKey(password);
-    for (size_t at = 0; at < data.size(); at += 16)
-        EncipherBlock(data.data() + at);
-    entry.fileCrc = Crc32(entry.data);
-    entry.unpackedSize = (uint32_t)text.size();
-    entry.data = data;
-    entry.flags = 0x0004;
-    return entry;
-}
-
-TEST_F(DriverTest, APasswordIsAskedForUntilOneIsGivenAndThenUsed)
+/*
+ * The first encrypted entry proves a new password: a wrong one (typed or
+ * set before) is reported as such, wiped and asked for again, and the entry
+ * read again; Cancel skips every encrypted entry without asking again. An
+ * older copy at an encrypted entry's name survives whatever goes wrong.
+ */
+TEST_F(DriverTest, AWrongPasswordIsAskedForAgainAndCancelSkipsTheEncryptedEntries)
 {
     struct Case {
+        const char *what;
+        const char *preset; /* SetPassword's, or the tool's */
         std::vector<std::string> answers;
         int requests;
         int status;
         const char *dialogs;
     } cases[] = {
-        {{"secret"}, 1, 0, ""},
-        {{"wrong"}, 1, 3, "CrcError,CrcError"},
-        {{}, 2, 3, "CrcError,CrcError"},
-        {{"", "secret"}, 2, 3, "CrcError"},
+        {"right", "", {"secret"}, 1, 0, ""},
+        {"right, set before", "secret", {}, 0, 0, ""},
+        {"wrong, then right", "", {"wrong", "secret"}, 2, 0, "WrongPassword"},
+        {"wrong set before, then right", "wrong", {"secret"}, 1, 0, "WrongPassword"},
+        {"wrong, then cancel", "", {"wrong"}, 2, 1, "WrongPassword"},
+        {"cancel", "", {}, 1, 1, ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.answers.empty() ? "cancel" : c.answers[0]);
-        TearDown();
-        SetUp();
-        ArchiveBuilder archive;
-        archive.Add(EncryptedFile("one.txt", "the first secret text", "secret"))
-            .Add(StoredFile("plain.txt", "plain"))
-            .Add(EncryptedFile("two.txt", "second", "secret"));
-        AddIncludeMask("*.*");
-        testHost.passwordAnswers = c.answers;
-        Extract(archive.Build());
-        EXPECT_EQ(testHost.passwordRequests, c.requests);
-        EXPECT_EQ(exitStatus, c.status);
-        EXPECT_EQ(Dialogs(), c.dialogs);
-        if (c.status == 0) {
-            EXPECT_EQ(Read("one.txt"), "the first secret text");
-            EXPECT_EQ(Read("two.txt"), "second");
+        for (bool solid : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (solid ? ", solid" : ""));
+            TearDown();
+            SetUp();
+            ASSERT_TRUE(WriteFile(Path("one.txt"), BytesOf("older copy")));
+            ArchiveBuilder archive;
+            archive.MainFlags(solid ? MAIN_SOLID : 0)
+                .Add(EncryptedFile("one.txt", "the first secret text", "secret"))
+                .Add(StoredFile("plain.txt", "plain"))
+                .Add(EncryptedFile("two.txt", "second", "secret"));
+            AddIncludeMask("*.*");
+            strcpy(passwordBuffer, c.preset);
+            testHost.passwordAnswers = c.answers;
+            Extract(archive.Build());
+            EXPECT_EQ(testHost.passwordRequests, c.requests);
+            EXPECT_EQ(exitStatus, c.status);
+            EXPECT_EQ(Dialogs(), c.dialogs);
+            EXPECT_EQ(Read("one.txt"), c.status == 0 ? "the first secret text" : "older copy");
+            EXPECT_EQ(Exists("two.txt"), c.status == 0);
+            EXPECT_EQ(Read("plain.txt"), "plain");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dest), {}), c.status == 0 ? 3 : 2);
         }
-        EXPECT_EQ(Read("plain.txt"), "plain");
     }
 }
 
@@ -367,46 +393,73 @@ TEST_F(DriverDeathTest, AnArchiveStreamGoneAfterAnEntryEndsTheRunWithCode2)
     EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "");
 }
 
+/* A write that fails (here: past the file-size limit) with a message that
+   cannot be shown ends the run with code 5; no temporary file is left. */
 TEST_F(DriverDeathTest, AWriteErrorWithoutItsDialogEndsTheRunWithCode5)
 {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full here";
     ArchiveBuilder archive;
     archive.Add(StoredFile("full", std::string(40000, 'z')));
     AddIncludeMask("*");
-    SetDestination("/dev");
     testHost.dialogResult = 0;
     Open(archive.Build());
-    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), "");
+    auto limited = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {20000, 20000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ExtractFiles();
+    };
+    EXPECT_EXIT(limited(), ::testing::ExitedWithCode(EXIT_WRITE_ERROR), "");
+    EXPECT_TRUE(std::filesystem::is_empty(dest));
 }
 
-/* The archive or an output file failing under the driver: the close of an
-   output file whose last bytes cannot be written, and a read of stored data
-   that the stream reports as failed, end the run with code 2. */
-TEST_F(DriverDeathTest, AFailedCloseOrStoredReadEndsTheRunWithCode2)
+/* A read of stored data that the stream reports as failed ends the run
+   with code 2, and leaves no file behind. */
+TEST_F(DriverDeathTest, AFailedStoredReadEndsTheRunWithCode2)
 {
-    Entry damaged = StoredFile("damaged.txt", "still in the buffer when the file is closed");
-    damaged.fileCrc = 1;
-    ArchiveBuilder closing;
-    closing.Add(damaged);
-    AddIncludeMask("*.*");
-    Open(closing.Build());
-    /* the CRC message comes before the close: the file's descriptor goes */
-    testHost.onDialog = [](const std::string &) { close(fileno(OutputStream)); };
-    EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "^fatal message 6\n$");
-
-    Entry locked = StoredFile("locked.bin", std::string(65536, 'r'));
-    locked.flags = ENTRY_ENCRYPTED;
+    Entry locked = EncryptedFile("locked.bin", std::string(65536, 'r'), "pw");
     ArchiveBuilder reading;
     reading.Add(locked);
+    AddIncludeMask("*.*");
     Open(reading.Build());
-    testHost.onDialog = nullptr;
+    testHost.passwordAnswers = {"pw"};
     /* asked for the password, the archive's medium goes: reads now fail */
     testHost.onPassword = [this] {
         int unreadable = open(dest.c_str(), O_RDONLY | O_DIRECTORY);
         dup2(unreadable, fileno(ArchiveStream));
     };
     EXPECT_EXIT(ExtractFiles(), ::testing::ExitedWithCode(EXIT_DAMAGED), "^$");
+    EXPECT_TRUE(std::filesystem::is_empty(dest));
+}
+
+/* A file whose writes fail (its descriptor gone), skipped from the write
+   error's message, is not kept: the older copy stays and the walk goes on. */
+TEST_F(DriverTest, AFileWhoseWritesFailIsNotKept)
+{
+    ASSERT_TRUE(WriteFile(Path("closing.txt"), BytesOf("older copy")));
+    ArchiveBuilder archive;
+    archive.Add(StoredFile("closing.txt", "new contents")).Add(StoredFile("after.txt", "after"));
+    AddIncludeMask("*.*");
+    Open(archive.Build());
+    struct Closer {
+        static int Create(char *path)
+        {
+            int created = CreateOutputFile(path);
+            if (created == CREATED_FILE && strstr(path, "closing"))
+                close(fileno(OutputStream));
+            return created;
+        }
+    };
+    CoreHost closing = *coreHost;
+    closing.createOutput = Closer::Create;
+    const CoreHost *saved = coreHost;
+    coreHost = &closing;
+    ExtractFiles();
+    coreHost = saved;
+    EXPECT_EQ(Read("closing.txt"), "older copy");
+    EXPECT_EQ(Read("after.txt"), "after");
+    EXPECT_EQ(Dialogs(), "WriteError");
+    EXPECT_EQ(exitStatus, 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dest), {}), 2);
 }
 
 /* Compressed entries of one solid stream, each continuing the decoder state

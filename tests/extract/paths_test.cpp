@@ -113,7 +113,9 @@ TEST(OutputPath, ConfinesNamesToTheFolderAndRefusesTheRest)
         {"C:\\dest\\", "\\\\server\\share\\x", OUTPUT_PATH_OK, "C:\\dest\\server\\share\\x"},
         {"C:\\dest\\", "D:rel.txt", OUTPUT_PATH_OK, "C:\\dest\\rel.txt"},
         {"C:\\dest\\", "\\C:\\x", OUTPUT_PATH_OK, "C:\\dest\\x"},
-        {"C:\\dest\\", "a..b\\.\\c.", OUTPUT_PATH_OK, "C:\\dest\\a..b\\.\\c."},
+        {"C:\\dest\\", "a..b\\c.d", OUTPUT_PATH_OK, "C:\\dest\\a..b\\c.d"},
+        {"C:\\dest\\", "console\\com10.txt", OUTPUT_PATH_OK, "C:\\dest\\console\\com10.txt"},
+        {"C:\\dest\\", "lpt\\nul_\\aux1", OUTPUT_PATH_OK, "C:\\dest\\lpt\\nul_\\aux1"},
         {"C:\\dest\\", "..\\evil.txt", OUTPUT_PATH_UNSAFE, ""},
         {"C:\\dest\\", "a\\..\\..\\evil.txt", OUTPUT_PATH_UNSAFE, ""},
         {"C:\\dest\\", "a\\..", OUTPUT_PATH_UNSAFE, ""},
@@ -122,6 +124,22 @@ TEST(OutputPath, ConfinesNamesToTheFolderAndRefusesTheRest)
         {"C:\\dest\\", "a\\.. \\b", OUTPUT_PATH_UNSAFE, ""},
         {"C:\\dest\\", "a/../b", OUTPUT_PATH_UNSAFE, ""},
         {"C:\\dest\\", "\\", OUTPUT_PATH_UNSAFE, ""},
+        /* devices, in any case, with or without an extension, at any depth */
+        {"C:\\dest\\", "CON", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "sub\\con", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "aux.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "Nul.tar.gz", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "prn \\x", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "com1.log", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "LPT9", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "com\xb9", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "conin$", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\CONOUT$.txt", OUTPUT_PATH_UNSAFE, ""},
+        /* names Windows would shorten */
+        {"C:\\dest\\", "x. ", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "x.", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "dir \\x", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a\\.\\c", OUTPUT_PATH_UNSAFE, ""},
         {"C:\\dest\\", "", OUTPUT_PATH_UNSAFE, ""},
     };
     for (const Case &c : cases) {

@@ -51,11 +51,12 @@ static void Record(const std::string &call)
 }
 
 /* The extraction driver and the decoder. */
-WEAK void ExtractFiles()
+WEAK int ExtractFiles()
 {
     standIns.extractions++;
     if (standIns.onExtract)
         standIns.onExtract();
+    return standIns.extractWhole;
 }
 
 WEAK void MakeFullPath(char *out, const char *path)

@@ -15,6 +15,7 @@ struct StandInRecord {
     std::vector<std::string> calls;   /* "RunProgram 1 cmd", "StopFade", ... */
     std::function<void()> onExtract;  /* runs inside ExtractFiles */
     int extractions = 0;
+    int extractWhole = 1; /* what ExtractFiles returns */
     bool hasResource = false;         /* FindResourceA finds the script resource */
     std::string resource;             /* and this is its data */
     std::map<int, std::string> controlTexts; /* texts of the controls of any window */

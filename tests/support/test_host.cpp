@@ -19,15 +19,16 @@ static int RecordMessage(const char *name)
     return testHost.dialogResult;
 }
 
-static void AnswerPassword()
+static int AnswerPassword()
 {
     size_t at = (size_t)testHost.passwordRequests++;
     if (testHost.onPassword)
         testHost.onPassword();
-    if (at < testHost.passwordAnswers.size()) {
-        strncpy(passwordBuffer, testHost.passwordAnswers[at].c_str(), PASSWORD_SIZE - 1);
-        passwordBuffer[PASSWORD_SIZE - 1] = 0;
-    }
+    if (at >= testHost.passwordAnswers.size())
+        return PASSWORD_DECLINED;
+    strncpy(passwordBuffer, testHost.passwordAnswers[at].c_str(), PASSWORD_SIZE - 1);
+    passwordBuffer[PASSWORD_SIZE - 1] = 0;
+    return PASSWORD_GIVEN;
 }
 
 static void ShowFatal(int messageNumber)
@@ -50,8 +51,9 @@ static int CreateNothing(char *)
     return CREATED_NOTHING;
 }
 
-static void CreateNoFolder(char *, uint32_t)
+static int CreateNoFolder(char *, uint32_t)
 {
+    return 0;
 }
 
 static void ShowNoProgress(const char *)

@@ -3,6 +3,7 @@
    encrypted entries with CRC errors. */
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tool/pty_run.h"
@@ -40,7 +41,7 @@ struct Packing {
 
 class EncryptedRoundTrip : public ::testing::TestWithParam<Packing> {};
 
-TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneFailsEachEncryptedEntry)
+TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries)
 {
     TempDir dir;
     MakeTree(dir);
@@ -76,18 +77,25 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneFailsEachEncryptedEntry)
     EXPECT_NE(given.out.find("can be seen by other users"), std::string::npos) << given.out;
     EXPECT_EQ(given.out.find(password), std::string::npos) << given.out;
 
+    /* without a terminal nobody can be asked again: a wrong password is
+       reported once, no password at all too, and the encrypted entries are
+       skipped (code 3); an older copy at their names survives */
     for (std::string wrong : {"-pSesame 0pen?", ""}) {
         std::vector<std::string> args{"x", "-o", "wrong", "enc.qel"};
         if (!wrong.empty())
             args.insert(args.begin() + 1, wrong);
+        MakeFolders(dir / "wrong/tree/sub");
+        WriteFile(dir / "wrong/tree/sub/table.txt", "older copy");
         RunResult failed = RunQel(args, dir.path());
         EXPECT_EQ(failed.exitCode, 3) << failed.out;
-        EXPECT_EQ(Count(failed.out, "CRC error"), 2) << failed.out;
-        EXPECT_NE(failed.out.find("table.txt: CRC error"), std::string::npos) << failed.out;
-        EXPECT_NE(failed.out.find("five: CRC error"), std::string::npos) << failed.out;
-        EXPECT_EQ(Count(failed.out, "qel: "), 2 + !wrong.empty()) << failed.out;
+        EXPECT_EQ(Count(failed.out, "CRC error"), 0) << failed.out;
+        EXPECT_EQ(Count(failed.out, wrong.empty() ? "is encrypted: give the password" : "the password is wrong"), 1)
+            << failed.out;
+        EXPECT_EQ(Count(failed.out, "qel: "), 1 + !wrong.empty()) << failed.out;
         EXPECT_EQ(ReadFile(dir / "wrong/tree/empty"), "");
-        EXPECT_EQ(TreeOf(dir / "wrong/tree"), TreeOf(dir / "tree"));
+        EXPECT_EQ(ReadFile(dir / "wrong/tree/sub/table.txt"), "older copy");
+        EXPECT_FALSE(std::filesystem::exists(dir / "wrong/tree/five"));
+        std::filesystem::remove_all(dir / "wrong");
     }
 }
 
@@ -144,7 +152,7 @@ TEST(PasswordOnTerminal, AskedTwiceWithoutEchoWhenPacking)
     EXPECT_EQ(tested.exitCode, 0) << tested.out;
 }
 
-TEST(PasswordOnTerminal, AskedAtEachEncryptedEntryUntilOneIsGiven)
+TEST(PasswordOnTerminal, AskedAtTheFirstEncryptedEntryAndAgainWhenWrong)
 {
     TempDir dir;
     MakeTree(dir);
@@ -159,13 +167,21 @@ TEST(PasswordOnTerminal, AskedAtEachEncryptedEntryUntilOneIsGiven)
     EXPECT_EQ(once.out.find(password), std::string::npos) << once.out;
     ExpectSameTree(dir, "out");
 
-    /* empty answers, as a cancelled dialog: asked again at the next entry */
-    PtyResult none = RunQelOnTerminal({"t", "enc.qel"}, dir.path(),
-                                      {{"Password for \"", "\r"}, {"Password for \"", "\r"}});
+    /* an empty answer, as a cancelled dialog: the encrypted entries are
+       skipped without asking again */
+    PtyResult none = RunQelOnTerminal({"t", "enc.qel"}, dir.path(), {{"Password for \"", "\r"}});
     ASSERT_TRUE(none.stepsMet) << none.out;
-    EXPECT_EQ(none.exitCode, 3) << none.out;
-    EXPECT_EQ(Count(none.out, "Password for"), 2) << none.out;
-    EXPECT_EQ(Count(none.out, "CRC error"), 2) << none.out;
+    EXPECT_EQ(none.exitCode, 1) << none.out;
+    EXPECT_EQ(Count(none.out, "Password for"), 1) << none.out;
+    EXPECT_EQ(Count(none.out, "CRC error"), 0) << none.out;
+
+    /* a wrong one is reported and asked for again */
+    PtyResult again = RunQelOnTerminal({"x", "-o", "again", "enc.qel"}, dir.path(),
+                                       {{"Password for \"", "wrong\r"}, {"Password for \"", line}});
+    ASSERT_TRUE(again.stepsMet) << again.out;
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(Count(again.out, "the password is wrong"), 1) << again.out;
+    ExpectSameTree(dir, "again");
 
     /* -p asks once, before the walk */
     PtyResult asked = RunQelOnTerminal({"t", "-p", "enc.qel"}, dir.path(), {{"Password: ", line}});

@@ -157,16 +157,21 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
 
 /* A write that fails, where the installer would ask to retry it, ends qel x
    with the write-error code and a line naming the file. */
+/* A write that fails (past a file-size limit, as on a full disk) ends qel x
+   with code 5; the older copy at the name survives, no temporary file stays. */
 TEST(RoundTrip, AFailedWriteEndsWithCode5)
 {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full here";
     TempDir t;
     WriteFile(t / "full", std::string(100000, 'w'));
     ASSERT_EQ(RunQel({"a", "-m0", "x.qel", "full"}, t.path()).exitCode, 0);
-    RunResult extract = RunQel({"x", "-o", "/dev", "x.qel"}, t.path());
+    MakeFolders(t / "out");
+    WriteFile(t / "out/full", "older copy");
+    RunResult extract = RunQel({"x", "-o", "out", "x.qel"}, t.path(),
+                               "QEL_LIMITED=1 bash -c 'trap \"\" XFSZ; ulimit -f 40; exec \"$0\" \"$@\"'");
     EXPECT_EQ(extract.exitCode, 5) << extract.out;
     EXPECT_NE(extract.out.find("full: cannot write"), std::string::npos) << extract.out;
+    EXPECT_EQ(ReadFile(t / "out/full"), "older copy");
+    EXPECT_EQ(TreeOf(t / "out"), std::vector<std::string>{"full"});
 }
 
 #ifdef QEL_FAIL_WINDOW

@@ -58,6 +58,7 @@ protected:
         packedStream.input = in;
         packedStream.packedLeft = (uint32_t)packed.size();
         packedStream.unpackedLeft = size;
+        packedStream.outputLeft = (uint32_t)size;
         packedStream.output = out;
         packedStream.outputMode = OUTPUT_FILE;
         packedStream.dataCrc = 0xFFFFFFFFu;

@@ -135,6 +135,8 @@ TEST_F(DecoderTest, FarDistancesLengthenTheirMatches)
     }
 }
 
+/* A match that runs past the entry's size is decoded into the window, but
+   nothing past the size reaches the file or its CRC. */
 TEST_F(DecoderTest, OutputWrapsAroundTheWindowAndALastMatchRunsPastTheSize)
 {
     std::vector<uint8_t> lengths(TEST_LZ_SIZE, 0);
@@ -156,8 +158,8 @@ TEST_F(DecoderTest, OutputWrapsAroundTheWindowAndALastMatchRunsPastTheSize)
 
     for (int32_t size : {produced, produced - 100}) {
         Bytes out = Unpack(packed, size);
-        ASSERT_EQ(out.size(), (size_t)produced);
-        EXPECT_EQ(out, Bytes(produced, 'A'));
+        ASSERT_EQ(out.size(), (size_t)size);
+        EXPECT_EQ(out, Bytes(size, 'A'));
         /* The last flush wrote the window's tail and then its head. */
         EXPECT_EQ(packedStream.lastOutput, UnpackWindow);
         EXPECT_EQ(packedStream.lastOutputSize, (uint32_t)(produced - WINDOW_SIZE));
@@ -179,6 +181,7 @@ static void CopyStored(uint32_t size)
     packedStream.input = in;
     packedStream.packedLeft = size;
     packedStream.unpackedLeft = (int32_t)size;
+    packedStream.outputLeft = size;
     packedStream.outputMode = OUTPUT_DISCARD;
     CopyStoredEntry();
     fclose(in);

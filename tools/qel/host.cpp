@@ -18,6 +18,7 @@
 #include "unpack/audio_lanes.h"
 
 HostReport hostReport;
+static bool passwordWasWrong; /* said once; nobody to ask again says no more */
 
 /* The current entry's name in UTF-8. The header walk reports while the name
    is still in the archive's code page 437; the driver converts it to 1252
@@ -77,6 +78,9 @@ static int ShowMessage(const char *name)
     } else if (dialog == DIALOG_TRUNCATED) {
         hostReport.damagedHeaders++;
         Complain("the archive ends before its last entry does; it is truncated");
+    } else if (dialog == DIALOG_WRONG_PASSWORD) {
+        Complain(EntryName(false) + ": the password is wrong");
+        passwordWasWrong = true;
     } else if (dialog == DIALOG_CRC_ERROR) {
         Complain(EntryName(false) + ": CRC error, the data is damaged");
     } else if (dialog == DIALOG_CANNOT_CREATE) {
@@ -87,7 +91,9 @@ static int ShowMessage(const char *name)
                  "); free some space or choose another destination");
         return 0;
     } else if (dialog == DIALOG_UNSAFE_NAME) {
-        Complain(EntryName(false) + ": refused, the name would leave the destination folder");
+        Complain(EntryName(false) + (errno == ELOOP ? ": refused, a link in the destination would take it elsewhere"
+                                                    : ": refused, the name is unsafe (it would leave the destination "
+                                                      "folder, or names a device or ends in a dot or a blank)"));
     } else if (dialog == DIALOG_PATH_TOO_LONG) {
         Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
     } else if (dialog == DIALOG_NEXT_VOLUME) {
@@ -122,18 +128,28 @@ static void EndProcess(int)
     std::fflush(stdout);
 }
 
-/* Asks on the terminal for the entry's password; without a terminal, or
-   with an empty answer, the buffer stays empty, so the entry is decoded
-   without deciphering and fails its CRC, as after a cancelled dialog. */
-static void AskForPassword()
+/* Asks on the terminal for the entry's password; an empty answer or the
+   end of input skips the encrypted entries. Without a terminal nobody can
+   be asked: they are skipped as failed (exit code 3). */
+static int AskForPassword()
 {
-    std::optional<std::string> typed = qel::AskPassword("Password for \"" + EntryName(false) + "\": ", false);
-    if (!typed)
-        return;
+    if (!qel::CanAskOnTerminal()) {
+        if (!passwordWasWrong)
+            Complain(EntryName(false) + " is encrypted: give the password with -p or --password-file; "
+                                        "the encrypted entries are skipped");
+        return PASSWORD_UNAVAILABLE;
+    }
+    std::optional<std::string> typed =
+        qel::AskPassword("Password for \"" + EntryName(false) + "\" (Enter alone skips the encrypted entries): ", false);
+    if (!typed || typed->empty()) {
+        Complain("no password: the encrypted entries are skipped");
+        return PASSWORD_DECLINED;
+    }
     size_t length = typed->size() < PASSWORD_SIZE - 1 ? typed->size() : PASSWORD_SIZE - 1;
     std::memcpy(passwordBuffer, typed->data(), length);
     passwordBuffer[length] = 0;
     qel::WipeString(*typed);
+    return PASSWORD_GIVEN;
 }
 
 /* qel t decodes and checks every entry it would write, and creates nothing. */
@@ -142,8 +158,9 @@ static int CreateNothing(char *)
     return CREATED_NOTHING;
 }
 
-static void CreateNoFolder(char *, uint32_t)
+static int CreateNoFolder(char *, uint32_t)
 {
+    return 0;
 }
 
 static const CoreHost extractHost = {

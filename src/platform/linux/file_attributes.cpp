@@ -6,32 +6,21 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include "platform/linux/file_modes.h"
 #include "platform/linux/host_path.h"
 
 /* Non-zero when a file's first bytes show it is a program (an ELF binary
    or a script naming its interpreter): archives keep no execute bit, so an
    installed program would otherwise not run. */
-static int LooksLikeProgram(const char *host)
+static int LooksLikeProgram(const unsigned char *head, long got)
 {
-    unsigned char head[4] = {0, 0, 0, 0};
-    FILE *file = fopen(host, "rb");
-    size_t got;
-    if (!file)
-        return 0;
-    got = fread(head, 1, sizeof head, file);
-    fclose(file);
     return (got >= 2 && head[0] == '#' && head[1] == '!') ||
            (got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
 }
 
-BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
+mode_t QelAttributeMode(mode_t mode, uint32_t attributes, const unsigned char *head, long got)
 {
-    char host[HOST_PATH_SIZE];
-    struct stat info;
-    mode_t mode;
-    if (!ToHostPath(path, host, sizeof host) || stat(host, &info) != 0)
-        return FALSE;
-    mode = info.st_mode & 07777;
+    mode &= 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         mode &= (mode_t)~(S_IWUSR | S_IWGRP | S_IWOTH);
     } else if (!(mode & S_IWUSR)) {
@@ -39,9 +28,27 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
         umask(mask);
         mode |= (S_IWUSR | S_IWGRP | S_IWOTH) & ~mask;
     }
-    if (S_ISREG(info.st_mode) && !(mode & (S_IXUSR | S_IXGRP | S_IXOTH)) && LooksLikeProgram(host))
+    if (!(mode & (S_IXUSR | S_IXGRP | S_IXOTH)) && LooksLikeProgram(head, got))
         mode |= (mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
-    return chmod(host, mode) == 0;
+    return mode;
+}
+
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
+{
+    char host[HOST_PATH_SIZE];
+    struct stat info;
+    unsigned char head[4];
+    long got = 0;
+    if (!ToHostPath(path, host, sizeof host) || stat(host, &info) != 0)
+        return FALSE;
+    if (S_ISREG(info.st_mode)) {
+        FILE *file = fopen(host, "rb");
+        if (file) {
+            got = (long)fread(head, 1, sizeof head, file);
+            fclose(file);
+        }
+    }
+    return chmod(host, QelAttributeMode(info.st_mode, attributes, head, got)) == 0;
 }
 
 DWORD GetFileAttributesA(LPCSTR path)

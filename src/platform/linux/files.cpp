@@ -3,8 +3,6 @@
 
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/linux/host_path.h"
@@ -63,31 +61,4 @@ int PlatformDriveDirectory(int drive, char *buffer, int size)
     if (size <= 0 || !getcwd(host, sizeof host))
         return 0;
     return ToModulePath(host, buffer, (size_t)size);
-}
-
-/* A DOS date and time as local calendar time. */
-static time_t DosToTime(uint32_t dosDateTime)
-{
-    struct tm t;
-    memset(&t, 0, sizeof t);
-    t.tm_year = (int)((dosDateTime >> 25) & 0x7F) + 80;
-    t.tm_mon = (int)((dosDateTime >> 21) & 0x0F) - 1;
-    t.tm_mday = (int)((dosDateTime >> 16) & 0x1F);
-    t.tm_hour = (int)((dosDateTime >> 11) & 0x1F);
-    t.tm_min = (int)((dosDateTime >> 5) & 0x3F);
-    t.tm_sec = (int)(dosDateTime & 0x1F) * 2;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
-int PlatformSetStreamTime(FILE *stream, uint32_t dosDateTime)
-{
-    struct timespec times[2];
-    if (fflush(stream) != 0)
-        return 0;
-    times[0].tv_sec = time(0);
-    times[0].tv_nsec = 0;
-    times[1].tv_sec = DosToTime(dosDateTime);
-    times[1].tv_nsec = 0;
-    return futimens(fileno(stream), times) == 0;
 }

@@ -2,7 +2,9 @@
 #include "platform/platform.h"
 
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
+#include <string.h>
 
 FILE *PlatformOpenFile(const char *path, const char *mode)
 {
@@ -29,18 +31,173 @@ int PlatformDriveDirectory(int drive, char *buffer, int size)
     return _getdcwd(drive, buffer, size) != 0;
 }
 
-int PlatformSetStreamTime(FILE *stream, uint32_t dosDateTime)
+/*
+ * Entry files: created under a temporary name in their folder, renamed over
+ * their real name only when whole, every folder below the destination
+ * checked so that a reparse point (a link or junction) planted there cannot
+ * take a file elsewhere.
+ */
+static FILE *entryStream;
+static char temporaryPath[MAX_PATH];
+static char finalPath[MAX_PATH];
+
+/* Enters or creates the folder path; -1 with errno for a reparse point
+   (ELOOP) or another file (ENOTDIR) in its place. */
+static int CheckEntryFolder(const char *path, int *created)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    *created = 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!CreateDirectoryA(path, 0)) {
+            errno = GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+            return -1;
+        }
+        *created = 1;
+        attributes = GetFileAttributesA(path);
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+/* Creates the folders of the root as the user chose them, then checks
+   every folder below it (and the last component when lastToo). */
+static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *created)
+{
+    char prefix[MAX_PATH];
+    size_t length = strlen(path);
+    if (length >= sizeof prefix) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(prefix, path, length + 1);
+    *created = 0;
+    for (size_t i = 1; i < length; i++) {
+        if (prefix[i] != '\\' && prefix[i] != '/')
+            continue;
+        if ((int)i < rootLength) {
+            prefix[i] = 0;
+            _mkdir(prefix);
+            prefix[i] = '\\';
+            continue;
+        }
+        prefix[i] = 0;
+        int failed = prefix[i - 1] != '\\' && CheckEntryFolder(prefix, created) != 0;
+        prefix[i] = '\\';
+        if (failed)
+            return -1;
+    }
+    return lastToo ? CheckEntryFolder(prefix, created) : 0;
+}
+
+int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes)
+{
+    int created;
+    if (WalkEntryPath(path, rootLength, 1, &created) != 0)
+        return -1;
+    if (created)
+        SetFileAttributesA(path, attributes);
+    return 0;
+}
+
+FILE *PlatformCreateEntryFile(const char *path, int rootLength)
+{
+    int created;
+    if (entryStream)
+        PlatformDropEntryFile(entryStream);
+    if (WalkEntryPath(path, rootLength, 0, &created) != 0)
+        return 0;
+    size_t length = strlen(path);
+    const char *name = path + length;
+    while (name > path && name[-1] != '\\' && name[-1] != '/' && name[-1] != ':')
+        name--;
+    size_t folderLength = (size_t)(name - path);
+    if (!*name || folderLength + 16 >= sizeof temporaryPath) {
+        errno = !*name ? EISDIR : ENAMETOOLONG;
+        return 0;
+    }
+    memcpy(finalPath, path, length + 1);
+    memcpy(temporaryPath, path, folderLength);
+    for (DWORD i = 0; i < 100; i++) {
+        DWORD number = GetTickCount() * 2654435761u + GetCurrentProcessId() + i * 40503u;
+        wsprintfA(temporaryPath + folderLength, "~qel%08lx.tmp", (unsigned long)number);
+        HANDLE file = CreateFileA(temporaryPath, GENERIC_READ | GENERIC_WRITE, 0, 0, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, 0);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            break;
+        }
+        int fd = _open_osfhandle((intptr_t)file, _O_BINARY);
+        entryStream = fd >= 0 ? _fdopen(fd, "w+b") : 0;
+        if (!entryStream) {
+            if (fd >= 0)
+                _close(fd);
+            else
+                CloseHandle(file);
+            DeleteFileA(temporaryPath);
+            break;
+        }
+        setvbuf(entryStream, 0, _IONBF, 0);
+        return entryStream;
+    }
+    temporaryPath[0] = 0;
+    errno = EACCES;
+    return 0;
+}
+
+void PlatformDropEntryFile(FILE *stream)
+{
+    if (!stream || stream != entryStream)
+        return;
+    fclose(stream);
+    DeleteFileA(temporaryPath);
+    entryStream = 0;
+    temporaryPath[0] = 0;
+}
+
+/* The time as the stream's file's last-write time; failures are ignored. */
+static void SetEntryTime(FILE *stream, uint32_t dosDateTime)
 {
     FILETIME local;
     FILETIME universal;
-    HANDLE file;
-    if (fflush(stream) != 0)
+    HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
+    if (file != INVALID_HANDLE_VALUE && DosDateTimeToFileTime((WORD)(dosDateTime >> 16), (WORD)dosDateTime, &local) &&
+        LocalFileTimeToFileTime(&local, &universal))
+        SetFileTime(file, 0, 0, &universal);
+}
+
+int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attributes)
+{
+    if (!stream || stream != entryStream) {
+        errno = EBADF;
         return 0;
-    file = (HANDLE)_get_osfhandle(_fileno(stream));
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    if (!DosDateTimeToFileTime((WORD)(dosDateTime >> 16), (WORD)dosDateTime, &local) ||
-        !LocalFileTimeToFileTime(&local, &universal))
-        return 0;
-    return SetFileTime(file, 0, 0, &universal) != 0;
+    }
+    int ok = fflush(stream) == 0;
+    SetEntryTime(stream, dosDateTime);
+    ok = fclose(stream) == 0 && ok;
+    entryStream = 0;
+    int reason = errno;
+    if (ok) {
+        SetFileAttributesA(temporaryPath, attributes);
+        /* a read-only file in the way is replaced as any other */
+        if (!MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
+            SetFileAttributesA(finalPath, FILE_ATTRIBUTE_NORMAL);
+            ok = MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING) != 0;
+            reason = EACCES;
+        }
+    }
+    if (!ok) {
+        SetFileAttributesA(temporaryPath, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(temporaryPath);
+    }
+    temporaryPath[0] = 0;
+    errno = reason;
+    return ok;
 }

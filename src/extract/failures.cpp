@@ -1,0 +1,42 @@
+#include "extract/failures.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "extract/fatal.h"
+#include "extract/host.h"
+#include "extract/run_state.h"
+
+static const char *const failureMessages[FAILURE_KINDS] = {
+    DIALOG_CANNOT_CREATE, DIALOG_WRITE_ERROR, DIALOG_CRC_ERROR, DIALOG_UNSAFE_NAME, DIALOG_PATH_TOO_LONG,
+};
+static const uint8_t failureStatus[FAILURE_KINDS] = {
+    EXIT_NOT_EXTRACTED, EXIT_WRITE_ERROR, EXIT_CRC_ERROR, EXIT_NOT_EXTRACTED, EXIT_NOT_EXTRACTED,
+};
+static uint8_t failureQuiet[FAILURE_KINDS];
+
+void StartFailureReports()
+{
+    memset(failureQuiet, 0, sizeof failureQuiet);
+}
+
+int ReportEntryFailure(int kind)
+{
+    int status = failureStatus[kind];
+    exitStatus = status;
+    if (failureQuiet[kind])
+        return ANSWER_GO_ON;
+    int reason = errno;
+    int answer = coreHost->showMessage(failureMessages[kind]);
+    errno = reason;
+    if (answer & ANSWER_QUIET)
+        failureQuiet[kind] = 1;
+    answer &= ANSWER_BUTTONS;
+    /* nobody can free the space a failed write needs: no silent loop */
+    if (answer == ANSWER_STOP || (answer == ANSWER_NONE && kind == FAILURE_WRITE))
+        FatalExit(MESSAGE_NONE, status);
+    if (answer == ANSWER_RETRY && kind == FAILURE_WRITE && !failureQuiet[kind])
+        return ANSWER_RETRY;
+    return ANSWER_GO_ON;
+}

@@ -1,0 +1,300 @@
+/*
+ * Entry files: created under a temporary name in their folder, every folder
+ * below the destination entered without following links, and renamed over
+ * their real name only when whole. A link planted in the destination can
+ * neither take a file elsewhere nor be written through, and a file that
+ * fails its check never replaces the one that was there.
+ */
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/linux/codepages.h"
+#include "platform/linux/file_modes.h"
+#include "platform/linux/host_path.h"
+
+enum { TEMPORARY_TRIES = 100 };
+
+/* The one entry file being written. */
+static int folderFd = -1;
+static FILE *entryStream;
+static char temporaryName[32];
+static char finalName[HOST_PATH_SIZE];
+/* The temporary file's whole path, for the interrupt handler. */
+static char temporaryPath[HOST_PATH_SIZE];
+
+static const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static struct sigaction previousActions[3];
+
+/* An interrupt while an entry file is open removes it, then ends as the
+   handler before would have. */
+static void OnInterrupt(int signalNumber)
+{
+    if (temporaryPath[0])
+        unlink(temporaryPath);
+    for (int i = 0; i < 3; i++)
+        if (interruptSignals[i] == signalNumber)
+            sigaction(signalNumber, &previousActions[i], 0);
+    raise(signalNumber);
+}
+
+/* Puts the handler in place unless it is there (a terminal handler set
+   since is kept as the one to end with). */
+static void GuardInterrupts(void)
+{
+    for (int i = 0; i < 3; i++) {
+        struct sigaction current;
+        sigaction(interruptSignals[i], 0, &current);
+        if (current.sa_handler == OnInterrupt)
+            continue;
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(interruptSignals[i], &action, &previousActions[i]);
+    }
+}
+
+/* Appends text to the path buffer; 0 when it does not fit. */
+static int AppendHost(char *path, const char *text)
+{
+    size_t used = strlen(path);
+    size_t length = strlen(text);
+    if (used + length + 1 > HOST_PATH_SIZE)
+        return 0;
+    memcpy(path + used, text, length + 1);
+    return 1;
+}
+
+/* Opens the destination itself, creating it (and its parents) when missing.
+   It is the user's choice, so links in it are followed. */
+static int OpenRoot(const char *root)
+{
+    int fd = open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    char path[HOST_PATH_SIZE];
+    memcpy(path, root, strlen(root) + 1);
+    for (char *p = path + 1; *p; p++) {
+        if (*p != '/')
+            continue;
+        *p = 0;
+        mkdir(path, 0777);
+        *p = '/';
+    }
+    mkdir(path, 0777);
+    return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+/*
+ * Enters the folder name below fd, creating it when missing; closes fd.
+ * Returns the folder's descriptor, or -1 with errno: ELOOP for a link,
+ * ENOTDIR for another file. *created tells whether it was made here.
+ */
+static int EnterFolder(int fd, const char *name, int *created)
+{
+    *created = 0;
+    int next = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && mkdirat(fd, name, 0777) == 0) {
+        *created = 1;
+        next = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+        int reason = errno;
+        struct stat info;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            reason = S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    close(fd);
+    return next;
+}
+
+/*
+ * Walks path below its first rootLength characters, entering or creating
+ * each folder, the last component too when lastToo. Returns the descriptor
+ * of the last folder entered and leaves the name after it (host form) in
+ * last and the walked host path in walked; -1 with errno when it fails.
+ */
+static int WalkEntryPath(const char *path, int rootLength, int lastToo, char *last, char *walked, int *created)
+{
+    char module[HOST_PATH_SIZE];
+    size_t length = strlen(path);
+    if ((size_t)rootLength > length || length >= sizeof module) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(module, path, (size_t)rootLength);
+    module[rootLength] = 0;
+    if (!ToHostPath(module, walked, HOST_PATH_SIZE)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    int fd = OpenRoot(walked);
+    if (fd < 0)
+        return -1;
+    if (!walked[0])
+        memcpy(walked, ".", 2);
+    *created = 0;
+    const char *p = path + rootLength;
+    for (;;) {
+        while (*p == '\\' || *p == '/')
+            p++;
+        const char *end = p;
+        while (*end && *end != '\\' && *end != '/')
+            end++;
+        size_t n = (size_t)(end - p);
+        memcpy(module, p, n);
+        module[n] = 0;
+        char host[HOST_PATH_SIZE];
+        if (AnsiToUtf8(module, host, sizeof host) < 0 || !AppendHost(walked, "/") || !AppendHost(walked, host)) {
+            close(fd);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const char *rest = end;
+        while (*rest == '\\' || *rest == '/')
+            rest++;
+        if (!*rest && !lastToo) {
+            memcpy(last, host, strlen(host) + 1);
+            return fd;
+        }
+        fd = EnterFolder(fd, host, created);
+        if (fd < 0 || !*rest) {
+            last[0] = 0;
+            return fd;
+        }
+        p = rest;
+    }
+}
+
+int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes)
+{
+    char last[HOST_PATH_SIZE];
+    char walked[HOST_PATH_SIZE];
+    int created;
+    int fd = WalkEntryPath(path, rootLength, 1, last, walked, &created);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (created && fstat(fd, &info) == 0)
+        fchmod(fd, QelAttributeMode(info.st_mode, attributes, 0, 0));
+    close(fd);
+    return 0;
+}
+
+FILE *PlatformCreateEntryFile(const char *path, int rootLength)
+{
+    int created;
+    if (entryStream)
+        PlatformDropEntryFile(entryStream);
+    folderFd = WalkEntryPath(path, rootLength, 0, finalName, temporaryPath, &created);
+    if (folderFd < 0)
+        return 0;
+    if (!finalName[0]) {
+        close(folderFd);
+        folderFd = -1;
+        errno = EISDIR;
+        return 0;
+    }
+    /* the folder's path, then the temporary name in it */
+    char *slash = strrchr(temporaryPath, '/');
+    slash[1] = 0;
+    size_t folderLength = strlen(temporaryPath);
+    GuardInterrupts();
+    for (int i = 0; i < TEMPORARY_TRIES; i++) {
+        unsigned number = (unsigned)getpid() * 2654435761u + (unsigned)time(0) + (unsigned)i * 40503u;
+        snprintf(temporaryName, sizeof temporaryName, ".qel-%08x.tmp", number);
+        temporaryPath[folderLength] = 0;
+        if (!AppendHost(temporaryPath, temporaryName))
+            break;
+        int fd = openat(folderFd, temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            entryStream = fdopen(fd, "w+b");
+            if (!entryStream) {
+                close(fd);
+                break;
+            }
+            setvbuf(entryStream, 0, _IONBF, 0);
+            return entryStream;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    int reason = errno;
+    temporaryPath[0] = 0;
+    close(folderFd);
+    folderFd = -1;
+    errno = reason;
+    return 0;
+}
+
+/* Forgets the entry file once it is closed. */
+static void EndEntryFile(void)
+{
+    temporaryPath[0] = 0;
+    entryStream = 0;
+    close(folderFd);
+    folderFd = -1;
+}
+
+void PlatformDropEntryFile(FILE *stream)
+{
+    if (!stream || stream != entryStream)
+        return;
+    fclose(stream);
+    unlinkat(folderFd, temporaryName, 0);
+    EndEntryFile();
+}
+
+/* A DOS date and time as local calendar time. */
+static time_t DosToTime(uint32_t dosDateTime)
+{
+    struct tm t;
+    memset(&t, 0, sizeof t);
+    t.tm_year = (int)((dosDateTime >> 25) & 0x7F) + 80;
+    t.tm_mon = (int)((dosDateTime >> 21) & 0x0F) - 1;
+    t.tm_mday = (int)((dosDateTime >> 16) & 0x1F);
+    t.tm_hour = (int)((dosDateTime >> 11) & 0x1F);
+    t.tm_min = (int)((dosDateTime >> 5) & 0x3F);
+    t.tm_sec = (int)(dosDateTime & 0x1F) * 2;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attributes)
+{
+    if (!stream || stream != entryStream) {
+        errno = EBADF;
+        return 0;
+    }
+    int fd = fileno(stream);
+    int ok = fflush(stream) == 0;
+    struct timespec times[2];
+    times[0].tv_sec = time(0);
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = DosToTime(dosDateTime);
+    times[1].tv_nsec = 0;
+    unsigned char head[4];
+    ssize_t got = pread(fd, head, sizeof head, 0);
+    struct stat info;
+    if (ok && fstat(fd, &info) == 0)
+        fchmod(fd, QelAttributeMode(info.st_mode, attributes, head, (long)got));
+    futimens(fd, times);
+    ok = fclose(stream) == 0 && ok;
+    ok = ok && renameat(folderFd, temporaryName, folderFd, finalName) == 0;
+    int reason = errno;
+    if (!ok)
+        unlinkat(folderFd, temporaryName, 0);
+    EndEntryFile();
+    errno = reason;
+    return ok;
+}
