@@ -61,11 +61,12 @@ if [ -f "$root/build-win32/bin/qelsfx.exe" ]; then
     echo "demo: the Windows installer is $out/setup.exe"
 fi
 cd "$out"
+rm -rf "$out/programs"
 mkdir -p home
 env HOME="$out/home" XDG_CONFIG_HOME="$out/home/config" XDG_DATA_HOME="$out/home/data" \
     QEL_PROGRAM_FILES="$out/programs" QEL_ANSWERS="$root/examples/answers.txt" ./setup
-same_tree "$out/payload" "$out/installed"
+same_tree "$out/payload" "$out/programs/Qel Demo"
 grep -rqs "Qel Demo read-me" "$out/home/data/applications"
 grep -rqs "QelDemo.Document" "$out/home/config"
-echo "demo: $out/setup installed the payload into $out/installed, with a menu entry and a registry value"
+echo "demo: $out/setup installed the payload into $out/programs/Qel Demo, with a menu entry and a registry value"
 echo "demo: try it yourself: $out/setup on a terminal draws its dialogs there"

@@ -78,4 +78,9 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
 /* Closes the new file and removes it; what path named stays as it was. */
 void PlatformDropEntryFile(FILE *stream);
 
+/* 1 when files can be made in the folder path, or where it would be
+   created: its nearest existing parent must be a folder in which a probe
+   file can be created (and is removed again). Nothing else is created. */
+int PlatformCanWriteIn(const char *path);
+
 #endif

@@ -1,9 +1,12 @@
 #include "script/commands.h"
 
 #include "extract/extract.h"
+#include "extract/fatal.h"
+#include "extract/host.h"
 #include "extract/masks.h"
 #include "script/install_state.h"
 #include "script/tokens.h"
+#include "shell/messages.h"
 #include "ui/system_actions.h"
 
 /* RemoveFile path: deletes a file (not a folder); the result is ignored. */
@@ -24,6 +27,13 @@ void Extract(BlockContext *block)
 {
     if (extractionRunning)
         return;
+    /* never somewhere else: a folder that cannot be written stops here */
+    if (!PlatformCanWriteIn(destinationFolder)) {
+        coreHost->showMessage(DIALOG_DESTINATION_UNWRITABLE);
+        exitStatus = EXIT_NOT_EXTRACTED;
+        SetVariable(EXTRACT_OK_VARIABLE, 0);
+        return;
+    }
     if (block->argument[0] == '$')
         progressControl = GetDlgItem(block->window, ParseNumber(block->argument + 1));
     else

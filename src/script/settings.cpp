@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "extract/host.h"
 #include "extract/run_state.h"
+#include "shell/messages.h"
 #include "script/text.h"
 #include "script/tokens.h"
 #include "ui/system_actions.h"
@@ -27,26 +29,60 @@ static int TakeWholeText(BlockContext *block, char *buffer, int size)
     return 1;
 }
 
+/* 1 when folder begins at a root: a separator (also a network path) or a
+   drive with one. A drive's current folder ("C:name") is relative too. */
+static int IsFullPath(const char *folder)
+{
+    if (folder[0] == '\\' || folder[0] == '/')
+        return 1;
+    return folder[0] && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+}
+
+/* Tells the user why the folder is refused; DestinationOk becomes 0. */
+static void RefuseDestination(const char *message)
+{
+    coreHost->showMessage(message);
+    SetVariable(DESTINATION_OK_VARIABLE, 0);
+}
+
 /*
  * SetDestination folder-or-$id: sets destinationFolder, ending it in a
- * backslash unless it is empty or ends in a backslash or a colon. A folder
- * that does not fit with its backslash leaves the destination unchanged.
+ * backslash unless it is empty or ends in a backslash or a colon, and sets
+ * DestinationOk. A folder that does not fit with its backslash is refused
+ * with a message and leaves the destination unchanged; so is one from a
+ * control (typed or chosen by the user) that is not a full path, or in
+ * which no file can be made. The script's own text may be relative to the
+ * current folder; empty is the current folder.
  */
 void SetDestination(BlockContext *block)
 {
     char folder[PATH_SIZE];
     size_t length;
     strcpy(folder, destinationFolder);
-    if (!TakeWholeText(block, folder, PATH_SIZE))
+    if (!TakeWholeText(block, folder, PATH_SIZE)) {
+        RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
         return;
+    }
     length = strlen(folder);
+    int typed = block->argument[0] == '$';
+    if (typed && length && !IsFullPath(folder)) {
+        RefuseDestination(DIALOG_DESTINATION_RELATIVE);
+        return;
+    }
     if (length && folder[length - 1] != '\\' && folder[length - 1] != ':') {
-        if (length + 1 >= PATH_SIZE)
+        if (length + 1 >= PATH_SIZE) {
+            RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
             return;
+        }
         folder[length++] = '\\';
         folder[length] = 0;
     }
+    if (typed && !PlatformCanWriteIn(folder)) {
+        RefuseDestination(DIALOG_DESTINATION_UNWRITABLE);
+        return;
+    }
     strcpy(destinationFolder, folder);
+    SetVariable(DESTINATION_OK_VARIABLE, 1);
 }
 
 /* BrowseDestination title-or-$id: lets the user pick the destination; a long

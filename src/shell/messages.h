@@ -16,6 +16,12 @@ enum { MESSAGE_TEXT_FIRST = 100, MESSAGE_TEXT_LAST = 109 };
    kind during this extraction. */
 enum { MESSAGE_QUIET_ID = 110 };
 
+/* The destination the user gave is refused (SetDestination), or cannot be
+   written (SetDestination from a control, and Extract). */
+#define DIALOG_DESTINATION_RELATIVE "DestinationRelative"
+#define DIALOG_DESTINATION_TOO_LONG "DestinationTooLong"
+#define DIALOG_DESTINATION_UNWRITABLE "DestinationNotWritable"
+
 /* The program's icon, by its resource name. */
 #define ICON_NAME "AppIcon"
 

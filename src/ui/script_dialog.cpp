@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "extract/ascii_case.h"
 #include "script/tokens.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
@@ -30,11 +31,24 @@ static void ExpandMessageTexts(HWND dialog)
     }
 }
 
+/* A one-line field takes no more than a token or a path can hold (a
+   destination keeps room for its backslash), so that nothing typed there
+   is refused for its length afterwards. */
+static BOOL CALLBACK LimitField(HWND control, LPARAM)
+{
+    char name[8];
+    if (GetClassNameA(control, name, sizeof name) && CompareNoCase(name, "Edit") == 0 &&
+        !(GetWindowLongPtrA(control, GWL_STYLE) & ES_MULTILINE))
+        SendMessageA(control, EM_LIMITTEXT, PATH_SIZE - 2, 0);
+    return TRUE;
+}
+
 /* Attaches the name copy and runs the initialisation block. Returns 1 so
    that the window system sets the focus. */
 static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
 {
     currentDialog = dialog;
+    EnumChildWindows(dialog, LimitField, 0);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, nameCopy);
     if (nameCopy && DialogNameKind((const char *)nameCopy) == DIALOG_MESSAGE)
         ExpandMessageTexts(dialog);

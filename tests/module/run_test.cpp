@@ -287,7 +287,7 @@ TEST(ModuleRun, ScriptedInstall)
                     "CloseDialog\n}\n",
                     "-m5 -s");
     int code = installer.Run("dialog Welcome\npress 1\n"
-                             "dialog Destination\nexpect 101 nowhere\ntype 101 inst\npress 1\n"
+                             "dialog Destination\nexpect 101 nowhere\ntype 101 " + installer.dir + "/inst\npress 1\n"
                              "dialog Progress\npress 1\n"
                              "dialog Progress\nexpect 1 Next\nexpect 100 docs\\guide.txt\npress 1\n"
                              "dialog Finish\ncheck 102 1\npress 1\n");

@@ -27,7 +27,7 @@ void RunLines(const std::string &lines)
 
 TEST(InstallCommands, SetDestination)
 {
-    const std::string longFolder(258, 'd');
+    const std::string longFolder = "C:\\" + std::string(255, 'd');
     struct {
         const char *what;
         std::string line;
@@ -46,6 +46,9 @@ TEST(InstallCommands, SetDestination)
         { "a cut expansion is refused", "SetDestination %%A\\%%A", "old\\", "old\\" },
         { "a cut line is refused", "SetDestination short " + std::string(300, 'x'), "old\\", "old\\" },
         { "an overlong control text is refused", "SetDestination $102", "old\\", "old\\" },
+        { "the script's own may be relative", "SetDestination inst", "", "inst\\" },
+        { "a typed one must be a full path", "SetDestination $105", "old\\", "old\\" },
+        { "typed from the root", "SetDestination $106", "", "/tmp/qel-typed-destination\\" },
     };
     for (const auto &c : cases) {
         ResetScriptState();
@@ -53,11 +56,14 @@ TEST(InstallCommands, SetDestination)
         standIns.controlTexts[102] = std::string(260, 'c');
         standIns.controlTexts[103] = longFolder;
         standIns.controlTexts[104] = longFolder + "e";
+        standIns.controlTexts[105] = "relative\\folder";
+        standIns.controlTexts[106] = "/tmp/qel-typed-destination";
         memset(modulePath, 'm', 200);
         modulePath[200] = 0;
         strcpy(destinationFolder, c.before);
         RunLines(c.line + "\n");
         EXPECT_EQ(std::string(destinationFolder), c.expected) << c.what;
+        EXPECT_EQ(GetVariable("DestinationOk"), c.expected != c.before || c.expected == "") << c.what;
     }
 }
 

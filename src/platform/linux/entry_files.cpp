@@ -298,3 +298,41 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     errno = reason;
     return ok;
 }
+
+int PlatformCanWriteIn(const char *path)
+{
+    char host[HOST_PATH_SIZE];
+    if (!ToHostPath(path[0] ? path : ".", host, sizeof host))
+        return 0;
+    size_t length = strlen(host);
+    for (;;) {
+        while (length > 1 && host[length - 1] == '/')
+            host[--length] = 0;
+        struct stat info;
+        if (stat(host, &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return 0;
+            break;
+        }
+        if (errno != ENOENT)
+            return 0;
+        char *slash = strrchr(host, '/');
+        if (!slash) {
+            memcpy(host, ".", 2);
+            break;
+        }
+        if (slash == host)
+            slash[1] = 0;
+        else
+            *slash = 0;
+        length = strlen(host);
+    }
+    char probe[HOST_PATH_SIZE + 32];
+    snprintf(probe, sizeof probe, "%s/.qel-probe-%u.tmp", host, (unsigned)getpid());
+    int fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    unlink(probe);
+    return 1;
+}

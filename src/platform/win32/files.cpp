@@ -201,3 +201,41 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     errno = reason;
     return ok;
 }
+
+int PlatformCanWriteIn(const char *path)
+{
+    char folder[MAX_PATH];
+    size_t length = strlen(path);
+    if (length >= sizeof folder - 24)
+        return 0;
+    memcpy(folder, length ? path : ".", length ? length + 1 : 2);
+    length = strlen(folder);
+    for (;;) {
+        while (length > 3 && (folder[length - 1] == '\\' || folder[length - 1] == '/'))
+            folder[--length] = 0;
+        DWORD attributes = GetFileAttributesA(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return 0;
+            break;
+        }
+        char *cut = folder + length;
+        while (cut > folder && cut[-1] != '\\' && cut[-1] != '/' && cut[-1] != ':')
+            cut--;
+        if (cut == folder) {
+            memcpy(folder, ".", 2);
+            break;
+        }
+        *cut = 0;
+        length = strlen(folder);
+    }
+    length = strlen(folder);
+    if (folder[length - 1] != '\\' && folder[length - 1] != ':')
+        folder[length++] = '\\';
+    wsprintfA(folder + length, "~qelprobe%lu.tmp", (unsigned long)GetCurrentProcessId());
+    HANDLE probe = CreateFileA(folder, GENERIC_WRITE, 0, 0, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, 0);
+    if (probe == INVALID_HANDLE_VALUE)
+        return 0;
+    CloseHandle(probe);
+    return 1;
+}
