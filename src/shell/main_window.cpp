@@ -68,7 +68,8 @@ static void AllocateBuffers()
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
     windowUsed = WINDOW_SIZE;
     if (UnpackWindow)
-        inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+        /* zeroed: a cut first block reads no stale bytes */
+        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
     if (!UnpackWindow || !inputBuffer) {
         StartupMessage(TEXT_NO_MEMORY);
         FatalExit(MESSAGE_NONE, EXIT_OUT_OF_MEMORY);

@@ -38,7 +38,7 @@ protected:
         SetDestination(dest);
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
         windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
         exitStatus = 0;
         passwordBuffer[0] = 0;
         WalkIncludeMasks(2);

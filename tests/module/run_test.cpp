@@ -237,7 +237,9 @@ TEST(ModuleRun, WindowsModuleUnderWine)
         int code = Shell("cd '" + installer.dir + "' && bash '" QEL_WINE_RUN "' '" + BinaryDir() +
                          "/module-runs/wineprefix' setup.exe >out.txt 2>err.txt");
         EXPECT_EQ(code, c.code) << ReadFile(installer.dir + "/err.txt");
-        EXPECT_TRUE(Exists(installer.dir + "/inst/readme.txt"));
+        /* a damaged file is not kept, and its temporary file is gone */
+        EXPECT_EQ(Exists(installer.dir + "/inst/readme.txt"), !c.damage);
+        EXPECT_EQ(Shell("ls -A '" + installer.dir + "/inst' | grep -q qel"), 1);
     }
 }
 

@@ -86,7 +86,7 @@ protected:
         InitCrcTable();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
         windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
     }
 
     void TearDown() override

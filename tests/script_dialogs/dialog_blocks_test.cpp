@@ -200,7 +200,7 @@ TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
     ASSERT_NE(LocateArchive(), 0);
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
     windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+    inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
 
     ExtractTurns turns;
     HeadlessSetHandler(AnswerExtract, &turns);

@@ -18,8 +18,8 @@ static std::string Quote(const std::string &text)
     return out + "'";
 }
 
-/* The qel binary: under QEL_BINARY_DIR when that is set, else beside this test program. */
-static std::string QelBinary()
+/* Under QEL_BINARY_DIR when that is set, else beside this test program. */
+std::string QelBinary()
 {
     if (const char *binary = std::getenv("QEL_BINARY_DIR"))
         return std::string(binary) + "/bin/qel";

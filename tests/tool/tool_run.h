@@ -17,6 +17,9 @@ struct RunResult {
 
 /* Runs qel with the arguments (each quoted for the shell) in folder dir;
    environment, when given, is set for it (NAME=value, quoted for the shell). */
+/* The qel binary under test. */
+std::string QelBinary();
+
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
 
 /* A fresh temporary folder, removed with its contents at destruction. */

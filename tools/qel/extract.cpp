@@ -159,7 +159,7 @@ int RunExtract(const Arguments &args, bool testOnly)
         return EXIT_REFUSED;
     UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
     windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)std::malloc(INPUT_BUFFER_SIZE);
+    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE); /* zeroed: a cut first block reads no stale bytes */
     if (!UnpackWindow || !inputBuffer)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
     if (!SetMasks(options.masks))

@@ -1,6 +1,7 @@
 #include "output_files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -11,11 +12,81 @@
 #include "platform/linux/codepages.h"
 #include "tool.h"
 
+/*
+ * The temporary files not yet committed, for the interrupt handler: a list
+ * changed only while the interrupts are blocked, so the handler never sees
+ * it half changed. An interrupt removes them all, then ends as it would.
+ */
+struct PendingFile {
+    std::string path;
+    PendingFile *next;
+};
+
+static PendingFile *pendingFiles;
+static const int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+static void RemovePendingFiles(int signalNumber)
+{
+    for (PendingFile *p = pendingFiles; p; p = p->next)
+        unlink(p->path.c_str());
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+/* Blocks the interrupts for its lifetime. */
+class InterruptsBlocked {
+public:
+    InterruptsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : interrupts)
+            sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &saved);
+    }
+    ~InterruptsBlocked() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+
+private:
+    sigset_t saved;
+};
+
+static void TrackPending(PendingFile *file)
+{
+    static bool handlersSet;
+    if (!handlersSet) {
+        handlersSet = true;
+        for (int s : interrupts)
+            if (std::signal(s, RemovePendingFiles) == SIG_IGN)
+                std::signal(s, SIG_IGN); /* kept ignored, as the shell asked */
+    }
+    file->next = pendingFiles;
+    pendingFiles = file;
+}
+
+static void ForgetPending(PendingFile *file)
+{
+    InterruptsBlocked blocked;
+    for (PendingFile **p = &pendingFiles; *p; p = &(*p)->next)
+        if (*p == file) {
+            *p = file->next;
+            break;
+        }
+}
+
 TemporaryFile::TemporaryFile(const std::string &finalPath) : finalPath(finalPath)
 {
     size_t slash = finalPath.rfind('/');
     path = (slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1)) + ".qel-XXXXXX";
-    int fd = mkstemp(&path[0]);
+    pending = std::make_unique<PendingFile>();
+    int fd;
+    {
+        InterruptsBlocked blocked;
+        fd = mkstemp(&path[0]);
+        if (fd >= 0) {
+            pending->path = path;
+            TrackPending(pending.get());
+        }
+    }
     if (fd < 0)
         throw qel::WriteError("cannot create a file beside \"" + finalPath + "\": " + std::strerror(errno));
     mode_t mask = umask(0);
@@ -34,6 +105,7 @@ TemporaryFile::~TemporaryFile()
         std::fclose(file);
     if (!committed)
         unlink(path.c_str());
+    ForgetPending(pending.get());
 }
 
 void TemporaryFile::Close(bool executable)
@@ -52,9 +124,11 @@ void TemporaryFile::Close(bool executable)
 
 void TemporaryFile::Commit()
 {
+    InterruptsBlocked blocked;
     if (std::rename(path.c_str(), finalPath.c_str()) != 0)
         throw qel::WriteError("cannot create \"" + finalPath + "\": " + std::strerror(errno));
     committed = true;
+    ForgetPending(pending.get());
 }
 
 bool TemporaryFile::Is(const std::string &other) const

@@ -14,7 +14,10 @@
 
 #include "pack/archive_writer.h"
 
-/* One file under a temporary name; removed at destruction unless committed. */
+struct PendingFile;
+
+/* One file under a temporary name; removed at destruction unless committed,
+   and by an interrupt (SIGINT, SIGTERM, SIGHUP) before that. */
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string &finalPath); /* throws qel::WriteError */
@@ -34,6 +37,7 @@ public:
 
 private:
     std::string path;
+    std::unique_ptr<PendingFile> pending;
     dev_t device = 0;
     ino_t inode = 0;
     bool committed = false;

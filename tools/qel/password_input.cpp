@@ -37,6 +37,29 @@ static bool ReadLine(std::FILE *in, std::string &line)
     return nothing;
 }
 
+/* The same from a descriptor, a byte at a time with read(2): a typed
+   password then never sits in a stream buffer, where it would outlive its
+   wiped copies. */
+static bool ReadLineUnbuffered(int fd, std::string &line)
+{
+    line.reserve(LineReserve);
+    char c = 0;
+    ssize_t got;
+    bool any = false;
+    while ((got = read(fd, &c, 1)) == 1) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() < LineReserve - 1)
+            line += c;
+    }
+    volatile char *wipe = &c;
+    *wipe = 0;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return !any;
+}
+
 bool CanAskOnTerminal()
 {
     return isatty(fileno(stdin)) && isatty(fileno(stderr));
@@ -60,13 +83,11 @@ static std::optional<std::string> ReadHidden(const char *prompt)
     std::fprintf(stderr, "%s", prompt);
     std::fflush(stderr);
     std::string line;
-    bool nothing = ReadLine(stdin, line);
+    bool nothing = ReadLineUnbuffered(fileno(stdin), line);
     if (restore)
         tcsetattr(fileno(stdin), TCSANOW, &saved);
-    if (nothing) {
-        std::clearerr(stdin);
+    if (nothing)
         return std::nullopt;
-    }
     return line;
 }
 

@@ -44,10 +44,23 @@ static void OnInterrupt(int signalNumber)
     raise(signalNumber);
 }
 
+/* Any exit while an entry file is open (a dialog nobody can answer ends
+   the run from inside the extraction) removes it too. */
+static void RemoveLeftover(void)
+{
+    if (temporaryPath[0])
+        unlink(temporaryPath);
+}
+
 /* Puts the handler in place unless it is there (a terminal handler set
    since is kept as the one to end with). */
 static void GuardInterrupts(void)
 {
+    static int exitGuarded;
+    if (!exitGuarded) {
+        exitGuarded = 1;
+        atexit(RemoveLeftover);
+    }
     for (int i = 0; i < 3; i++) {
         struct sigaction current;
         sigaction(interruptSignals[i], 0, &current);
