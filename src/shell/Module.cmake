@@ -18,6 +18,14 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
     target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
   else()
     add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
+    # Runs on glibc 2.28 and later: the calls the current library versions
+    # anew are bound to their old versions (not under the sanitizers, whose
+    # run-time has its own start-up).
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND NOT QEL_SANITIZE)
+      target_sources(qelsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/entry/glibc_baseline.cpp)
+      target_compile_options(qelsfx PRIVATE ${QEL_MODULE_FLAGS} -Os)
+      target_link_options(qelsfx PRIVATE -Wl,--wrap=__libc_start_main)
+    endif()
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
   endif()
