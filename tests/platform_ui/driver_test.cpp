@@ -84,6 +84,32 @@ TEST(DriverDeathTest, DialogWithoutAnAnswerEndsTheRun)
     }
 }
 
+// A progress bar shows where it stands in percent: 50 of 0..200 is 25%.
+INT_PTR CALLBACK MeterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        SendMessageA(GetDlgItem(dialog, IDC_BAR), PBM_SETRANGE32, 0, 200);
+        SendMessageA(GetDlgItem(dialog, IDC_BAR), PBM_SETPOS, 50, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        EndDialog(dialog, IDOK);
+    return message == WM_COMMAND;
+}
+
+TEST_F(DriverTest, ExpectReadsAProgressBarInPercent)
+{
+    ASSERT_TRUE(HeadlessAddAnswers("expect 108 25%\npress 1\n"));
+    EXPECT_EQ(DialogBoxParamA(nullptr, "Meter", nullptr, MeterProc, 0), IDOK);
+    EXPECT_EXIT(
+        {
+            HeadlessReset();
+            HeadlessAddAnswers("expect 108 30%\n");
+            DialogBoxParamA(nullptr, "Meter", nullptr, MeterProc, 0);
+        },
+        testing::ExitedWithCode(HEADLESS_NO_ANSWER), "the control shows \"25%\"");
+}
+
 TEST_F(DriverTest, FolderBrowserReturnsTheChosenFolderAsAModulePath)
 {
     struct Case {

@@ -66,6 +66,21 @@ static HWND PreviousTabStop(HWND dialog, HWND from)
     return before ? before : last;
 }
 
+/*
+ * The control a dialog opens with the focus on, as the platform's dialog
+ * manager chooses it after the initialisation (which may have disabled or
+ * hidden the one it was told of): the first that takes the focus by Tab,
+ * else the first shown, enabled control.
+ */
+static HWND FirstFocus(HWND dialog)
+{
+    HWND first = NextTabStop(dialog, 0);
+    for (HWND c = QelFirstChild(dialog); c && !first; c = QelNextChild(dialog, c))
+        if (QelWindowOf(c)->visible && !(QelWindowOf(c)->style & WS_DISABLED))
+            first = c;
+    return first;
+}
+
 /* Gives a control the focus; an edit field reached this way selects its text. */
 static void FocusControl(HWND control)
 {
@@ -338,14 +353,14 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (disabledOwner)
         EnableWindow(owner, FALSE);
     qelModalStack[qelModalDepth++] = dialog;
-    HWND first = NextTabStop(dialog, 0);
-    LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param);
+    LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)NextTabStop(dialog, 0), param);
     /* destroyed before it was ever shown (its owner went away): not created */
     int created = QelWindowOf(dialog) && d->order == order;
     if (created && !d->ended) {
         d->visible = 1;
         QelInvalidate(dialog, 1);
-        if (focusDefault && QelWindowOf(first))
+        HWND first = focusDefault ? FirstFocus(dialog) : 0;
+        if (first)
             FocusControl(first);
         ModalLoop(dialog, owner);
     }

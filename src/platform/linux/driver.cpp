@@ -316,7 +316,11 @@ static int RunAnswer(HWND dialog, const char *line)
         Fail("answer %d (%s): dialog \"%s\" has no such control", at, line, HeadlessDialogName(dialog));
     if (strcmp(verb, "expect") == 0) {
         char text[ANSWER_SIZE];
-        GetWindowTextA(control, text, sizeof text);
+        struct QelWindow *w = QelWindowOf(control);
+        if (w->kind == KIND_PROGRESS) /* a bar shows where it stands */
+            snprintf(text, sizeof text, "%d%%", QelProgressPercent(w));
+        else
+            GetWindowTextA(control, text, sizeof text);
         if (strcmp(text, args) != 0)
             Fail("answer %d (%s): the control shows \"%s\"", at, line, text);
         return 2;

@@ -113,7 +113,10 @@ DWORD GetSysColor(int index)
     case COLOR_BTNFACE:
         return 0xC0C0C0;
     case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
         return 0xFFFFFF;
+    case COLOR_HIGHLIGHT:
+        return 0x800000;
     case COLOR_GRAYTEXT:
         return 0x808080;
     default:

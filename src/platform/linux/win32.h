@@ -167,6 +167,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 
 /* Keys and system commands. */
 #define VK_BACK 0x08
@@ -200,6 +201,29 @@ typedef struct tagCREATESTRUCTA {
 #define EN_MAXTEXT 0x0501
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
+
+/* The progress bar of the common controls. */
+#define PROGRESS_CLASSA "msctls_progress32"
+#define ICC_PROGRESS_CLASS 0x00000020
+#define PBS_SMOOTH 0x01
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+
+typedef struct {
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
+
+typedef struct tagINITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 
 /* Dialog command identifiers. */
 #define IDOK 1
@@ -274,6 +298,8 @@ typedef struct tagCREATESTRUCTA {
 #define COLOR_MENU 4
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNFACE 15
 #define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
@@ -511,6 +537,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 COLORREF SetTextColor(HDC context, COLORREF colour);
 COLORREF SetBkColor(HDC context, COLORREF colour);
+
+/* COMCTL32 */
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *controls);
 
 /* DDE management library */
 UINT DdeInitializeA(DWORD *instance, PFNCALLBACK callback, DWORD command, DWORD reserved);

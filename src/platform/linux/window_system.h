@@ -22,7 +22,7 @@ enum {
 };
 
 /* What built-in behaviour a window has; the renderer and the driver read it. */
-enum WindowKind { KIND_WINDOW, KIND_DIALOG, KIND_BUTTON, KIND_STATIC, KIND_EDIT, KIND_OTHER };
+enum WindowKind { KIND_WINDOW, KIND_DIALOG, KIND_BUTTON, KIND_STATIC, KIND_EDIT, KIND_PROGRESS, KIND_OTHER };
 
 struct QelWindow {
     int used;
@@ -53,6 +53,8 @@ struct QelWindow {
     int limit;
     int scrollTop;          /* the terminal's first line of a multi-line field */
     int scrollCaret;        /* the caret the terminal last scrolled to */
+    /* progress bars */
+    int low, high, position, step;
     /* the colours the last paint got from the control-colour message */
     UINT colourMessage;
     COLORREF textColour;
@@ -182,6 +184,10 @@ LRESULT QelDialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void QelNotifyParent(HWND control, int code);
 void QelPaintWindow(HWND window);                  /* asks for the colours and keeps them */
 void QelDeliverInput(const MSG *msg);              /* QEL_WM_FOCUS, QEL_WM_TYPE */
+
+/* progress_bar.cpp */
+LRESULT QelProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int QelProgressPercent(const struct QelWindow *w); /* where the bar stands, 0 to 100 */
 
 /* edit_field.cpp */
 LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

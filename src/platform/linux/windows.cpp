@@ -21,6 +21,7 @@ static const struct WindowClass builtinClasses[] = {
     {"BUTTON", QelButtonProc, KIND_BUTTON},
     {"STATIC", QelStaticProc, KIND_STATIC},
     {"EDIT", QelEditProc, KIND_EDIT},
+    {PROGRESS_CLASSA, QelProgressProc, KIND_PROGRESS},
 };
 
 /* Compares two texts folding only the ASCII letters; 0 when equal. */
@@ -165,6 +166,8 @@ static struct QelWindow *NewWindow(const struct WindowClass *c, const char *clas
     w->parent = parent;
     w->id = id;
     w->limit = 30000;
+    w->high = 100; /* a progress bar's range and step until it is told others */
+    w->step = 10;
     w->visible = (style & WS_VISIBLE) != 0;
     if (name && !IS_INTRESOURCE(name))
         QelSetText((HWND)w, name);
