@@ -285,6 +285,18 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return TRUE;
 }
 
+/* For the terminal test: the first dialog, which opens the keyboard's second one over itself. */
+static INT_PTR CALLBACK NestingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_OPEN, BN_CLICKED), 0);
+    if (message != WM_COMMAND || LOWORD(wParam) != ID_OPEN)
+        return message == WM_INITDIALOG;
+    EndDialog(dialog, DialogBoxParamA(programInstance, "Second", dialog, KeysProc, 0) == IDOK ? 0 : 1);
+    return TRUE;
+}
+
 /* Conversions the installer leaves to the system, on fixed inputs. */
 static void Probes(void)
 {
@@ -481,6 +493,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     if (commandLine && strcmp(commandLine, "keys") == 0)
         return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
+    if (commandLine && strcmp(commandLine, "nested") == 0)
+        return (int)DialogBoxParamA(instance, "First", mainWindow, NestingProc, 0);
     Probes();
     Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
     SetTimer(mainWindow, 1, 50, 0);

@@ -177,8 +177,8 @@ static void DialogKey(HWND dialog, int key, int shift)
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN: /* an edit field keeps the arrows; elsewhere they move within the group */
-        if (f && f->kind != KIND_EDIT) {
+    case VK_DOWN: /* an edit field and a list keep the arrows; elsewhere they move within the group */
+        if (f && f->kind != KIND_EDIT && f->kind != KIND_LIST) {
             HWND next = NextInGroup(dialog, focus, key == VK_LEFT || key == VK_UP);
             if (next)
                 FocusControl(next);
@@ -278,7 +278,8 @@ static int DialogMessage(HWND dialog, const MSG *msg)
     if (!InDialog(dialog, msg->hwnd))
         return 0;
     struct QelWindow *target = QelWindowOf(msg->hwnd);
-    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && target->kind != KIND_EDIT)) {
+    int wantsCharacters = target && (target->kind == KIND_EDIT || target->kind == KIND_LIST);
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && !wantsCharacters)) {
         PressMnemonic(dialog, (int)(unsigned char)msg->wParam);
         return 1;
     }

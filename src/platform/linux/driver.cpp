@@ -37,6 +37,7 @@ static void Fail(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
+    QelTerminalGiveBack();
     fputs("headless: ", stderr);
     vfprintf(stderr, format, args);
     fputc('\n', stderr);
@@ -393,6 +394,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         QelCopyText(title, sizeof title, caption);
     if (AnsiToUtf8(text ? text : "", body, sizeof body) < 0)
         QelCopyText(body, sizeof body, text);
+    QelTerminalGiveBack(); /* the message stays on the shell's screen */
     fprintf(stderr, "%s: %s\n", title, body);
     UINT kind = type & MB_TYPEMASK;
     return kind == MB_OK ? IDOK : MessageAnswer(kind);

@@ -147,6 +147,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
+#define WM_CHARTOITEM 0x002F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NCDESTROY 0x0082
@@ -225,6 +226,19 @@ typedef struct tagINITCOMMONCONTROLSEX {
     DWORD dwICC;
 } INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
 
+/* List boxes. */
+#define LBS_NOTIFY 0x0001L
+#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_ERR (-1)
+#define LBN_SELCHANGE 1
+
 /* Dialog command identifiers. */
 #define IDOK 1
 #define IDCANCEL 2
@@ -295,6 +309,9 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define GWLP_USERDATA (-21)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
 #define COLOR_MENU 4
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
@@ -455,6 +472,8 @@ typedef struct tagCONVCONTEXT {
 
 /* Shell: folder browser and its task allocator. */
 #define BIF_RETURNONLYFSDIRS 0x0001
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (WM_USER + 102)
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)

@@ -22,6 +22,7 @@ static const struct WindowClass builtinClasses[] = {
     {"STATIC", QelStaticProc, KIND_STATIC},
     {"EDIT", QelEditProc, KIND_EDIT},
     {PROGRESS_CLASSA, QelProgressProc, KIND_PROGRESS},
+    {"LISTBOX", QelListProc, KIND_LIST},
 };
 
 /* Compares two texts folding only the ASCII letters; 0 when equal. */
@@ -285,6 +286,7 @@ BOOL DestroyWindow(HWND window)
     QelDropMessages(window);
     QelDropTimers(window);
     free(w->text);
+    free(w->items);
     memset(w, 0, sizeof *w);
     return TRUE;
 }
@@ -294,6 +296,7 @@ void QelResetWindows(void)
 {
     for (int i = 0; i < WINDOW_SLOTS; i++) {
         free(qelWindows[i].text);
+        free(qelWindows[i].items);
         memset(&qelWindows[i], 0, sizeof qelWindows[i]);
     }
     classCount = 0;
