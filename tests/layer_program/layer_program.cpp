@@ -297,6 +297,20 @@ static INT_PTR CALLBACK NestingProc(HWND dialog, UINT message, WPARAM wParam, LP
     return TRUE;
 }
 
+/* For the terminal test: a progress bar at 40%, until Escape. */
+static INT_PTR CALLBACK BarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG) {
+        SendMessageA(GetDlgItem(dialog, ID_BAR), PBM_SETRANGE32, 0, 200);
+        SendMessageA(GetDlgItem(dialog, ID_BAR), PBM_SETPOS, 80, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+        EndDialog(dialog, 1);
+    return message == WM_COMMAND;
+}
+
 /* Conversions the installer leaves to the system, on fixed inputs. */
 static void Probes(void)
 {
@@ -493,6 +507,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     if (commandLine && strcmp(commandLine, "keys") == 0)
         return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
+    if (commandLine && strcmp(commandLine, "bar") == 0)
+        return (int)DialogBoxParamA(instance, "Focus", mainWindow, BarProc, 0);
     if (commandLine && strcmp(commandLine, "nested") == 0)
         return (int)DialogBoxParamA(instance, "First", mainWindow, NestingProc, 0);
     Probes();

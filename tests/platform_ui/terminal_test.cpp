@@ -379,6 +379,37 @@ TEST(Terminal, DialogHasAFrameAndItsFieldShowsItsSelection)
     EXPECT_TRUE(std::regex_search(run.seen, std::regex("\x1b\\[0;38;5;231;48;5;18ma")));
 }
 
+// A text longer than its field shows a scroll bar in its last column, its thumb where the view is.
+TEST(Terminal, LongTextShowsWhereItsViewIs)
+{
+    const std::string thumb = "\xe2\x96\x88", track = "\xe2\x96\x91";
+    Program run("keys");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    int first = run.screen.RowOf("one two three");
+    ASSERT_GE(first, 0);
+    std::string top = run.screen.Row(first, true), below = run.screen.Row(first + 1, true);
+    EXPECT_NE(top.find("six  " + thumb), std::string::npos) << top;
+    EXPECT_NE(below.find("eleven  " + track), std::string::npos) << below;
+    run.Type("\t\x1b[B"); // to the notes, one line down
+    ASSERT_TRUE(run.ReadUntil([&] { return run.screen.Row(first + 1, true).find("twelve") != std::string::npos; }));
+    EXPECT_NE(run.screen.Row(first, true).find(track), std::string::npos);
+    EXPECT_NE(run.screen.Row(first + 1, true).find(thumb), std::string::npos);
+    run.Type("\x1b");
+    EXPECT_EQ(run.Finish(), 1);
+}
+
+// A progress bar: its filled part in proportion, the percentage in its middle.
+TEST(Terminal, ProgressBarShowsItsPercentage)
+{
+    Program run("bar");
+    ASSERT_TRUE(run.ReadUntilShown("40%"));
+    run.Type("\x1b");
+    EXPECT_EQ(run.Finish(), 1);
+    // 36 cells, 14 of them (40%) filled in the highlight colour, the label in the middle
+    EXPECT_TRUE(std::regex_search(run.seen, std::regex("\x1b\\[0;38;5;231;48;5;18m {14}\x1b\\[0;38;5;16;48;5;231m  40% {17}")))
+        << run.seen;
+}
+
 TEST(Terminal, ColoursFollowWhatTheTerminalOffers)
 {
     struct Case {

@@ -218,8 +218,10 @@ static LRESULT ListCharacter(HWND dialog, int c)
     if (c < 0x20)
         return -1;
     HWND field = GetDlgItem(dialog, HEADLESS_BROWSER_PATH);
-    SetFocus(field);
-    SendMessageA(field, EM_SETSEL, 0, -1);
+    if (GetFocus() != field) { /* the first character replaces the folder shown; the next ones follow it */
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+    }
     SendMessageA(field, WM_CHAR, (WPARAM)c, 0);
     return -2;
 }
