@@ -31,6 +31,7 @@ static struct termios savedMode, rawMode;
 static volatile sig_atomic_t sessionOn;  /* the terminal is in raw mode on the alternate screen */
 static volatile sig_atomic_t redrawAll;  /* the terminal's screen is not what was last sent */
 static int sessionStarted;               /* the dialogs are drawn here, not answered by the driver */
+static int modesKnown;                   /* savedMode and rawMode hold the terminal's modes */
 static int dialogShown = 1;              /* the innermost dialog fits the terminal, so keys go to it */
 static DWORD lastRender;
 
@@ -66,7 +67,7 @@ void QelTerminalGiveBack(void)
 /* Takes the terminal: keys one at a time without echo (signals stay), the alternate screen. */
 static void TakeTerminal(void)
 {
-    if (sessionOn)
+    if (sessionOn || !modesKnown)
         return;
     tcsetattr(0, TCSANOW, &rawMode);
     WriteNow(enterScreen, sizeof enterScreen - 1);
@@ -150,6 +151,7 @@ static void StartSession(void)
     rawMode.c_iflag &= ~(tcflag_t)(ICRNL | IXON);
     rawMode.c_cc[VMIN] = 1;
     rawMode.c_cc[VTIME] = 0;
+    modesKnown = 1;
     static const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (size_t i = 0; i < sizeof ending / sizeof *ending; i++)
         Handle(ending[i], OnEnd);
@@ -166,6 +168,10 @@ static void Render(void)
     int rows = 24, columns = 80, cursorRow, cursorColumn;
     if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col)
         rows = size.ws_row, columns = size.ws_col;
+    if (rows > SCREEN_ROWS)
+        rows = SCREEN_ROWS; /* a bigger terminal shows the dialogs in its top left part */
+    if (columns > SCREEN_COLUMNS)
+        columns = SCREEN_COLUMNS;
     TakeTerminal();
     int full = redrawAll;
     redrawAll = 0;
@@ -337,9 +343,10 @@ void QelTerminalWait(HWND dialog)
         StartSession();
     Render();
     int found;
-    DWORD now = QelNow(), due = QelNextTimerDue(now, &found);
+    DWORD now = QelNow();
+    LONG wait = (LONG)(QelNextTimerDue(now, &found) - now); /* a timer that fell due meanwhile: no wait */
     struct pollfd input = {0, POLLIN, 0};
-    if (poll(&input, 1, found ? (int)(due - now) : -1) <= 0)
+    if (poll(&input, 1, !found ? -1 : wait < 0 ? 0 : (int)wait) <= 0)
         return;
     unsigned char key = 0;
     ssize_t got = read(0, &key, 1);

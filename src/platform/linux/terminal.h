@@ -12,7 +12,7 @@
 /*
  * How a cell shows beyond its colours. The MONO_ flags stand in for colours
  * on a terminal drawn without them (a caption bar inverse, a field
- * underlined); with colours they are ignored.
+ * underlined, a disabled control faint); with colours they are ignored.
  */
 enum {
     CELL_BOLD = 1,
@@ -21,7 +21,8 @@ enum {
     CELL_UNDERLINE = 8,
     CELL_INVERSE = 16,
     CELL_MONO_INVERSE = 32,
-    CELL_MONO_UNDERLINE = 64
+    CELL_MONO_UNDERLINE = 64,
+    CELL_MONO_FAINT = 128
 };
 
 enum { SCREEN_ROWS = 128, SCREEN_COLUMNS = 256 };

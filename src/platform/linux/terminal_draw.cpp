@@ -392,7 +392,7 @@ static void DrawControl(struct QelWindow *c, int top, int left, int focused)
     struct Place at = QelPlaceOf(c);
     at.row += top, at.column += left;
     COLORREF text = (c->style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : c->paints ? c->textColour : 0;
-    struct QelPen pen = {text, Background(c), FontFlags(c->font)};
+    struct QelPen pen = {text, Background(c), FontFlags(c->font) | ((c->style & WS_DISABLED) ? CELL_MONO_FAINT : 0)};
     DWORD type = c->style & BS_TYPEMASK;
     char label[300];
     const char *body = c->text ? c->text : "";

@@ -192,8 +192,8 @@ static void PutStyle(const struct Cell *c)
     int flags = c->flags, mono = QelColourDepth() == 0;
     int inverse = (flags & CELL_INVERSE) || (mono && (flags & CELL_MONO_INVERSE));
     int underline = (flags & CELL_UNDERLINE) || (mono && (flags & CELL_MONO_UNDERLINE));
-    int n = snprintf(sgr, sizeof sgr, "\x1b[0%s%s%s%s%s", (flags & CELL_BOLD) ? ";1" : "",
-                     (flags & CELL_FAINT) ? ";2" : "", (flags & CELL_ITALIC) ? ";3" : "", underline ? ";4" : "",
+    int faint = (flags & CELL_FAINT) || (mono && (flags & CELL_MONO_FAINT));
+    int n = snprintf(sgr, sizeof sgr, "\x1b[0%s%s%s%s%s", (flags & CELL_BOLD) ? ";1" : "", faint ? ";2" : "", (flags & CELL_ITALIC) ? ";3" : "", underline ? ";4" : "",
                      inverse ? ";7" : "");
     n += ColourCode(sgr + n, (int)sizeof sgr - n, c->text, 30);
     n += ColourCode(sgr + n, (int)sizeof sgr - n, c->back, 40);
