@@ -2,7 +2,16 @@
 # the dialogs and the icon from resources/qelsfx.rc. The module must stay
 # small (an appended archive is found only up to offset 131,068), so it is
 # stripped, unused sections are dropped, and its size is printed and tested.
-set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped module, in bytes")
+# The Linux module carries what Windows gives the other one (the window
+# system, the terminal renderer, the headless driver, the registry store,
+# the program-group server): it may be bigger, still 16 KiB below that offset.
+set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
+set(QEL_LINUX_MODULE_SIZE_LIMIT 114688 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+if(QEL_WINDOWS)
+  set(limit ${QEL_MODULE_SIZE_LIMIT})
+else()
+  set(limit ${QEL_LINUX_MODULE_SIZE_LIMIT})
+endif()
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
 
 if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
@@ -32,7 +41,7 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
   add_custom_command(TARGET qelsfx POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${QEL_MODULE_SIZE_LIMIT}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${limit}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake
     VERBATIM)
 endif()
