@@ -174,7 +174,7 @@ TEST_F(DriverTest, FolderBrowserListsFoldersAndOpensThemByKeys)
     std::replace(moduleRoot.begin(), moduleRoot.end(), '/', '\\');
     std::vector<std::string> seen;
     auto look = [&](HWND d) {
-        HWND list = GetDlgItem(d, 102);
+        HWND list = GetDlgItem(d, HEADLESS_BROWSER_LIST);
         std::string items;
         for (int i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); i++) {
             char item[64];
@@ -189,7 +189,7 @@ TEST_F(DriverTest, FolderBrowserListsFoldersAndOpensThemByKeys)
     int turn = 0;
     Step step = [&](HWND d) {
         look(d);
-        HWND list = GetDlgItem(d, 102);
+        HWND list = GetDlgItem(d, HEADLESS_BROWSER_LIST);
         switch (turn++) {
         case 0:
             return HeadlessKey(d, VK_DOWN); // from ".." to alpha

@@ -271,7 +271,7 @@ static int PressMnemonic(HWND dialog, int c)
 /*
  * Handles a dialog's keyboard messages; 0 when the message is not one.
  * A character with Alt, or one typed to a control other than an edit
- * field, is a mnemonic (nothing happens when no control has it).
+ * field or a list, is a mnemonic (nothing happens when no control has it).
  */
 static int DialogMessage(HWND dialog, const MSG *msg)
 {

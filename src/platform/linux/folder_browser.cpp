@@ -19,7 +19,6 @@
 #include "platform/linux/window_system.h"
 
 enum {
-    BROWSER_LIST = 102,
     BROWSER_HINT = 103,
     NAMES_ROOM = 32768, /* the subfolders listed at most: their names' bytes and their count */
     NAMES_MOST = 2048
@@ -31,7 +30,7 @@ struct _ITEMIDLIST {
 };
 
 static const struct QelDialogItem browserItems[] = {
-    {"LISTBOX", "", BROWSER_LIST,
+    {"LISTBOX", "", HEADLESS_BROWSER_LIST,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 0, 7, 38, 226,
      80},
     {"STATIC", "", HEADLESS_BROWSER_PROMPT, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 4, 226, 16},
@@ -116,7 +115,7 @@ static void ShowFolder(HWND dialog, const char *mark)
     if (Utf8ToAnsi(shownHost, path, sizeof path, 0) < 0)
         path[0] = 0;
     SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, path);
-    ListFolder(GetDlgItem(dialog, BROWSER_LIST), mark);
+    ListFolder(GetDlgItem(dialog, HEADLESS_BROWSER_LIST), mark);
 }
 
 /*
@@ -179,7 +178,7 @@ static void StartAt(HWND dialog, const char *modulePath)
 /* Opens the list's current folder: ".." is the parent, whose list marks the folder left. */
 static void OpenCurrent(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, BROWSER_LIST);
+    HWND list = GetDlgItem(dialog, HEADLESS_BROWSER_LIST);
     char name[MAX_PATH], host[HOST_PATH_SIZE];
     LRESULT current = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (current < 0 || SendMessageA(list, LB_GETTEXTLEN, (WPARAM)current, 0) >= (LRESULT)sizeof name)
@@ -207,7 +206,7 @@ static void OpenCurrent(HWND dialog)
 /* A character typed on the list: Backspace goes up, others start a path in the field. */
 static LRESULT ListCharacter(HWND dialog, int c)
 {
-    HWND list = GetDlgItem(dialog, BROWSER_LIST);
+    HWND list = GetDlgItem(dialog, HEADLESS_BROWSER_LIST);
     if (c == VK_BACK) {
         if (SendMessageA(list, LB_GETCOUNT, 0, 0) > 0 && strcmp(shownHost, "/") != 0) {
             SendMessageA(list, LB_SETCURSEL, 0, 0); /* ".." */
@@ -249,7 +248,7 @@ static INT_PTR BrowserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     }
     char typed[HOST_PATH_SIZE];
-    if (LOWORD(wParam) == IDOK && GetFocus() == GetDlgItem(dialog, BROWSER_LIST)) {
+    if (LOWORD(wParam) == IDOK && GetFocus() == GetDlgItem(dialog, HEADLESS_BROWSER_LIST)) {
         OpenCurrent(dialog); /* Enter on the list opens a folder */
     } else if (LOWORD(wParam) == IDOK) {
         GetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, typed, sizeof typed);
