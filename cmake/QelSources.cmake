@@ -10,6 +10,8 @@ endfunction()
 
 # Module code is optimised for size (the module must stay small); with
 # SPEED (the decoder's hot loops) for speed instead.
+# On Linux, calls into the C library go through the address table directly,
+# without the lazy-binding stubs: 0.7 KiB less module.
 function(qel_module_target target)
   set(level -Os)
   if(ARGV1 STREQUAL "SPEED")
@@ -17,6 +19,9 @@ function(qel_module_target target)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
+  if(NOT QEL_WINDOWS)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-plt>)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 

@@ -2,7 +2,16 @@
 # the dialogs and the icon from resources/qelsfx.rc. The module must stay
 # small (an appended archive is found only up to offset 131,068), so it is
 # stripped, unused sections are dropped, and its size is printed and tested.
-set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped module, in bytes")
+# The Linux module carries what Windows gives the other one (the window
+# system, the terminal renderer, the headless driver, the registry store,
+# the program-group server): it may be bigger, still 16 KiB below that offset.
+set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
+set(QEL_LINUX_MODULE_SIZE_LIMIT 114688 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+if(QEL_WINDOWS)
+  set(limit ${QEL_MODULE_SIZE_LIMIT})
+else()
+  set(limit ${QEL_LINUX_MODULE_SIZE_LIMIT})
+endif()
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
 
 if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
@@ -18,13 +27,21 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
     target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
   else()
     add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
+    # Runs on glibc 2.28 and later: the calls the current library versions
+    # anew are bound to their old versions (not under the sanitizers, whose
+    # run-time has its own start-up).
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND NOT QEL_SANITIZE)
+      target_sources(qelsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/entry/glibc_baseline.cpp)
+      target_compile_options(qelsfx PRIVATE ${QEL_MODULE_FLAGS} -Os)
+      target_link_options(qelsfx PRIVATE -Wl,--wrap=__libc_start_main)
+    endif()
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
   endif()
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
   add_custom_command(TARGET qelsfx POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${QEL_MODULE_SIZE_LIMIT}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${limit}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake
     VERBATIM)
 endif()

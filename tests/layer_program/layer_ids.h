@@ -10,3 +10,5 @@
 #define ID_OFF 109
 #define ID_PLAIN 110
 #define ID_HINT 111
+#define ID_BAR 112
+#define ID_BACK 113

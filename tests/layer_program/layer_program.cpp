@@ -285,6 +285,32 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return TRUE;
 }
 
+/* For the terminal test: the first dialog, which opens the keyboard's second one over itself. */
+static INT_PTR CALLBACK NestingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_OPEN, BN_CLICKED), 0);
+    if (message != WM_COMMAND || LOWORD(wParam) != ID_OPEN)
+        return message == WM_INITDIALOG;
+    EndDialog(dialog, DialogBoxParamA(programInstance, "Second", dialog, KeysProc, 0) == IDOK ? 0 : 1);
+    return TRUE;
+}
+
+/* For the terminal test: a progress bar at 40%, until Escape. */
+static INT_PTR CALLBACK BarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG) {
+        SendMessageA(GetDlgItem(dialog, ID_BAR), PBM_SETRANGE32, 0, 200);
+        SendMessageA(GetDlgItem(dialog, ID_BAR), PBM_SETPOS, 80, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+        EndDialog(dialog, 1);
+    return message == WM_COMMAND;
+}
+
 /* Conversions the installer leaves to the system, on fixed inputs. */
 static void Probes(void)
 {
@@ -323,6 +349,100 @@ static INT_PTR CALLBACK CloserProc(HWND dialog, UINT message, WPARAM wParam, LPA
         PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
     else
         EndDialog(dialog, 5);
+    return TRUE;
+}
+
+/* The identifier of a control of the dialog, 0 for none of them. */
+static int ControlId(HWND dialog, HWND control)
+{
+    static const int ids[] = {ID_LABEL, ID_BAR, ID_BACK, IDOK, IDCANCEL};
+    for (unsigned i = 0; i < sizeof ids / sizeof *ids; i++)
+        if (control && control == GetDlgItem(dialog, ids[i]))
+            return ids[i];
+    return 0;
+}
+
+/* The progress bar's messages, each with what it returns and where the bar is then. */
+static void ProgressProbes(HWND dialog)
+{
+    HWND bar = GetDlgItem(dialog, ID_BAR);
+    char text[16] = "?";
+    GetWindowTextA(bar, text, sizeof text);
+    PBRANGE range = {-1, -1};
+    LRESULT high = SendMessageA(bar, PBM_GETRANGE, FALSE, (LPARAM)&range);
+    Say("bar: range %d..%d (high %d), at %d, text \"%s\"", range.iLow, range.iHigh, (int)high,
+        (int)SendMessageA(bar, PBM_GETPOS, 0, 0), text);
+    Say("bar: PBM_SETRANGE32 0..2000 gives 0x%lx", (unsigned long)SendMessageA(bar, PBM_SETRANGE32, 0, 2000));
+    static const int positions[] = {500, 5000, -5, 1990};
+    for (unsigned i = 0; i < sizeof positions / sizeof *positions; i++) {
+        int old = (int)SendMessageA(bar, PBM_SETPOS, (WPARAM)positions[i], 0);
+        Say("bar: PBM_SETPOS %d gives %d, then at %d", positions[i], old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    }
+    int old = (int)SendMessageA(bar, PBM_DELTAPOS, (WPARAM)-100, 0);
+    Say("bar: PBM_DELTAPOS -100 gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    old = (int)SendMessageA(bar, PBM_DELTAPOS, 500, 0);
+    Say("bar: PBM_DELTAPOS 500 gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    SendMessageA(bar, PBM_SETPOS, 1800, 0);
+    Say("bar: PBM_SETSTEP 150 gives %d", (int)SendMessageA(bar, PBM_SETSTEP, 150, 0));
+    for (int i = 0; i < 3; i++) {
+        old = (int)SendMessageA(bar, PBM_STEPIT, 0, 0);
+        Say("bar: PBM_STEPIT gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    }
+    SendMessageA(bar, PBM_SETSTEP, (WPARAM)-40, 0);
+    old = (int)SendMessageA(bar, PBM_STEPIT, 0, 0);
+    Say("bar: PBM_STEPIT by -40 gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    SendMessageA(bar, PBM_SETPOS, 30, 0);
+    old = (int)SendMessageA(bar, PBM_STEPIT, 0, 0);
+    Say("bar: PBM_STEPIT by -40 gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    SendMessageA(bar, PBM_SETSTEP, 4000, 0);
+    old = (int)SendMessageA(bar, PBM_STEPIT, 0, 0);
+    Say("bar: PBM_STEPIT by 4000 gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    Say("bar: PBM_SETRANGE32 100..100 gives 0x%lx", (unsigned long)SendMessageA(bar, PBM_SETRANGE32, 100, 100));
+    old = (int)SendMessageA(bar, PBM_STEPIT, 0, 0);
+    Say("bar: in an empty range PBM_STEPIT gives %d, then at %d", old, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    SendMessageA(bar, PBM_SETRANGE32, 0, 2000);
+    LRESULT before = SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(10, 20));
+    Say("bar: PBM_SETRANGE 10..20 gives 0x%lx, then at %d", (unsigned long)before,
+        (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
+    Say("bar: PBM_GETRANGE gives %d and %d", (int)SendMessageA(bar, PBM_GETRANGE, TRUE, 0),
+        (int)SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+}
+
+/*
+ * The focus a dialog opens with, by what its initialisation does: nothing;
+ * disables the first control that takes the focus (as the installer's
+ * Progress dialog does with Back); moves the focus itself and returns
+ * FALSE; disables every button.
+ */
+static int focusMode, barColours;
+static INT_PTR CALLBACK FocusProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG) {
+        Say("Focus %d: WM_INITDIALOG names control %d", focusMode, ControlId(dialog, (HWND)wParam));
+        if (focusMode == 1 || focusMode == 3)
+            EnableWindow(GetDlgItem(dialog, ID_BACK), FALSE);
+        if (focusMode == 3) {
+            EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+            EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+        }
+        if (focusMode == 2)
+            SetFocus(GetDlgItem(dialog, IDCANCEL));
+        PostMessageA(dialog, WM_APP, 0, 0);
+        return focusMode != 2;
+    }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && (HWND)lParam == GetDlgItem(dialog, ID_BAR))
+        barColours++;
+    if (message != WM_APP)
+        return FALSE;
+    Say("Focus %d: the focus is on %d", focusMode, ControlId(dialog, GetFocus()));
+    if (focusMode == 0) {
+        barColours = 0;
+        RedrawWindow(GetDlgItem(dialog, ID_BAR), 0, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Say("bar: asks its dialog for colours: %d", barColours > 0);
+        ProgressProbes(dialog);
+    }
+    EndDialog(dialog, 0);
     return TRUE;
 }
 
@@ -374,6 +494,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 {
     (void)previous, (void)show;
     programInstance = instance;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+    Say("common controls: %d", InitCommonControlsEx(&controls) != 0);
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = MainProc;
     windowClass.hInstance = instance;
@@ -385,6 +507,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     if (commandLine && strcmp(commandLine, "keys") == 0)
         return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
+    if (commandLine && strcmp(commandLine, "bar") == 0)
+        return (int)DialogBoxParamA(instance, "Focus", mainWindow, BarProc, 0);
+    if (commandLine && strcmp(commandLine, "nested") == 0)
+        return (int)DialogBoxParamA(instance, "First", mainWindow, NestingProc, 0);
     Probes();
     Say("missing template gives %d", (int)DialogBoxParamA(instance, "Nowhere", mainWindow, FirstProc, 0));
     SetTimer(mainWindow, 1, 50, 0);
@@ -397,6 +523,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     ownerToDestroy = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     Say("a dialog whose owner is destroyed as it opens returns %d",
         (int)DialogBoxParamA(instance, "Quitter", ownerToDestroy, OrphanProc, 0));
+    for (focusMode = 0; focusMode < 4; focusMode++)
+        DialogBoxParamA(instance, "Focus", mainWindow, FocusProc, 0);
     result = DialogBoxParamA(instance, "Quitter", mainWindow, QuitProc, 0);
     MSG msg;
     int got = GetMessageA(&msg, 0, 0, 0);

@@ -1,11 +1,16 @@
 // The answers of the headless driver, the folder browser, message boxes, resources.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/linux/headless.h"
+#include "support/files.h"
+#include "support/headless_step.h"
 #include "test_ids.h"
 
 namespace {
@@ -84,6 +89,32 @@ TEST(DriverDeathTest, DialogWithoutAnAnswerEndsTheRun)
     }
 }
 
+// A progress bar shows where it stands in percent: 50 of 0..200 is 25%.
+INT_PTR CALLBACK MeterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        SendMessageA(GetDlgItem(dialog, IDC_BAR), PBM_SETRANGE32, 0, 200);
+        SendMessageA(GetDlgItem(dialog, IDC_BAR), PBM_SETPOS, 50, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        EndDialog(dialog, IDOK);
+    return message == WM_COMMAND;
+}
+
+TEST_F(DriverTest, ExpectReadsAProgressBarInPercent)
+{
+    ASSERT_TRUE(HeadlessAddAnswers("expect 108 25%\npress 1\n"));
+    EXPECT_EQ(DialogBoxParamA(nullptr, "Meter", nullptr, MeterProc, 0), IDOK);
+    EXPECT_EXIT(
+        {
+            HeadlessReset();
+            HeadlessAddAnswers("expect 108 30%\n");
+            DialogBoxParamA(nullptr, "Meter", nullptr, MeterProc, 0);
+        },
+        testing::ExitedWithCode(HEADLESS_NO_ANSWER), "the control shows \"25%\"");
+}
+
 TEST_F(DriverTest, FolderBrowserReturnsTheChosenFolderAsAModulePath)
 {
     struct Case {
@@ -120,6 +151,77 @@ TEST_F(DriverTest, FolderBrowserReturnsTheChosenFolderAsAModulePath)
         allocator->Free(list);
         allocator->Release();
     }
+}
+
+// The browser lists a folder's subfolders: the arrows choose, Enter opens, Backspace goes
+// up (marking the folder left), a character starts a typed path, relative to the folder shown.
+int CALLBACK StartInFolder(HWND dialog, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+TEST_F(DriverTest, FolderBrowserListsFoldersAndOpensThemByKeys)
+{
+    char made[] = "/tmp/qel-browse-XXXXXX";
+    ASSERT_TRUE(mkdtemp(made));
+    std::string root = made;
+    for (const char *folder : {"/beta", "/alpha", "/.hidden", "/alpha/inner"})
+        ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
+    WriteFile(root + "/file.txt", "not a folder");
+    std::string moduleRoot = root;
+    std::replace(moduleRoot.begin(), moduleRoot.end(), '/', '\\');
+    std::vector<std::string> seen;
+    auto look = [&](HWND d) {
+        HWND list = GetDlgItem(d, HEADLESS_BROWSER_LIST);
+        std::string items;
+        for (int i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); i++) {
+            char item[64];
+            SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            items += (i == SendMessageA(list, LB_GETCURSEL, 0, 0) ? "*" : "") + std::string(item) + " ";
+        }
+        char field[256];
+        GetDlgItemTextA(d, HEADLESS_BROWSER_PATH, field, sizeof field);
+        std::string path = field;
+        seen.push_back((path.find(root) == 0 ? path.substr(root.size()) : path) + " | " + items);
+    };
+    int turn = 0;
+    Step step = [&](HWND d) {
+        look(d);
+        HWND list = GetDlgItem(d, HEADLESS_BROWSER_LIST);
+        switch (turn++) {
+        case 0:
+            return HeadlessKey(d, VK_DOWN); // from ".." to alpha
+        case 1:
+            return HeadlessKey(d, VK_RETURN); // opens alpha
+        case 2:
+            return PostMessageA(list, WM_CHAR, VK_BACK, 0) ? 1 : 0; // up again, alpha marked
+        case 3:
+            return PostMessageA(list, WM_CHAR, 'n', 0) && PostMessageA(list, WM_CHAR, 'e', 0) &&
+                           PostMessageA(list, WM_CHAR, 'w', 0)
+                       ? 1
+                       : 0; // into the field
+        default:
+            return HeadlessKey(d, VK_RETURN); // OK takes the field's path
+        }
+    };
+    HeadlessSetHandler(RunStep, &step);
+    BROWSEINFOA info = {};
+    info.lpfn = StartInFolder;
+    info.lParam = reinterpret_cast<LPARAM>(moduleRoot.c_str());
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    ASSERT_NE(list, nullptr);
+    char path[MAX_PATH];
+    SHGetPathFromIDListA(list, path);
+    EXPECT_EQ(path, moduleRoot + "\\new");
+    // the field shows the folder asked for as it was asked, then each folder opened
+    EXPECT_EQ(seen, (std::vector<std::string>{" | *.. alpha beta ", " | .. *alpha beta ", "/alpha/ | *.. inner ",
+                                              "/ | .. *alpha beta ", "new | .. *alpha beta "}));
+    LPMALLOC allocator;
+    SHGetMalloc(&allocator);
+    allocator->Free(list);
+    Shell("rm -rf " + root);
 }
 
 TEST_F(DriverTest, FolderBrowserShowsThePrompt)

@@ -1,46 +1,315 @@
-// The terminal renderer: the layer program's dialog on a pseudo terminal, answered by keys.
+// The terminal renderer: the layer program's dialogs on a pseudo terminal, answered by keys,
+// read back through a small model of the terminal's screens.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Reads what the program writes until `until` appears or the program ends.
-bool ReadUntil(int terminal, std::string &seen, const std::string &until)
-{
-    while (until.empty() || seen.find(until) == std::string::npos) {
-        pollfd input = {terminal, POLLIN, 0};
-        if (poll(&input, 1, 10000) <= 0)
-            return false;
-        char buffer[4096];
-        ssize_t n = read(terminal, buffer, sizeof buffer);
-        if (n <= 0)
-            return until.empty();
-        seen.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
+// What a terminal shows, from the bytes a program writes: the text of each
+// cell and whether it is underlined, on the main and the alternate screen.
+class Screen {
+public:
+    Screen(int rows, int columns) { Resize(rows, columns); }
 
-// The row of the last cursor move before the first place where text shows, or -1.
-int RowBefore(const std::string &seen, const std::string &text)
-{
-    size_t at = seen.find(text);
-    if (at == std::string::npos)
+    void Resize(int rows, int columns)
+    {
+        rows_ = rows, columns_ = columns;
+        main_.assign(rows, std::vector<Cell>(columns));
+        alternate_.assign(rows, std::vector<Cell>(columns));
+        row_ = column_ = 0;
+    }
+
+    void Feed(const std::string &bytes)
+    {
+        pending_ += bytes;
+        size_t i = 0;
+        while (i < pending_.size()) {
+            size_t used = Step(i);
+            if (!used)
+                break; // an unfinished sequence waits for more
+            i += used;
+        }
+        pending_.erase(0, i);
+        Snapshot();
+    }
+
+    std::string Row(int r, bool alternate) const
+    {
+        std::string text;
+        for (const Cell &c : (alternate ? alternate_ : main_)[r])
+            text += c.glyph;
+        return text;
+    }
+
+    std::string Text(bool alternate) const
+    {
+        std::string text;
+        for (int r = 0; r < rows_; r++)
+            text += Row(r, alternate) + "\n";
+        return text;
+    }
+
+    // The row of the alternate screen that shows the text, or -1.
+    int RowOf(const std::string &text) const
+    {
+        for (int r = 0; r < rows_; r++)
+            if (Row(r, true).find(text) != std::string::npos)
+                return r;
         return -1;
-    std::string before = seen.substr(0, at);
-    std::regex move("\x1b\\[(\\d+);(\\d+)H");
-    int row = -1;
-    for (std::sregex_iterator m(before.begin(), before.end(), move), end; m != end; ++m)
-        row = std::stoi((*m)[1]);
-    return row;
+    }
+
+    // Non-zero when the text's character at `offset` is underlined on the alternate screen.
+    bool Underlined(const std::string &text, size_t offset) const
+    {
+        int r = RowOf(text);
+        if (r < 0)
+            return false;
+        std::string row = Row(r, true);
+        size_t at = row.find(text), column = 0;
+        for (size_t i = 0; i < at + offset; i++) // UTF-8: count characters, not bytes
+            column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+        return alternate_[r][column].underline;
+    }
+
+    // Non-zero when some complete picture of the alternate screen showed the text.
+    bool Showed(const std::string &text) const
+    {
+        for (const std::string &s : snapshots_)
+            if (s.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    bool onAlternate = false;
+    bool cursorShown = true;
+
+private:
+    struct Cell {
+        std::string glyph = " ";
+        bool underline = false;
+    };
+
+    std::vector<std::vector<Cell>> &Current() { return onAlternate ? alternate_ : main_; }
+
+    void Snapshot() { snapshots_.push_back(Text(true)); }
+
+    void Put(const std::string &glyph)
+    {
+        if (column_ >= columns_)
+            column_ = 0, NewLine();
+        Cell &c = Current()[row_][column_++];
+        c.glyph = glyph;
+        c.underline = underline_;
+    }
+
+    void NewLine()
+    {
+        if (++row_ < rows_)
+            return;
+        row_ = rows_ - 1;
+        Current().erase(Current().begin());
+        Current().push_back(std::vector<Cell>(columns_));
+    }
+
+    void Clear() { Current().assign(rows_, std::vector<Cell>(columns_)); }
+
+    // Carries out the sequence at i; the bytes it took, 0 when it is not complete yet.
+    size_t Step(size_t i)
+    {
+        const std::string &p = pending_;
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == 0x1b) {
+            if (i + 1 >= p.size())
+                return 0;
+            if (p[i + 1] != '[')
+                return 2;
+            size_t end = i + 2;
+            while (end < p.size() && !(p[end] >= 0x40 && p[end] <= 0x7e))
+                end++;
+            if (end >= p.size())
+                return 0;
+            Control(p.substr(i + 2, end - i - 2), p[end]);
+            return end - i + 1;
+        }
+        if (c == '\r') {
+            column_ = 0;
+            return 1;
+        }
+        if (c == '\n') {
+            NewLine();
+            return 1;
+        }
+        size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        if (i + length > p.size())
+            return 0;
+        if (c >= 0x20)
+            Put(p.substr(i, length));
+        return length;
+    }
+
+    void Control(const std::string &parameters, char final)
+    {
+        if (parameters == "?1049" && (final == 'h' || final == 'l')) {
+            Snapshot();
+            onAlternate = final == 'h';
+            if (onAlternate)
+                Clear();
+            return;
+        }
+        if (parameters == "?25") {
+            if (final == 'l')
+                Snapshot(); // a new picture begins: the last one is complete
+            cursorShown = final == 'h';
+            return;
+        }
+        std::vector<int> numbers;
+        for (size_t at = 0; at <= parameters.size();) {
+            size_t semicolon = parameters.find(';', at);
+            if (semicolon == std::string::npos)
+                semicolon = parameters.size();
+            numbers.push_back(std::atoi(parameters.substr(at, semicolon - at).c_str()));
+            at = semicolon + 1;
+        }
+        if (final == 'H') {
+            row_ = std::max(1, numbers[0]) - 1;
+            column_ = numbers.size() > 1 ? std::max(1, numbers[1]) - 1 : 0;
+            row_ = std::min(row_, rows_ - 1), column_ = std::min(column_, columns_ - 1);
+        } else if (final == 'J' && numbers[0] == 2) {
+            Clear();
+        } else if (final == 'm') {
+            for (size_t k = 0; k < numbers.size(); k++) {
+                if (numbers[k] == 0)
+                    underline_ = false;
+                else if (numbers[k] == 4)
+                    underline_ = true;
+                else if (numbers[k] == 24)
+                    underline_ = false;
+                else if (numbers[k] == 38 || numbers[k] == 48)
+                    k += k + 1 < numbers.size() && numbers[k + 1] == 2 ? 4 : 2;
+            }
+        }
+    }
+
+    int rows_ = 0, columns_ = 0, row_ = 0, column_ = 0;
+    bool underline_ = false;
+    std::vector<std::vector<Cell>> main_, alternate_;
+    std::vector<std::string> snapshots_;
+    std::string pending_;
+};
+
+// The layer program on a pseudo terminal of its own, its output read into a screen.
+class Program {
+public:
+    explicit Program(const char *mode, std::vector<std::pair<const char *, const char *>> environment = {},
+                 int rows = 24, int columns = 80)
+        : screen(rows, columns)
+    {
+        winsize size = {};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        child_ = forkpty(&terminal_, nullptr, nullptr, &size);
+        if (child_ == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("COLORTERM");
+            unsetenv("NO_COLOR");
+            unsetenv("QEL_ANSWERS");
+            for (auto &[name, value] : environment)
+                setenv(name, value, 1);
+            execl(LAYER_PROGRAM, "layer_program", mode, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~Program()
+    {
+        if (child_ > 0 && !ended_)
+            kill(child_, SIGKILL); // a dialog still waiting for keys must not keep the test waiting
+        Finish();
+    }
+
+    // Reads what the program writes until `done` holds or the program ends; false after 10 s of silence.
+    template <typename Done> bool ReadUntil(Done done)
+    {
+        while (!done()) {
+            pollfd input = {terminal_, POLLIN, 0};
+            if (poll(&input, 1, 10000) <= 0)
+                return false;
+            char buffer[4096];
+            ssize_t n = read(terminal_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            seen.append(buffer, static_cast<size_t>(n));
+            screen.Feed(std::string(buffer, static_cast<size_t>(n)));
+        }
+        return true;
+    }
+
+    bool ReadUntilShown(const std::string &text)
+    {
+        return ReadUntil([&] { return screen.onAlternate && screen.RowOf(text) >= 0; });
+    }
+
+    bool ReadUntilPrinted(const std::string &text, size_t from = 0)
+    {
+        return ReadUntil([&] { return seen.find(text, from) != std::string::npos; });
+    }
+
+    void Type(const std::string &keys)
+    {
+        ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    void Resize(int rows, int columns)
+    {
+        winsize size = {};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        screen.Resize(rows, columns);
+        ioctl(terminal_, TIOCSWINSZ, &size); // the program gets SIGWINCH
+    }
+
+    // Reads to the end; the program's exit code, or -1 when it did not exit by itself.
+    int Finish()
+    {
+        if (ended_)
+            return code_;
+        ReadUntil([] { return false; });
+        int status = 0;
+        waitpid(child_, &status, 0);
+        close(terminal_);
+        ended_ = true;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code_;
+    }
+
+    Screen screen;
+    std::string seen;
+
+private:
+    pid_t child_ = -1;
+    int terminal_ = -1;
+    bool ended_ = false;
+    int code_ = -1;
+};
+
+// The terminal as it was when the program ended: the shell's screen back, the cursor shown.
+void ExpectTerminalGivenBack(Program &run)
+{
+    EXPECT_FALSE(run.screen.onAlternate);
+    EXPECT_TRUE(run.screen.cursorShown);
+    EXPECT_EQ(run.screen.Text(false).find("<OK>"), std::string::npos) << run.screen.Text(false);
+    EXPECT_NE(run.seen.rfind("\x1b[0m\x1b[?25h\x1b[?1049l"), std::string::npos);
 }
 
 TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
@@ -49,7 +318,7 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         const char *keys;
         const char *printed;
         int code;
-        const char *drawn; // what the field shows at the end, if checked
+        const char *shown; // what the screen showed on the way, if checked
     };
     const Case cases[] = {
         {"Jan\x7f" "e\r", "typed: Jae", 0, nullptr},
@@ -60,8 +329,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         // the arrows, Home and Delete edit
         {"ac\x1b[Db\x1b[H\x1b[3~\x1b[Cx\r", "typed: bxc", 0, nullptr},
         {"\x1b[Cx\r", "typed: x", 0, nullptr}, // arrow right in a field does not move the focus
-        // a label wraps at its blanks; Tab to the one-row notes, then arrow down scrolls them
+        // a label wraps at its blanks; Tab to the notes, then arrow down scrolls them
         {"\x1b", "cancelled", 1, "wraps at its blanks"},
+        {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
         // texts are code page 1252 and the terminal UTF-8, both ways
         {"\x1b", "cancelled", 1, "caf\xc3\xa9 label"},
         {"\xc3\xa9\r", "typed: \xe9", 0, nullptr},
@@ -69,51 +339,157 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         {"ab\x1b[Z\r", "cancelled", 1, nullptr},
         // a label set while the program is busy shows at once
         {"\r", "typed: ", 0, "busy with the second part"},
-        {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
         // mnemonics: Alt and the letter anywhere, the letter alone away from a field
         {"ab\x1b" "c", "cancelled", 1, nullptr},
         {"ab\t\tc", "cancelled", 1, nullptr}, // past the notes to OK
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
-        winsize size = {};
-        size.ws_row = 24;
-        size.ws_col = 80;
-        int terminal = -1;
-        pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("QEL_ANSWERS");
-            execl(LAYER_PROGRAM, "layer_program", "keys", static_cast<char *>(nullptr));
-            _exit(127);
+        Program run("keys");
+        ASSERT_TRUE(run.ReadUntilShown("<OK>")) << run.seen;
+        EXPECT_NE(run.screen.Row(run.screen.RowOf("Second"), true).find(" Second "), std::string::npos);
+        EXPECT_TRUE(run.screen.Underlined("[Cancel]", 1)); // its mnemonic
+        // OK is a dialog unit above Cancel: both go to the nearest row
+        EXPECT_EQ(run.screen.RowOf("<OK>"), run.screen.RowOf("[Cancel]"));
+        run.Type(c.keys);
+        EXPECT_TRUE(run.ReadUntilPrinted(c.printed)) << run.seen;
+        EXPECT_EQ(run.Finish(), c.code);
+        if (c.shown) {
+            EXPECT_TRUE(run.screen.Showed(c.shown)) << run.screen.Text(true);
         }
-        std::string seen;
-        bool answered = false;
-        if (ReadUntil(terminal, seen, "<OK>")) {
-            EXPECT_NE(seen.find(" Second "), std::string::npos); // the title bar
-            EXPECT_NE(seen.find("[\x1b[4mC\x1b[24mancel]"), std::string::npos); // its mnemonic underlined
-            // OK is a dialog unit above Cancel: both go to the nearest row
-            EXPECT_EQ(RowBefore(seen, "<OK>"), RowBefore(seen, "[\x1b[4mC"));
-            EXPECT_EQ(write(terminal, c.keys, strlen(c.keys)), static_cast<ssize_t>(strlen(c.keys)));
-            answered = ReadUntil(terminal, seen, c.printed);
-        }
-        EXPECT_TRUE(answered) << seen;
-        if (!answered)
-            kill(child, SIGKILL); // a dialog still waiting for keys must not keep the test waiting
-        if (c.drawn) {
-            EXPECT_NE(seen.find(c.drawn), std::string::npos) << seen;
-        }
-        ReadUntil(terminal, seen, "");
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(terminal);
-        if (!answered)
-            continue;
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.code);
-        EXPECT_NE(seen.rfind("\x1b[0m\x1b[?25h"), std::string::npos); // colours reset, cursor shown
+        ExpectTerminalGivenBack(run);
     }
+}
+
+// The dialog is framed, with a caption bar and a shadow; the focused field's selection shows.
+TEST(Terminal, DialogHasAFrameAndItsFieldShowsItsSelection)
+{
+    Program run("keys");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    int caption = run.screen.RowOf("Second");
+    std::string top = run.screen.Row(caption, true), below = run.screen.Row(caption + 1, true);
+    size_t left = top.find(" Second ");
+    EXPECT_EQ(below.find("\xe2\x94\x82"), left); // the frame's left side under the caption bar's start
+    EXPECT_NE(run.screen.Text(true).find("\xe2\x94\x94\xe2\x94\x80"), std::string::npos); // its bottom corner
+    run.Type("ab\x1b[Z\x1b[Z\x1b[Z\x1b[Z"); // back round to the field: Shift+Tab into it selects its text
+    ASSERT_TRUE(run.ReadUntil([&] { return run.seen.find("ab") != std::string::npos; }));
+    run.Type("\x1b");
+    run.Finish();
+    // the selection is drawn in the highlight colours: white on dark blue (256 colours: 18)
+    EXPECT_TRUE(std::regex_search(run.seen, std::regex("\x1b\\[0;38;5;231;48;5;18ma")));
+}
+
+// A text longer than its field shows a scroll bar in its last column, its thumb where the view is.
+TEST(Terminal, LongTextShowsWhereItsViewIs)
+{
+    const std::string thumb = "\xe2\x96\x88", track = "\xe2\x96\x91";
+    Program run("keys");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    int first = run.screen.RowOf("one two three");
+    ASSERT_GE(first, 0);
+    std::string top = run.screen.Row(first, true), below = run.screen.Row(first + 1, true);
+    EXPECT_NE(top.find("six  " + thumb), std::string::npos) << top;
+    EXPECT_NE(below.find("eleven  " + track), std::string::npos) << below;
+    run.Type("\t\x1b[B"); // to the notes, one line down
+    ASSERT_TRUE(run.ReadUntil([&] { return run.screen.Row(first + 1, true).find("twelve") != std::string::npos; }));
+    EXPECT_NE(run.screen.Row(first, true).find(track), std::string::npos);
+    EXPECT_NE(run.screen.Row(first + 1, true).find(thumb), std::string::npos);
+    run.Type("\x1b");
+    EXPECT_EQ(run.Finish(), 1);
+}
+
+// A progress bar: its filled part in proportion, the percentage in its middle.
+TEST(Terminal, ProgressBarShowsItsPercentage)
+{
+    Program run("bar");
+    ASSERT_TRUE(run.ReadUntilShown("40%"));
+    run.Type("\x1b");
+    EXPECT_EQ(run.Finish(), 1);
+    // 36 cells, 14 of them (40%) filled in the highlight colour, the label in the middle
+    EXPECT_TRUE(std::regex_search(run.seen, std::regex("\x1b\\[0;38;5;231;48;5;18m {14}\x1b\\[0;38;5;16;48;5;231m  40% {17}")))
+        << run.seen;
+}
+
+TEST(Terminal, ColoursFollowWhatTheTerminalOffers)
+{
+    struct Case {
+        const char *term, *colourTerm, *noColour;
+        const char *present, *absent; // patterns of the output
+    };
+    const Case cases[] = {
+        {"xterm-256color", "truecolor", "", "38;2;255;255;255;48;2;0;0;128", nullptr}, // white on dark blue
+        {"xterm", "24bit", "", "48;2;", nullptr},
+        {"xterm-256color", "", "", "38;5;231;48;5;18", "[34]8;2;"},
+        {"xterm", "", "", "\x1b\\[0;1;97;44m", "[34]8;[25];"}, // white on blue
+        // none: no colour at all, the caption bar in inverse instead
+        {"xterm-256color", "truecolor", "1", "\x1b\\[0;1;7m Second", "\x1b\\[[0-9;]*;(3|4|9|10)[0-9][;m]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.colourTerm + " " + c.noColour);
+        Program run("keys", {{"TERM", c.term}, {"COLORTERM", c.colourTerm}, {"NO_COLOR", c.noColour}});
+        ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+        run.Type("\x1b");
+        EXPECT_EQ(run.Finish(), 1);
+        EXPECT_TRUE(std::regex_search(run.seen, std::regex(c.present))) << run.seen;
+        if (c.absent) {
+            EXPECT_FALSE(std::regex_search(run.seen, std::regex(c.absent))) << run.seen;
+        }
+    }
+}
+
+// Too small a terminal: a line asks for a bigger one, keys wait; grown, the dialog is back.
+TEST(Terminal, TooSmallATerminalAsksForMoreAndTheDialogComesBackWhenItGrows)
+{
+    Program run("keys");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    run.Resize(10, 30);
+    ASSERT_TRUE(run.ReadUntil([&] { return run.screen.Text(true).find("make the terminal") != std::string::npos; }))
+        << run.screen.Text(true);
+    EXPECT_NE(run.screen.Text(true).find("37 columns"), std::string::npos) << run.screen.Text(true);
+    run.Type("zz");
+    usleep(200 * 1000);
+    run.Resize(24, 80);
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    EXPECT_EQ(run.screen.Text(true).find("make the terminal"), std::string::npos);
+    run.Type("ab\r");
+    EXPECT_TRUE(run.ReadUntilPrinted("typed: ab\r")) << run.seen; // what was typed while too small was dropped
+    EXPECT_EQ(run.Finish(), 0);
+    ExpectTerminalGivenBack(run);
+}
+
+// Ctrl+Z gives the terminal back (a stop that a shell would carry out) and takes it again after.
+TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRedraws)
+{
+    Program run("keys");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    size_t before = run.seen.size();
+    run.Type("\x1a");
+    // the pseudo terminal's program group has no shell to stop it: it goes on at once
+    ASSERT_TRUE(run.ReadUntil([&] {
+        size_t left = run.seen.find("\x1b[?1049l", before);
+        return left != std::string::npos && run.seen.find("<OK>", left) != std::string::npos;
+    })) << run.seen.substr(before);
+    EXPECT_NE(run.seen.find("\x1b[?1049h", run.seen.find("\x1b[?1049l", before)), std::string::npos);
+    EXPECT_TRUE(run.screen.onAlternate);
+    run.Type("ok\r");
+    EXPECT_TRUE(run.ReadUntilPrinted("typed: ok"));
+    EXPECT_EQ(run.Finish(), 0);
+    ExpectTerminalGivenBack(run);
+}
+
+// A dialog opened over another covers it: nothing of the first shows inside the second.
+TEST(Terminal, NestedDialogCoversItsParent)
+{
+    Program run("nested");
+    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    std::string text = run.screen.Text(true);
+    EXPECT_NE(run.screen.RowOf(" First "), -1) << text; // the first's caption bar stays above
+    EXPECT_GT(run.screen.RowOf(" Second "), run.screen.RowOf(" First "));
+    for (const char *hidden : {"first dialog", "Agree", "Maybe", "Choices"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
+    run.Type("\x1b");
+    EXPECT_EQ(run.Finish(), 1);
+    ExpectTerminalGivenBack(run);
 }
 
 } // namespace

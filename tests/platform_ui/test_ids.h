@@ -7,3 +7,4 @@
 #define IDC_FRAME 105
 #define IDC_SHOW 106
 #define IDC_MEMO 107
+#define IDC_BAR 108

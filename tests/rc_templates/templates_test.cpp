@@ -17,7 +17,8 @@ INT_PTR CALLBACK Record(HWND, UINT message, WPARAM wParam, LPARAM)
     return message == WM_INITDIALOG;
 }
 
-/* Each statement makes its class, style and text; the plain check box and
+/* Each statement makes its class, style and text (a progress bar's class
+   named by its header's macro too); the plain check box and
    the plain three-state box report a click but leave the state to the
    dialog, as their non-automatic kinds do. */
 TEST(RcTemplates, StatementsMakeTheirControls)
@@ -52,6 +53,10 @@ TEST(RcTemplates, StatementsMakeTheirControls)
                 if (!control || (style & c.typeMask) != c.type || std::string(text) != c.text)
                     problems.push_back(std::to_string(c.id) + " style " + std::to_string(style) + " text " + text);
             }
+            HWND bar = GetDlgItem(dialog, 107); // the progress bar's class, named by its macro
+            SendMessageA(bar, PBM_SETPOS, 40, 0);
+            if ((GetWindowLongPtrA(bar, GWL_STYLE) & PBS_SMOOTH) == 0 || SendMessageA(bar, PBM_GETPOS, 0, 0) != 40)
+                problems.push_back("107 is no progress bar");
             return HeadlessClick(GetDlgItem(dialog, 102)) && HeadlessClick(GetDlgItem(dialog, 105)) ? 1 : 0;
         }
         plainState = IsDlgButtonChecked(dialog, 102);

@@ -61,7 +61,7 @@ int UnicodeToCp1252(uint32_t u)
     return -1;
 }
 
-static int PutUtf8(uint32_t u, char *out, size_t size, size_t *at)
+int PutUtf8(uint32_t u, char *out, size_t size, size_t *at)
 {
     unsigned char b[4];
     int n;

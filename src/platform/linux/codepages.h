@@ -29,6 +29,9 @@ int AnsiToUtf8(const char *text, char *out, size_t size);
  */
 int Utf8ToAnsi(const char *text, char *out, size_t size, int strict);
 
+/* Appends u in UTF-8 at out + *at, keeping room for a NUL; 0 when it does not fit. */
+int PutUtf8(uint32_t u, char *out, size_t size, size_t *at);
+
 /* Decodes one UTF-8 sequence at *text; advances *text. Invalid bytes give 0xFFFD. */
 uint32_t NextUtf8(const char **text);
 

@@ -27,6 +27,8 @@ static UINT ColourMessage(struct QelWindow *w)
     }
     case KIND_EDIT:
         return (w->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    case KIND_LIST:
+        return WM_CTLCOLORLISTBOX;
     default:
         return WM_CTLCOLORSTATIC;
     }
@@ -49,7 +51,8 @@ void QelPaintWindow(HWND window)
         return;
     if (!brush) {
         context.textColour = GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-        context.backColour = GetSysColor(message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
+        context.backColour = GetSysColor(message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+                                                                                                     : COLOR_BTNFACE);
     }
     w->colourMessage = message;
     w->textColour = context.textColour;
@@ -196,14 +199,16 @@ static LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LP
 
 /*
  * The window procedure of every dialog: the dialog's own procedure sees
- * each message first. For the colour messages and WM_INITDIALOG its answer
- * is the result; otherwise a non-zero answer means it handled the message.
+ * each message first. For the colour messages, WM_INITDIALOG and
+ * WM_CHARTOITEM its answer is the result; otherwise a non-zero answer
+ * means it handled the message.
  */
 LRESULT QelDialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     struct QelWindow *d = QelWindowOf(dialog);
     INT_PTR handled = d->dialogProc ? d->dialogProc(dialog, message, wParam, lParam) : 0;
-    if ((message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_INITDIALOG)
+    if ((message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_INITDIALOG ||
+        message == WM_CHARTOITEM)
         return handled;
     if (handled || !QelWindowOf(dialog))
         return 0;

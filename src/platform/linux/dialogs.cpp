@@ -66,6 +66,21 @@ static HWND PreviousTabStop(HWND dialog, HWND from)
     return before ? before : last;
 }
 
+/*
+ * The control a dialog opens with the focus on, as the platform's dialog
+ * manager chooses it after the initialisation (which may have disabled or
+ * hidden the one it was told of): the first that takes the focus by Tab,
+ * else the first shown, enabled control.
+ */
+static HWND FirstFocus(HWND dialog)
+{
+    HWND first = NextTabStop(dialog, 0);
+    for (HWND c = QelFirstChild(dialog); c && !first; c = QelNextChild(dialog, c))
+        if (QelWindowOf(c)->visible && !(QelWindowOf(c)->style & WS_DISABLED))
+            first = c;
+    return first;
+}
+
 /* Gives a control the focus; an edit field reached this way selects its text. */
 static void FocusControl(HWND control)
 {
@@ -162,8 +177,8 @@ static void DialogKey(HWND dialog, int key, int shift)
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
-    case VK_DOWN: /* an edit field keeps the arrows; elsewhere they move within the group */
-        if (f && f->kind != KIND_EDIT) {
+    case VK_DOWN: /* an edit field and a list keep the arrows; elsewhere they move within the group */
+        if (f && f->kind != KIND_EDIT && f->kind != KIND_LIST) {
             HWND next = NextInGroup(dialog, focus, key == VK_LEFT || key == VK_UP);
             if (next)
                 FocusControl(next);
@@ -256,14 +271,15 @@ static int PressMnemonic(HWND dialog, int c)
 /*
  * Handles a dialog's keyboard messages; 0 when the message is not one.
  * A character with Alt, or one typed to a control other than an edit
- * field, is a mnemonic (nothing happens when no control has it).
+ * field or a list, is a mnemonic (nothing happens when no control has it).
  */
 static int DialogMessage(HWND dialog, const MSG *msg)
 {
     if (!InDialog(dialog, msg->hwnd))
         return 0;
     struct QelWindow *target = QelWindowOf(msg->hwnd);
-    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && target->kind != KIND_EDIT)) {
+    int wantsCharacters = target && (target->kind == KIND_EDIT || target->kind == KIND_LIST);
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && !wantsCharacters)) {
         PressMnemonic(dialog, (int)(unsigned char)msg->wParam);
         return 1;
     }
@@ -338,14 +354,14 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (disabledOwner)
         EnableWindow(owner, FALSE);
     qelModalStack[qelModalDepth++] = dialog;
-    HWND first = NextTabStop(dialog, 0);
-    LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param);
+    LRESULT focusDefault = SendMessageA(dialog, WM_INITDIALOG, (WPARAM)NextTabStop(dialog, 0), param);
     /* destroyed before it was ever shown (its owner went away): not created */
     int created = QelWindowOf(dialog) && d->order == order;
     if (created && !d->ended) {
         d->visible = 1;
         QelInvalidate(dialog, 1);
-        if (focusDefault && QelWindowOf(first))
+        HWND first = focusDefault ? FirstFocus(dialog) : 0;
+        if (first)
             FocusControl(first);
         ModalLoop(dialog, owner);
     }

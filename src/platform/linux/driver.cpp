@@ -37,6 +37,7 @@ static void Fail(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
+    QelTerminalGiveBack();
     fputs("headless: ", stderr);
     vfprintf(stderr, format, args);
     fputc('\n', stderr);
@@ -316,7 +317,11 @@ static int RunAnswer(HWND dialog, const char *line)
         Fail("answer %d (%s): dialog \"%s\" has no such control", at, line, HeadlessDialogName(dialog));
     if (strcmp(verb, "expect") == 0) {
         char text[ANSWER_SIZE];
-        GetWindowTextA(control, text, sizeof text);
+        struct QelWindow *w = QelWindowOf(control);
+        if (w->kind == KIND_PROGRESS) /* a bar shows where it stands */
+            snprintf(text, sizeof text, "%d%%", QelProgressPercent(w));
+        else
+            GetWindowTextA(control, text, sizeof text);
         if (strcmp(text, args) != 0)
             Fail("answer %d (%s): the control shows \"%s\"", at, line, text);
         return 2;
@@ -389,6 +394,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         QelCopyText(title, sizeof title, caption);
     if (AnsiToUtf8(text ? text : "", body, sizeof body) < 0)
         QelCopyText(body, sizeof body, text);
+    QelTerminalGiveBack(); /* the message stays on the shell's screen */
     fprintf(stderr, "%s: %s\n", title, body);
     UINT kind = type & MB_TYPEMASK;
     return kind == MB_OK ? IDOK : MessageAnswer(kind);

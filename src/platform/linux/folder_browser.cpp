@@ -1,16 +1,28 @@
 /*
- * The folder browser: a modal dialog of our own with a prompt, a path
- * field, OK and Cancel, shown by the same dialog manager (so the driver and
- * the terminal answer it like any dialog), and the task allocator that
- * frees the item list it returns.
+ * The folder browser: a modal dialog of our own, shown by the same dialog
+ * manager (so the driver and the terminal answer it like any dialog), with
+ * the prompt, the folder it shows in a path field, and a list of that
+ * folder's subfolders. On the list, the arrows choose, Enter opens the
+ * chosen folder and Backspace goes to the parent; typing goes to the path
+ * field, where any path may be written. OK takes the path in the field;
+ * the task allocator frees the item list it returns.
  */
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/codepages.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/host_path.h"
 #include "platform/linux/window_system.h"
+
+enum {
+    BROWSER_HINT = 103,
+    NAMES_ROOM = 32768, /* the subfolders listed at most: their names' bytes and their count */
+    NAMES_MOST = 2048
+};
 
 /* An item list here is just the chosen folder's module path. */
 struct _ITEMIDLIST {
@@ -18,61 +30,233 @@ struct _ITEMIDLIST {
 };
 
 static const struct QelDialogItem browserItems[] = {
-    {"STATIC", "", HEADLESS_BROWSER_PROMPT, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 7, 226, 20},
-    {"EDIT", "", HEADLESS_BROWSER_PATH, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 30,
-     226, 14},
-    {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 129, 52, 50, 14},
-    {"BUTTON", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 183, 52, 50, 14},
+    {"LISTBOX", "", HEADLESS_BROWSER_LIST,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 0, 7, 38, 226,
+     80},
+    {"STATIC", "", HEADLESS_BROWSER_PROMPT, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 4, 226, 16},
+    {"EDIT", "", HEADLESS_BROWSER_PATH, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 22,
+     226, 12},
+    {"STATIC",
+     "Enter opens the marked folder, Backspace goes up. OK takes the folder in the field above, where a path may "
+     "be typed.",
+     BROWSER_HINT, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 7, 121, 226, 16},
+    {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 129, 140, 50, 14},
+    {"BUTTON", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 183, 140, 50, 14},
 };
 
 static const struct QelDialogTemplate browserTemplate = {
-    (DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), 0, 0, 0, 240, 73, "Browse for Folder", 0, 0, 0, 0,
-    4, browserItems};
+    (DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), 0, 0, 0, 240, 156, "Browse for Folder", 0, 0, 0, 0,
+    6, browserItems};
 
 static const struct QelResource browserResource = {0, 5, HEADLESS_BROWSER_NAME, 0, &browserTemplate,
                                                    sizeof browserTemplate};
 static struct QelResourceSet browserSet = {&browserResource, 1, 0};
 static int browserRegistered;
-static char chosenHost[HOST_PATH_SIZE];
+static char shownHost[HOST_PATH_SIZE];  /* the folder listed, with a trailing slash */
+static char chosenHost[HOST_PATH_SIZE]; /* the folder OK took, without one (but the root) */
+static char names[NAMES_ROOM];
+static char *sorted[NAMES_MOST];
 
-/* The chosen folder as an absolute host path without a trailing slash. */
-static int TakeChosenFolder(HWND dialog)
+static int CompareNames(const void *a, const void *b)
 {
-    char typed[HOST_PATH_SIZE];
-    GetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, typed, sizeof typed);
-    for (char *p = typed; *p; p++)
+    return strcmp(*(char *const *)a, *(char *const *)b);
+}
+
+/* Non-zero when the entry of the folder is a folder (or a link to one). */
+static int IsFolder(const char *folder, const char *name)
+{
+    char path[HOST_PATH_SIZE];
+    struct stat info;
+    size_t n = strlen(folder);
+    if (n + strlen(name) >= sizeof path)
+        return 0;
+    memcpy(path, folder, n);
+    strcpy(path + n, name);
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/*
+ * Lists the shown folder's subfolders, sorted, after ".." (but at the
+ * root), in code page 1252; hidden ones and names the code page cannot
+ * hold are left out. The one named `mark` (or the first) becomes current.
+ */
+static void ListFolder(HWND list, const char *mark)
+{
+    int count = 0, used = 0, current = 0;
+    DIR *folder = opendir(shownHost);
+    for (struct dirent *entry; folder && (entry = readdir(folder)) != 0;) {
+        char name[MAX_PATH];
+        if (entry->d_name[0] == '.' || Utf8ToAnsi(entry->d_name, name, sizeof name, 1) < 0)
+            continue;
+        size_t n = strlen(name) + 1;
+        if (count == NAMES_MOST || used + n > sizeof names || !IsFolder(shownHost, entry->d_name))
+            continue;
+        sorted[count++] = (char *)memcpy(names + used, name, n);
+        used += (int)n;
+    }
+    if (folder)
+        closedir(folder);
+    qsort(sorted, (size_t)count, sizeof *sorted, CompareNames);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    if (strcmp(shownHost, "/") != 0)
+        SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)"..");
+    for (int i = 0; i < count; i++) {
+        LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)sorted[i]);
+        if (mark && strcmp(sorted[i], mark) == 0)
+            current = (int)at;
+    }
+    SendMessageA(list, LB_SETCURSEL, (WPARAM)current, 0);
+}
+
+/* Shows a folder (a host path with a trailing slash): its path in the field, its subfolders in the list. */
+static void ShowFolder(HWND dialog, const char *mark)
+{
+    char path[HOST_PATH_SIZE];
+    if (Utf8ToAnsi(shownHost, path, sizeof path, 0) < 0)
+        path[0] = 0;
+    SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, path);
+    ListFolder(GetDlgItem(dialog, HEADLESS_BROWSER_LIST), mark);
+}
+
+/*
+ * Makes `typed` (a Linux path in code page 1252, backslashes taken as
+ * slashes; a relative one from the shown folder, "~" the home folder) an
+ * absolute host path in out, without a trailing slash but for the root. 0
+ * when it is empty or does not fit.
+ */
+static int AbsolutePath(const char *typed, char *out, size_t size)
+{
+    char host[HOST_PATH_SIZE];
+    const char *home = getenv("HOME"), *base = shownHost;
+    if (!typed[0] || AnsiToUtf8(typed, host, sizeof host) < 0)
+        return 0;
+    for (char *p = host; *p; p++)
         if (*p == '\\')
             *p = '/';
-    if (!typed[0])
+    char *rest = host;
+    if (host[0] == '~' && (!host[1] || host[1] == '/') && home && home[0] == '/')
+        base = home, rest = host + 1 + (host[1] != 0);
+    else if (host[0] == '/')
+        base = "";
+    size_t at = strlen(base);
+    if (at + 1 + strlen(rest) >= size)
         return 0;
-    chosenHost[0] = 0;
-    if (typed[0] != '/' && (!getcwd(chosenHost, sizeof chosenHost) || strlen(chosenHost) + 1 >= sizeof chosenHost))
-        return 0;
-    size_t n = strlen(chosenHost);
-    if (n && chosenHost[n - 1] != '/')
-        chosenHost[n++] = '/', chosenHost[n] = 0;
-    if (n + strlen(typed) >= sizeof chosenHost)
-        return 0;
-    strcpy(chosenHost + n, typed);
-    n = strlen(chosenHost);
-    while (n > 1 && chosenHost[n - 1] == '/')
-        chosenHost[--n] = 0;
+    memcpy(out, base, at);
+    if (at && out[at - 1] != '/' && rest[0])
+        out[at++] = '/';
+    strcpy(out + at, rest);
+    size_t length = strlen(out);
+    while (length > 1 && out[length - 1] == '/')
+        out[--length] = 0;
     return 1;
+}
+
+/*
+ * Starts at the current folder, or where the caller asks (BFFM_SETSELECTIONA,
+ * a module path): the path asked for goes into the field as it is, and the
+ * list shows it, or its nearest parent that exists.
+ */
+static void StartAt(HWND dialog, const char *modulePath)
+{
+    char asked[HOST_PATH_SIZE], shown[HOST_PATH_SIZE];
+    if (!getcwd(shownHost, sizeof shownHost - 1))
+        strcpy(shownHost, "/");
+    if (modulePath && ToHostPath(modulePath, asked, sizeof asked) && AbsolutePath(asked, shown, sizeof shown))
+        strcpy(shownHost, shown);
+    else
+        modulePath = 0;
+    for (char *slash; !IsFolder(shownHost, "") && (slash = strrchr(shownHost, '/')) != 0;)
+        slash[slash == shownHost ? 1 : 0] = 0;
+    size_t n = strlen(shownHost);
+    if (!n || shownHost[n - 1] != '/')
+        strcpy(shownHost + n, "/");
+    ShowFolder(dialog, 0);
+    if (modulePath && Utf8ToAnsi(shown, asked, sizeof asked, 0) >= 0)
+        SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, asked);
+}
+
+/* Opens the list's current folder: ".." is the parent, whose list marks the folder left. */
+static void OpenCurrent(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, HEADLESS_BROWSER_LIST);
+    char name[MAX_PATH], host[HOST_PATH_SIZE];
+    LRESULT current = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (current < 0 || SendMessageA(list, LB_GETTEXTLEN, (WPARAM)current, 0) >= (LRESULT)sizeof name)
+        return;
+    SendMessageA(list, LB_GETTEXT, (WPARAM)current, (LPARAM)name);
+    size_t n = strlen(shownHost);
+    if (strcmp(name, "..") == 0) {
+        if (n < 2)
+            return;
+        shownHost[n - 1] = 0;
+        char *slash = strrchr(shownHost, '/');
+        if (Utf8ToAnsi(slash + 1, name, sizeof name, 0) < 0)
+            name[0] = 0;
+        slash[1] = 0;
+        ShowFolder(dialog, name);
+        return;
+    }
+    if (AnsiToUtf8(name, host, sizeof host) < 0 || n + strlen(host) + 2 > sizeof shownHost)
+        return;
+    strcpy(shownHost + n, host);
+    strcat(shownHost, "/");
+    ShowFolder(dialog, 0);
+}
+
+/* A character typed on the list: Backspace goes up, others start a path in the field. */
+static LRESULT ListCharacter(HWND dialog, int c)
+{
+    HWND list = GetDlgItem(dialog, HEADLESS_BROWSER_LIST);
+    if (c == VK_BACK) {
+        if (SendMessageA(list, LB_GETCOUNT, 0, 0) > 0 && strcmp(shownHost, "/") != 0) {
+            SendMessageA(list, LB_SETCURSEL, 0, 0); /* ".." */
+            OpenCurrent(dialog);
+        }
+        return -2;
+    }
+    if (c < 0x20)
+        return -1;
+    HWND field = GetDlgItem(dialog, HEADLESS_BROWSER_PATH);
+    if (GetFocus() != field) { /* the first character replaces the folder shown; the next ones follow it */
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+    }
+    SendMessageA(field, WM_CHAR, (WPARAM)c, 0);
+    return -2;
 }
 
 static INT_PTR BrowserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        const BROWSEINFOA *info = (const BROWSEINFOA *)lParam;
+    static const BROWSEINFOA *info;
+    switch (message) {
+    case WM_INITDIALOG:
+        info = (const BROWSEINFOA *)lParam;
         SetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, info && info->lpszTitle ? info->lpszTitle : "");
+        StartAt(dialog, 0);
+        if (info && info->lpfn)
+            info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
         return TRUE;
-    }
-    if (message != WM_COMMAND)
+    case BFFM_SETSELECTIONA:
+        if (wParam && lParam)
+            StartAt(dialog, (const char *)lParam);
+        return TRUE;
+    case WM_CHARTOITEM: /* its answer is the result, as for a colour message */
+        return ListCharacter(dialog, LOWORD(wParam));
+    case WM_COMMAND:
+        break;
+    default:
         return FALSE;
-    if (LOWORD(wParam) == IDOK && TakeChosenFolder(dialog))
-        EndDialog(dialog, 1);
-    else if (LOWORD(wParam) == IDCANCEL)
+    }
+    char typed[HOST_PATH_SIZE];
+    if (LOWORD(wParam) == IDOK && GetFocus() == GetDlgItem(dialog, HEADLESS_BROWSER_LIST)) {
+        OpenCurrent(dialog); /* Enter on the list opens a folder */
+    } else if (LOWORD(wParam) == IDOK) {
+        GetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, typed, sizeof typed);
+        if (AbsolutePath(typed, chosenHost, sizeof chosenHost))
+            EndDialog(dialog, 1);
+    } else if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, 0);
+    }
     return TRUE;
 }
 

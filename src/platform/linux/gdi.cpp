@@ -113,7 +113,15 @@ DWORD GetSysColor(int index)
     case COLOR_BTNFACE:
         return 0xC0C0C0;
     case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
         return 0xFFFFFF;
+    case COLOR_HIGHLIGHT:
+    case COLOR_ACTIVECAPTION:
+        return 0x800000;
+    case COLOR_INACTIVECAPTION:
+        return 0x808080;
+    case COLOR_BACKGROUND:
+        return 0x808000;
     case COLOR_GRAYTEXT:
         return 0x808080;
     default:

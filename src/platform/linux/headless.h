@@ -18,7 +18,8 @@
 enum {
     HEADLESS_NO_ANSWER = 254,      /* exit code of a run that waits for an answer nobody gives */
     HEADLESS_BROWSER_PATH = 100,   /* the folder browser's path field */
-    HEADLESS_BROWSER_PROMPT = 101  /* the folder browser's prompt text */
+    HEADLESS_BROWSER_PROMPT = 101, /* the folder browser's prompt text */
+    HEADLESS_BROWSER_LIST = 102    /* the folder browser's list of folders */
 };
 
 /* The folder browser's template name, for waiting on it. */

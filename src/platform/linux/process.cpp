@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -152,7 +153,10 @@ static int ItemsToUtf8(char **items, int count, char *buffer, size_t size)
    program started without inherited handles gets nothing else. */
 static void KeepOnlyStandardStreams()
 {
-    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
+    /* the system call, not the C library's wrapper, which is newer than the
+       oldest library the module runs on; kernels before 5.11 lack the call or
+       its flag, and then each descriptor is marked on its own */
+    if (syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
         return;
     long last = sysconf(_SC_OPEN_MAX);
     if (last < 0 || last > 65536)

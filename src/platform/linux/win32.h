@@ -147,6 +147,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
+#define WM_CHARTOITEM 0x002F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NCDESTROY 0x0082
@@ -167,6 +168,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 
 /* Keys and system commands. */
 #define VK_BACK 0x08
@@ -200,6 +202,42 @@ typedef struct tagCREATESTRUCTA {
 #define EN_MAXTEXT 0x0501
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
+
+/* The progress bar of the common controls. */
+#define PROGRESS_CLASSA "msctls_progress32"
+#define ICC_PROGRESS_CLASS 0x00000020
+#define PBS_SMOOTH 0x01
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+
+typedef struct {
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
+
+typedef struct tagINITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+
+/* List boxes. */
+#define LBS_NOTIFY 0x0001L
+#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETCURSEL 0x0186
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_ERR (-1)
+#define LBN_SELCHANGE 1
 
 /* Dialog command identifiers. */
 #define IDOK 1
@@ -271,9 +309,14 @@ typedef struct tagCREATESTRUCTA {
 #define GWLP_USERDATA (-21)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
 #define COLOR_MENU 4
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNFACE 15
 #define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
@@ -429,6 +472,8 @@ typedef struct tagCONVCONTEXT {
 
 /* Shell: folder browser and its task allocator. */
 #define BIF_RETURNONLYFSDIRS 0x0001
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (WM_USER + 102)
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
@@ -511,6 +556,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 COLORREF SetTextColor(HDC context, COLORREF colour);
 COLORREF SetBkColor(HDC context, COLORREF colour);
+
+/* COMCTL32 */
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *controls);
 
 /* DDE management library */
 UINT DdeInitializeA(DWORD *instance, PFNCALLBACK callback, DWORD command, DWORD reserved);

@@ -22,7 +22,7 @@ enum {
 };
 
 /* What built-in behaviour a window has; the renderer and the driver read it. */
-enum WindowKind { KIND_WINDOW, KIND_DIALOG, KIND_BUTTON, KIND_STATIC, KIND_EDIT, KIND_OTHER };
+enum WindowKind { KIND_WINDOW, KIND_DIALOG, KIND_BUTTON, KIND_STATIC, KIND_EDIT, KIND_PROGRESS, KIND_LIST, KIND_OTHER };
 
 struct QelWindow {
     int used;
@@ -49,10 +49,15 @@ struct QelWindow {
     INT_PTR result;
     /* edits */
     int selectAll;
-    int caret;              /* where typing inserts, unless all is selected */
+    int caret;              /* where typing inserts, unless all is selected; a list's current item */
     int limit;
-    int scrollTop;          /* the terminal's first line of a multi-line field */
+    int scrollTop;          /* the terminal's first line of a multi-line field or a list */
     int scrollCaret;        /* the caret the terminal last scrolled to */
+    /* progress bars */
+    int low, high, position, step;
+    /* lists: each item ends with a line feed */
+    char *items;
+    int itemCount, itemsUsed, itemsRoom;
     /* the colours the last paint got from the control-colour message */
     UINT colourMessage;
     COLORREF textColour;
@@ -183,6 +188,14 @@ void QelNotifyParent(HWND control, int code);
 void QelPaintWindow(HWND window);                  /* asks for the colours and keeps them */
 void QelDeliverInput(const MSG *msg);              /* QEL_WM_FOCUS, QEL_WM_TYPE */
 
+/* progress_bar.cpp */
+LRESULT QelProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int QelProgressPercent(const struct QelWindow *w); /* where the bar stands, 0 to 100 */
+
+/* list_box.cpp */
+LRESULT QelListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+const char *QelListItem(const struct QelWindow *w, int index); /* up to its line feed; null past the end */
+
 /* edit_field.cpp */
 LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 size_t QelEditCaret(const struct QelWindow *w);    /* the end when all is selected */
@@ -196,6 +209,7 @@ void QelNeedAnswer(HWND dialog);                   /* [[noreturn]] in effect: en
 int QelTerminalAvailable(void);
 void QelTerminalWait(HWND dialog);
 void QelTerminalShowChange(void);                  /* a label changed while no loop waits */
+void QelTerminalGiveBack(void);                    /* the terminal as it was, for a message on stderr */
 
 /* text helpers */
 int QelCompareNoCase(const char *a, const char *b);

@@ -21,6 +21,8 @@ static const struct WindowClass builtinClasses[] = {
     {"BUTTON", QelButtonProc, KIND_BUTTON},
     {"STATIC", QelStaticProc, KIND_STATIC},
     {"EDIT", QelEditProc, KIND_EDIT},
+    {PROGRESS_CLASSA, QelProgressProc, KIND_PROGRESS},
+    {"LISTBOX", QelListProc, KIND_LIST},
 };
 
 /* Compares two texts folding only the ASCII letters; 0 when equal. */
@@ -165,6 +167,8 @@ static struct QelWindow *NewWindow(const struct WindowClass *c, const char *clas
     w->parent = parent;
     w->id = id;
     w->limit = 30000;
+    w->high = 100; /* a progress bar's range and step until it is told others */
+    w->step = 10;
     w->visible = (style & WS_VISIBLE) != 0;
     if (name && !IS_INTRESOURCE(name))
         QelSetText((HWND)w, name);
@@ -282,6 +286,7 @@ BOOL DestroyWindow(HWND window)
     QelDropMessages(window);
     QelDropTimers(window);
     free(w->text);
+    free(w->items);
     memset(w, 0, sizeof *w);
     return TRUE;
 }
@@ -291,6 +296,7 @@ void QelResetWindows(void)
 {
     for (int i = 0; i < WINDOW_SLOTS; i++) {
         free(qelWindows[i].text);
+        free(qelWindows[i].items);
         memset(&qelWindows[i], 0, sizeof qelWindows[i]);
     }
     classCount = 0;

@@ -853,7 +853,10 @@ private:
             item.id = Number();
             Expect(",");
             const Token &cls = Take();
-            item.className = cls.text;
+            // the class names of the common controls' header, by their macros
+            item.className = cls.kind == Token::Name && (cls.text == "PROGRESS_CLASS" || cls.text == "PROGRESS_CLASSA")
+                                 ? "msctls_progress32"
+                                 : cls.text;
             Expect(",");
             item.style = Style(child);
             Expect(",");
