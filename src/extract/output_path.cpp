@@ -87,7 +87,7 @@ static int IsDeviceName(const char *start, const char *end)
  * drops, so that it would write to another name). Refused everywhere, so
  * that an archive installs alike on every system.
  */
-static int HasUnsafeComponent(const char *name)
+int HasUnsafeComponent(const char *name)
 {
     const char *p = name;
     while (*p) {

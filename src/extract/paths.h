@@ -21,6 +21,11 @@ enum {
     OUTPUT_PATH_TOO_LONG = 2, /* folder and name do not fit 259 characters */
 };
 
+/* 1 when a component of name (separated by either slash) is a device name
+   of Windows (CON, NUL, COM1, ..., with any extension) or ends in a dot or
+   a blank: no system may hold it, so that an archive installs alike. */
+int HasUnsafeComponent(const char *name);
+
 /*
  * Builds the output path of an entry into out (260 characters): folder
  * followed by name with any leading drive and separators dropped. Returns

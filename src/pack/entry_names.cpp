@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "extract/paths.h"
 #include "pack/archive_format.h"
 #include "platform/linux/codepages.h"
 
@@ -57,6 +58,9 @@ std::string ArchiveName(const std::vector<std::string> &components)
     }
     if (name.empty())
         throw NameError("cannot store an empty name");
+    if (HasUnsafeComponent(name.c_str()))
+        throw NameError("cannot store \"" + whole + "\": a device name of Windows (CON, NUL, AUX, PRN, COM1, LPT1, "
+                        "...) or a name ending in a dot or a blank, which the installer refuses to write");
     if (name.size() > MaxNameSize)
         throw NameError("cannot store \"" + whole + "\": the name is longer than " +
                         std::to_string(MaxNameSize) + " characters");

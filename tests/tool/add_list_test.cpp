@@ -2,6 +2,8 @@
    what is refused. */
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
@@ -163,6 +165,24 @@ TEST(AddList, RefusesNamesTheInstallerCannotRecreate)
         std::sort(left.begin(), left.end());
         EXPECT_EQ(TreeOf(t.path()), left) << name;
     }
+}
+
+/* Names the installer refuses to write (devices, a trailing dot or blank)
+   are refused when packing, every one of them named in the one run. */
+TEST(AddList, RefusesEveryUnsafeNameInOneRun)
+{
+    TempDir t;
+    MakeFolders(t / "tree/sub");
+    WriteFile(t / "tree/fine.txt", "ok");
+    const std::vector<std::string> unsafe{"aux.txt", "sub/CON", "com1.log", "dot.", "blank "};
+    for (const std::string &name : unsafe)
+        WriteFile(t / "tree/" + name, "x");
+    RunResult add = RunQel({"a", "out.qel", "tree"}, t.path());
+    EXPECT_EQ(add.exitCode, 1);
+    for (const std::string &name : unsafe)
+        EXPECT_NE(add.out.find("\"tree/" + name + "\""), std::string::npos) << name << ": " << add.out;
+    EXPECT_NE(add.out.find("rename or leave out these names"), std::string::npos) << add.out;
+    EXPECT_FALSE(std::filesystem::exists(t / "out.qel"));
 }
 
 TEST(AddList, ReportsMissingAndDamagedArchives)

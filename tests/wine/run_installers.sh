@@ -220,7 +220,7 @@ NextVolume:
 {
 Abort
 }
-' -m3 -s -v 64k || continue
+' -m3 -s -v 80k || continue
     local volumes
     volumes=$(ls setup.q* 2>/dev/null | wc -l)
     [ "$volumes" -ge 2 ] || { fail "only $volumes volume(s) beside the installer"; continue; }
@@ -233,20 +233,23 @@ Abort
   done
 }
 
-# An encrypted compressed archive. A wrong password gives damaged files,
-# which the check finds: the CRC message closes itself and the run ends
-# with 3, or the script aborts in that message and the run ends with 255
-# before the next file or command, whether the message was shown first and
-# its OK pressed (the answerer does) or not.
+# An encrypted compressed archive whose script sets the password. A wrong
+# one is said as such (its message closes itself), the password dialog asks
+# again and the entry is read again: typed right, everything installs;
+# cancelled, the encrypted files are skipped (1) and the script goes on;
+# Abort in the message ends the run (255) before anything is written. An
+# older copy at an entry's name survives every failure.
 case_encrypted() {
-  local row name password header reply expected
-  for row in 'right Secret CrcError: CloseDialog 0' 'wrong Guess CrcError: CloseDialog 3' \
-             'abort Guess CrcError: Abort 255' 'pressed Guess CrcError:$1 Abort 255'; do
-    read -r name password header reply expected <<<"$row"
+  local row name password reply button typed expected
+  for row in 'right Secret CloseDialog - - 0' 'retyped Guess CloseDialog ok Secret 0' \
+             'cancelled Guess CloseDialog cancel - 1' 'abort Guess Abort - - 255'; do
+    read -r name password reply button typed expected <<<"$row"
     new "encrypted-$name"
     seq 1 3000 >payload/a.txt
     printf 'second\n' >payload/b.txt
     printf 'Secret\n' >password.txt
+    mkdir -p inst
+    printf 'older copy\n' >inst/a.txt
     build "Setup
 {
 SetPassword \"$password\"
@@ -255,42 +258,42 @@ Include *.*
 Extract
 RunWait \"cmd /c echo after>after.txt\"
 }
-$header
+WrongPassword:
 {
 $reply
 }
 " -m3 --password-file ../password.txt || continue
     local answering=
-    if [ "$name" = pressed ]; then
-      wine "$answer" ok "Damaged file" 60 >answer.txt 2>&1 &
+    if [ "$button" != - ]; then
+      wine "$answer" "$button" Password 60 "$typed" >answer.txt 2>&1 &
       answering=$!
     fi
     run_setup; code=$?
     expect_code "$expected"
     case $name in
-    right) same_tree payload inst ;;
-    wrong)
-      [ -f inst/a.txt ] && [ -f inst/b.txt ] || fail "the damaged files are not kept"
-      cmp -s payload/a.txt inst/a.txt && fail "a.txt came out right with a wrong password"
+    right | retyped) same_tree payload inst ;;
+    cancelled)
+      grep -q 'older copy' inst/a.txt || fail "the older copy of a.txt is gone"
+      [ -e inst/b.txt ] && fail "an encrypted file was written with a wrong password"
       [ -f after.txt ] || fail "the script did not go on after the extraction" ;;
-    abort | pressed)
-      [ -f inst/a.txt ] || fail "the damaged file is not kept"
+    abort)
+      grep -q 'older copy' inst/a.txt || fail "the older copy of a.txt is gone"
       [ -e inst/b.txt ] && fail "the extraction went on after Abort"
       [ -e after.txt ] && fail "the script went on after Abort" ;;
     esac
+    ls -A inst | grep -q qel && fail "a temporary file was left: $(ls -A inst)"
     if [ -n "$answering" ]; then
-      wait "$answering" || fail "no CRC message"
-      grep -q 'The file a.txt failed' answer.txt || fail "the message says: $(cat answer.txt)"
+      wait "$answering" || fail "the password was not asked for again"
     fi
   done
 }
 
 # An encrypted archive whose script sets no password: the password dialog
 # asks for it, showing the entry's name. Typed once, it opens every entry;
-# cancelled, the entry is unpacked undeciphered and fails its check.
+# cancelled, the encrypted entries are skipped (1).
 case_password_dialog() {
   local row name button typed count expected
-  for row in "typed ok Secret 2 0" "cancelled cancel - 1 3"; do
+  for row in "typed ok Secret 2 0" "cancelled cancel - 2 1"; do
     read -r name button typed count expected <<<"$row"
     new "password-$name"
     printf 'first\n' >payload/a.txt
@@ -302,10 +305,6 @@ SetDestination inst
 Include *.*
 Extract
 }
-CrcError:
-{
-CloseDialog
-}
 ' -m3 --password-file ../password.txt || continue
     wine "$answer" "$button" Password 60 "$typed" >answer.txt 2>&1 &
     local answering=$!
@@ -314,7 +313,97 @@ CloseDialog
     expect_code "$expected"
     grep -q '^a.txt' answer.txt || fail "the dialog does not name the entry: $(cat answer.txt)"
     [ "$expected" -eq 0 ] && same_tree payload inst
+    [ "$expected" -eq 1 ] && [ -e inst/a.txt ] && fail "a file was written without its password"
   done
+}
+
+# Files that cannot be created (a file stands where their folder should
+# be): the first message's Stop ends the installation with its status (1),
+# and no further message comes.
+case_stop_on_failure() {
+  new stop-on-failure
+  mkdir -p payload/sub
+  for i in 1 2 3 4 5; do printf 'file %s\n' "$i" >"payload/sub/f$i.txt"; done
+  mkdir -p inst
+  printf 'not a folder\n' >inst/sub
+  build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+RunWait "cmd /c echo after>after.txt"
+}
+' -m0 || return
+  wine "$answer" cancel "Cannot create file" 60 >answer.txt 2>&1 &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "no message for the file that cannot be created"
+  expect_code 1
+  [ -e after.txt ] && fail "the installation went on after Stop"
+  grep -q 'not a folder' inst/sub || fail "what stood in the way was changed"
+}
+
+# Destinations typed into the standard Destination dialog: one that is not
+# a full path and one that is too long are refused with a message, and the
+# dialog stays for another; a folder no file can be written to makes
+# Extract refuse to start (1), writing nothing anywhere else.
+case_destinations() {
+  new destinations
+  printf 'the file\n' >payload/a.txt
+  local good long
+  good='C:\qel-destination-test'
+  long='C:\'$(printf 'd%.0s' $(seq 1 270))
+  rm -rf "$WINEPREFIX/drive_c/qel-destination-test"
+  build 'Setup
+{
+OpenDialog Destination
+Include *.*
+Extract
+}
+Destination:$1
+{
+SetDestination $101
+If DestinationOk
+{
+CloseDialog
+}
+}
+Destination:$2
+{
+Abort
+}
+' -m0 || return
+  (wine "$answer" ok "Destination folder" 60 'relative\folder' >answer1.txt 2>&1 &&
+     wine "$answer" ok "Destination refused" 60 >answer2.txt 2>&1 &&
+     wine "$answer" ok "Destination folder" 60 "$long" >answer3.txt 2>&1 &&
+     wine "$answer" ok "Destination refused" 60 >answer4.txt 2>&1 &&
+     wine "$answer" ok "Destination folder" 60 "$good" >answer5.txt 2>&1) &
+  local answering=$!
+  run_setup; code=$?
+  wait "$answering" || fail "the dialogs did not come as expected: $(cat answer*.txt)"
+  expect_code 0
+  grep -q 'full path' answer2.txt || fail "the relative folder's message says: $(cat answer2.txt)"
+  grep -q 'too long' answer4.txt || fail "the long folder's message says: $(cat answer4.txt)"
+  cmp -s payload/a.txt "$WINEPREFIX/drive_c/qel-destination-test/a.txt" || fail "a.txt did not go to the good folder"
+  rm -rf "$WINEPREFIX/drive_c/qel-destination-test"
+
+  new unwritable-destination
+  printf 'the file\n' >payload/a.txt
+  build 'Setup
+{
+SetDestination "Z:\proc\qel-cannot-be-here"
+Include *.*
+Extract
+RunWait "cmd /c echo after>after.txt"
+}
+DestinationNotWritable:
+{
+CloseDialog
+}
+' -m0 || return
+  run_setup; code=$?
+  expect_code 1
+  [ -f after.txt ] || fail "the script did not go on after the refused extraction"
 }
 
 # Program groups through the shell's server, registry values, programs run
@@ -531,6 +620,8 @@ case_solid
 case_volumes
 case_encrypted
 case_password_dialog
+case_stop_on_failure
+case_destinations
 case_cannot_create
 case_system
 case_abort_in_dialog

@@ -54,6 +54,7 @@ struct Collector {
     const SkipTest &skip;
     std::vector<SourceEntry> entries;
     std::map<std::string, std::string> seen; /* upper-cased name -> host path */
+    std::vector<std::string> refusedNames;   /* why each name cannot be stored */
 
     /* Adds one path (link to file followed, link to folder only at the top). */
     void Add(const std::string &hostPath, std::vector<std::string> &components, bool top)
@@ -84,7 +85,13 @@ struct Collector {
     {
         SourceEntry entry;
         entry.hostPath = hostPath;
-        entry.name = ArchiveName(components);
+        try {
+            entry.name = ArchiveName(components);
+        } catch (const NameError &e) {
+            /* every such name is reported, then nothing is written */
+            refusedNames.push_back(e.what());
+            return;
+        }
         entry.directory = S_ISDIR(info.st_mode);
         entry.size = entry.directory ? 0 : uint64_t(info.st_size);
         entry.modified = info.st_mtime;
@@ -130,7 +137,7 @@ std::string OwnName(const std::string &path)
 
 std::vector<SourceEntry> CollectSources(const std::vector<std::string> &paths, const SkipTest &skip)
 {
-    Collector collector{skip, {}, {}};
+    Collector collector{skip, {}, {}, {}};
     for (const std::string &given : paths) {
         if (given.empty())
             throw SourceError("cannot read an empty path");
@@ -140,6 +147,13 @@ std::vector<SourceEntry> CollectSources(const std::vector<std::string> &paths, c
         if (!own.empty())
             components.push_back(own);
         collector.Add(path, components, true);
+    }
+    if (!collector.refusedNames.empty()) {
+        std::string all;
+        for (const std::string &refusal : collector.refusedNames)
+            all += (all.empty() ? "" : "\nqel: ") + refusal;
+        throw SourceError(all + "\nqel: rename or leave out " +
+                          (collector.refusedNames.size() == 1 ? "this name" : "these names"));
     }
     return std::move(collector.entries);
 }
