@@ -5,7 +5,9 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "extract/ascii_case.h"
+#include "extract/fatal.h"
 #include "extract/host.h"
+#include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
 
@@ -27,6 +29,39 @@ static void ApplyNameCase(char *name)
     }
 }
 
+/* Damage the walk met: the header-error message, and a run that cannot
+   end as if nothing were wrong. */
+static void ReportDamagedHeader()
+{
+    exitStatus = EXIT_DAMAGED;
+    coreHost->showMessage(DIALOG_HEADER_ERROR);
+}
+
+/*
+ * 1 when the header of the block at entryState.blockStart, of a type this
+ * reader does not know, holds its check value: its 16-bit check covers the
+ * header from offset 2, as for the known types. A block whose check fails
+ * may be a damaged file header, so it is damage rather than something to
+ * pass over quietly.
+ */
+static int UnknownBlockIntact()
+{
+    uint8_t buffer[256];
+    uint32_t check = 0xFFFFFFFFu;
+    int32_t at = 2;
+    SeekStream(ArchiveStream, entryState.blockStart + 2, SEEK_FROM_START);
+    while (at < entryState.headerSize) {
+        int32_t chunk = entryState.headerSize - at;
+        if (chunk > (int32_t)sizeof buffer)
+            chunk = (int32_t)sizeof buffer;
+        if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
+            return 0;
+        check = UpdateCrc(check, buffer, (uint32_t)chunk);
+        at += chunk;
+    }
+    return (uint16_t)~check == entryState.headerCrc;
+}
+
 int32_t ReadFileHeader()
 {
     /* kept, so that the end of the walk leaves the record's fixed fields as
@@ -37,21 +72,32 @@ int32_t ReadFileHeader()
         int32_t previousNext = entryState.nextBlockPos;
         entryState.blockStart = (int32_t)ftell(ArchiveStream);
         n = ReadHeader(BLOCK_FILE);
-        if (n == 0) {
-            if (StreamLength(ArchiveStream) < previousNext)
+        if (n < 7) {
+            /* the file ends here; bytes too few for a header are damage too */
+            if (StreamLength(ArchiveStream) < previousNext) {
+                exitStatus = EXIT_DAMAGED;
                 coreHost->showMessage(DIALOG_TRUNCATED);
+            } else if (n > 0) {
+                ReportDamagedHeader();
+            }
             static_cast<FileHeader &>(entryState) = kept;
             return 0;
         }
-        if (entryState.headerSize < 7)
+        if (entryState.headerSize < 7) {
+            ReportDamagedHeader();
             return 0;
+        }
         entryState.nextBlockPos = entryState.blockStart + entryState.headerSize;
         if (entryState.flags & BLOCK_HAS_DATA)
             entryState.nextBlockPos = (int32_t)((uint32_t)entryState.nextBlockPos + entryState.packedSize);
-        if (entryState.nextBlockPos <= entryState.blockStart)
+        if (entryState.nextBlockPos <= entryState.blockStart) {
+            ReportDamagedHeader();
             return 0;
+        }
         if (entryState.blockType == BLOCK_FILE)
             break;
+        if (!UnknownBlockIntact())
+            ReportDamagedHeader();
         SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     }
     if (entryState.nameSize >= ENTRY_NAME_MAX)
@@ -61,7 +107,7 @@ int32_t ReadFileHeader()
     entryState.entryName[entryState.nameSize] = 0;
     headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
     if ((uint16_t)~headerCheck != entryState.headerCrc)
-        coreHost->showMessage(DIALOG_HEADER_ERROR);
+        ReportDamagedHeader();
     ApplyNameCase(entryState.entryName);
     n += entryState.nameSize;
     if (entryState.hostSystem > 3) {

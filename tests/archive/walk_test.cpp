@@ -6,6 +6,7 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "support/archive_builder.h"
 #include "support/test_host.h"
@@ -147,7 +148,9 @@ TEST_F(WalkTest, AWrongCheckValueWarnsAndTheEntryIsUsed)
     EXPECT_EQ(testHost.dialogs, std::vector<std::string>{"HeaderError"});
 }
 
-TEST_F(WalkTest, ImpossibleBlockSizesEndTheWalk)
+/* Sizes no writer makes end the walk as damage: the header-error message,
+   and status 2 so that no run ends as if all were there. */
+TEST_F(WalkTest, ImpossibleBlockSizesEndTheWalkAsDamage)
 {
     Entry small = StoredFile("small", "");
     small.headerSize = 5;
@@ -155,13 +158,58 @@ TEST_F(WalkTest, ImpossibleBlockSizesEndTheWalk)
     wraps.packedSize = 0xFFFFFF00u;
     for (const Entry &entry : {small, wraps}) {
         SCOPED_TRACE(entry.name);
+        ResetTestHost();
+        exitStatus = 0;
         ArchiveBuilder archive;
         archive.Add(entry).Add(StoredFile("after", "a"));
         Open(archive.Build());
         EXPECT_EQ(ReadFileHeader(), 0);
+        EXPECT_EQ(testHost.dialogs, std::vector<std::string>{"HeaderError"});
+        EXPECT_EQ(exitStatus, 2);
         TearDown();
     }
-    EXPECT_TRUE(testHost.dialogs.empty());
+}
+
+/* A block of a type the reader does not know is passed over when its
+   header holds its check, and is damage when it does not (it may be a file
+   header whose type was hit); the walk goes on after it either way. A few
+   bytes after the last block, too few for a header, are damage as well. */
+TEST_F(WalkTest, UnknownBlocksArePassedOverOnlyWhenIntact)
+{
+    Bytes record = BlockBytes(0x7B, 0, Bytes(12, 0x5A), {});
+    Bytes damaged = record;
+    damaged[9] ^= 0x01;
+    struct Case {
+        const char *what;
+        Bytes block;
+        size_t tail;
+        const char *dialogs;
+        int status;
+    } cases[] = {
+        {"intact", record, 0, "", 0},
+        {"damaged", damaged, 0, "HeaderError", 2},
+        {"a few bytes after the end", record, 3, "HeaderError", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTestHost();
+        exitStatus = 0;
+        ArchiveBuilder archive;
+        archive.Add(StoredFile("first", "1")).Raw(c.block).Add(StoredFile("after", "a"));
+        if (c.tail)
+            archive.Raw(Bytes(c.tail, 0));
+        Open(archive.Build());
+        EXPECT_GT(Next(), 0);
+        EXPECT_GT(Next(), 0);
+        EXPECT_STREQ(entryState.entryName, "after");
+        EXPECT_EQ(Next(), 0);
+        std::string dialogs;
+        for (const std::string &d : testHost.dialogs)
+            dialogs += d;
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(exitStatus, c.status);
+        TearDown();
+    }
 }
 
 TEST_F(WalkTest, ATruncatedLastEntryWarnsOnceAtTheEnd)
