@@ -4,6 +4,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "extract/ascii_case.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
@@ -71,10 +72,13 @@ int32_t ReadFileHeader()
     for (;;) {
         int32_t previousNext = entryState.nextBlockPos;
         entryState.blockStart = (int32_t)ftell(ArchiveStream);
-        n = ReadHeader(BLOCK_FILE);
+        /* a volume with a record ends where the record says */
+        n = entryState.blockStart < archiveEnd ? ReadHeader(BLOCK_FILE) : 0;
+        if (n > archiveEnd - entryState.blockStart)
+            n = archiveEnd - entryState.blockStart;
         if (n < 7) {
-            /* the file ends here; bytes too few for a header are damage too */
-            if (StreamLength(ArchiveStream) < previousNext) {
+            /* the volume ends here; bytes too few for a header are damage too */
+            if (archiveEnd < previousNext) {
                 exitStatus = EXIT_DAMAGED;
                 coreHost->showMessage(DIALOG_TRUNCATED);
             } else if (n > 0) {

@@ -4,8 +4,10 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
+#include "extract/run_state.h"
 #include "integrity/crc.h"
 
 /* Three zero bytes after the marker: the module's own copy of it, which the
@@ -142,11 +144,14 @@ int LocateArchive()
             return 0;
     }
     mainHeaderBytesRead = MAIN_HEADER_SIZE;
-    if ((uint16_t)~headerCheck != mainHeader.headerCrc)
+    if ((uint16_t)~headerCheck != mainHeader.headerCrc) {
+        exitStatus = EXIT_DAMAGED;
         coreHost->showMessage(DIALOG_HEADER_ERROR);
+    }
     solidArchive = (mainHeader.flags & MAIN_SOLID) != 0;
     archiveHasComment = (mainHeader.flags & MAIN_HAS_COMMENT) != 0;
     mainLocked = (mainHeader.flags & MAIN_LOCKED) != 0;
     mainAuthenticity = (mainHeader.flags & MAIN_AUTHENTICITY) != 0;
+    ReadVolumeRecord();
     return result;
 }

@@ -5,6 +5,7 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "extract/ascii_case.h"
@@ -79,14 +80,23 @@ int OpenNextVolume()
             AskForNextVolume();
             continue;
         }
-        if (LocateArchive())
+        int located = LocateArchive();
+        /* checked whole before any of its entries is written */
+        if (located && VolumeIntact())
             break;
         CloseStream(ArchiveStream);
         ArchiveStream = 0;
-        /* A wrong file in place of the volume: say so each time; if that
-           cannot be shown, end rather than reopen the same file forever. */
-        if (!coreHost->showMessage(DIALOG_NOT_A_VOLUME))
+        /* A wrong or damaged file in place of the volume: say so each time;
+           if that cannot be shown, end rather than reopen it forever. */
+        if (!located && !coreHost->showMessage(DIALOG_NOT_A_VOLUME))
             FatalExit(MESSAGE_NOT_A_VOLUME, EXIT_NO_VOLUME);
+        if (located) {
+            int answer = coreHost->showMessage(DIALOG_DAMAGED_VOLUME) & ANSWER_BUTTONS;
+            if (answer == ANSWER_NONE)
+                FatalExit(MESSAGE_DAMAGED_VOLUME, EXIT_DAMAGED);
+            if (answer == ANSWER_STOP)
+                FatalExit(MESSAGE_NONE, EXIT_ABORTED);
+        }
     }
     SeekStream(ArchiveStream, mainHeader.headerSize - mainHeaderBytesRead, SEEK_FROM_HERE);
     /* no header to continue from: nothing after it could be trusted */

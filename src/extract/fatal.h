@@ -25,6 +25,7 @@ enum {
     MESSAGE_NO_VOLUME_NAME = 71,  /* the path leaves no room for the next name */
     MESSAGE_NOT_A_VOLUME = 72,    /* a wrong file, and its dialog cannot be shown */
     MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
+    MESSAGE_DAMAGED_VOLUME = 74,  /* the next volume is damaged, and its dialog cannot be shown */
 };
 
 /* Has the host show the message (8: out of memory; 71 to 73: the volume

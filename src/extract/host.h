@@ -44,6 +44,8 @@
    path does not fit, is refused rather than written elsewhere or cut. */
 #define DIALOG_UNSAFE_NAME "UnsafeName"
 #define DIALOG_PATH_TOO_LONG "PathTooLong"
+/* A later volume's integrity record does not hold: it is damaged or cut. */
+#define DIALOG_DAMAGED_VOLUME "DamagedVolume"
 /* The first encrypted entry after a new password failed its check. */
 #define DIALOG_WRONG_PASSWORD "WrongPassword"
 

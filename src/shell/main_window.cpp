@@ -4,6 +4,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "integrity/crc.h"
 #include "script/script.h"
@@ -62,6 +63,16 @@ static void OpenOwnArchive()
     }
 }
 
+/* A damaged or cut installer (its integrity record does not hold) ends
+   before its script runs: nothing is written, no dialog is shown. */
+static void CheckOwnArchive()
+{
+    if (!VolumeIntact()) {
+        StartupMessage(TEXT_DAMAGED_INSTALLER);
+        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+    }
+}
+
 /* The decoder's buffers, kept for the whole run; ends the process when short. */
 static void AllocateBuffers()
 {
@@ -87,6 +98,7 @@ static LRESULT OnCreate(HWND window)
     ResetRunState();
     OpenOwnArchive();
     AllocateBuffers();
+    CheckOwnArchive();
     LoadScript();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();

@@ -31,6 +31,7 @@ enum { MESSAGE_QUIET_ID = 110 };
     "The installer cannot read its own program file. Copy the installer to a local folder and start it again."
 #define TEXT_NO_ARCHIVE \
     "The installer holds no archive to install: it is damaged or incomplete. Obtain a fresh copy of the installer."
+#define TEXT_DAMAGED_INSTALLER "This installer is damaged or incomplete. Download it again."
 #define TEXT_NO_MEMORY \
     "There is not enough memory to run the installer. Close other programs and start the installer again."
 
@@ -41,6 +42,8 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_NOT_A_VOLUME_BEFORE ""
 #define TEXT_NOT_A_VOLUME_AFTER \
     " is not the next volume of this installer. Put the right volume in its place and start the installer again."
+#define TEXT_DAMAGED_VOLUME_BEFORE "The volume "
+#define TEXT_DAMAGED_VOLUME_AFTER " is damaged or incomplete. Obtain a fresh copy of it and start the installer again."
 #define TEXT_NO_CONTINUATION_BEFORE ""
 #define TEXT_NO_CONTINUATION_AFTER \
     " holds no continuation of the archive: the volume is damaged or belongs to another installer. " \

@@ -39,6 +39,9 @@ static void ShowVolumeMessage(int messageNumber)
     } else if (messageNumber == MESSAGE_NOT_A_VOLUME) {
         before = TEXT_NOT_A_VOLUME_BEFORE;
         after = TEXT_NOT_A_VOLUME_AFTER;
+    } else if (messageNumber == MESSAGE_DAMAGED_VOLUME) {
+        before = TEXT_DAMAGED_VOLUME_BEFORE;
+        after = TEXT_DAMAGED_VOLUME_AFTER;
     }
     message[0] = 0;
     Append(message, sizeof message, before);
@@ -52,7 +55,7 @@ static void ShowFatalMessage(int messageNumber)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
-    else if (messageNumber >= MESSAGE_NO_VOLUME_NAME && messageNumber <= MESSAGE_NO_CONTINUATION)
+    else if (messageNumber >= MESSAGE_NO_VOLUME_NAME && messageNumber <= MESSAGE_DAMAGED_VOLUME)
         ShowVolumeMessage(messageNumber);
 }
 

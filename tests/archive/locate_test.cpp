@@ -122,8 +122,9 @@ TEST_F(LocateTest, TheScanReadsItsWindowInOneRequest)
     freadCalls = 0;
     largestRead = 0;
     ASSERT_EQ(LocateArchive(), 3);
-    /* the first 7 bytes, the window, the marker again and the main header */
-    EXPECT_EQ(freadCalls, 4);
+    /* the first 7 bytes, the window, the marker again, the main header and
+       the block after it (an integrity record, when there is one) */
+    EXPECT_EQ(freadCalls, 5);
     EXPECT_EQ(largestRead, 0x1FFFFu);
 }
 

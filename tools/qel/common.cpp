@@ -4,6 +4,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "extract/run_state.h"
 #include "integrity/crc.h"
@@ -48,7 +49,7 @@ static std::string VolumeRulePath(const std::string &path)
     return absolute + path.substr(slash + 1);
 }
 
-int OpenArchive(const std::string &path)
+int OpenArchive(const std::string &path, bool requireIntact)
 {
     InitCrcTable();
     ResetRunState();
@@ -66,6 +67,15 @@ int OpenArchive(const std::string &path)
         CloseStream(ArchiveStream);
         ArchiveStream = 0;
         return EXIT_DAMAGED;
+    }
+    if (!VolumeIntact()) {
+        Complain("\"" + path + "\" is damaged or incomplete: it does not hold what its integrity record says" +
+                 (requireIntact ? "; obtain a fresh copy" : ""));
+        if (requireIntact) {
+            CloseStream(ArchiveStream);
+            ArchiveStream = 0;
+            return EXIT_DAMAGED;
+        }
     }
     return 0;
 }

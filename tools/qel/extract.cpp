@@ -153,7 +153,7 @@ int RunExtract(const Arguments &args, bool testOnly)
     }
     UseToolHost(testOnly);
     /* Opening resets the run state, the destination and the password with it. */
-    if (int failed = OpenArchive(options.archive))
+    if (int failed = OpenArchive(options.archive, true))
         return failed;
     if (!testOnly && !SetDestinationFolder(options.destination))
         return EXIT_REFUSED;

@@ -99,6 +99,10 @@ static int ShowMessage(const char *name)
     } else if (dialog == DIALOG_NEXT_VOLUME) {
         Complain("the next volume \"" + CurrentVolumeName() + "\" is missing");
         return WaitForEnter("put volume \"" + CurrentVolumeName() + "\" in place");
+    } else if (dialog == DIALOG_DAMAGED_VOLUME) {
+        hostReport.damagedHeaders++;
+        Complain("the volume \"" + CurrentVolumeName() + "\" is damaged or incomplete");
+        return WaitForEnter("put a good copy of \"" + CurrentVolumeName() + "\" in place");
     } else if (dialog == DIALOG_NOT_A_VOLUME) {
         Complain("\"" + CurrentVolumeName() + "\" is not the next volume of this archive");
         return WaitForEnter("put the right volume \"" + CurrentVolumeName() + "\" in place");
@@ -117,6 +121,8 @@ static void ShowFatal(int messageNumber)
         ShowMessage(DIALOG_OUT_OF_MEMORY);
     else if (messageNumber == MESSAGE_NO_VOLUME_NAME)
         Complain("cannot name the volume after \"" + CurrentVolumeName() + "\": its path is too long");
+    else if (messageNumber == MESSAGE_DAMAGED_VOLUME)
+        Complain("cannot go on: the volume \"" + CurrentVolumeName() + "\" is damaged; obtain a fresh copy of it");
     else if (messageNumber == MESSAGE_NO_CONTINUATION)
         Complain("\"" + CurrentVolumeName() +
                  "\" holds no continuation of the archive; the volume is damaged or belongs to another archive");

@@ -6,6 +6,7 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
+#include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "host.h"
 #include "pack/dos_time.h"
@@ -82,8 +83,9 @@ int RunList(const Arguments &args)
         std::fputs(listHelp, stderr);
         return EXIT_REFUSED;
     }
-    if (int failed = OpenArchive(args[0]))
+    if (int failed = OpenArchive(args[0], false))
         return failed;
+    bool intact = VolumeIntact();
 
     std::printf("Archive %s%s%s\n", args[0].c_str(), solidArchive ? ", solid" : "",
                 mainHeader.flags & MAIN_VOLUME ? ", volume" : "");
@@ -135,5 +137,5 @@ int RunList(const Arguments &args)
     std::printf("\n");
     CloseStream(ArchiveStream);
     ArchiveStream = 0;
-    return hostReport.damagedHeaders ? EXIT_DAMAGED : 0;
+    return hostReport.damagedHeaders || !intact ? EXIT_DAMAGED : 0;
 }

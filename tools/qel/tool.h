@@ -26,8 +26,9 @@ void Complain(const std::string &text);
  */
 bool ToModuleForm(const std::string &hostPath, char *out, size_t size);
 
-/* Opens the archive as the core's ArchiveStream and locates it; on failure
-   says why and returns the exit code (2), else 0. */
-int OpenArchive(const std::string &path);
+/* Opens the archive as the core's ArchiveStream, locates it and checks its
+   integrity record; on failure says why and returns the exit code (2),
+   else 0. A damaged archive is only reported unless requireIntact. */
+int OpenArchive(const std::string &path, bool requireIntact);
 
 #endif

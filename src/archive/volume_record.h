@@ -1,0 +1,43 @@
+/*
+ * The integrity record: a block after the main header (and its comment) that
+ * proves a volume whole: its length from the marker and the CRC-32 of every
+ * byte after the record. Readers that do not know the block pass over it.
+ * Its absence is normal (archives of other writers); its presence with a
+ * mismatch is damage.
+ */
+#ifndef QEL_ARCHIVE_VOLUME_RECORD_H
+#define QEL_ARCHIVE_VOLUME_RECORD_H
+
+#include <stdint.h>
+
+enum {
+    BLOCK_INTEGRITY = 0x7B,
+    INTEGRITY_RECORD_SIZE = 15, /* 7 common bytes, length, CRC-32 */
+
+    RECORD_NONE = 0,
+    RECORD_PRESENT = 1,
+    RECORD_DAMAGED = 2, /* the record's own header fails its check */
+};
+
+/* What the locator found of the current volume's record (RECORD_*), and
+   its fields when present. */
+extern int volumeRecord;
+extern uint32_t recordedLength; /* bytes from the marker's first to the volume's last */
+extern uint32_t recordedCrc;    /* of the bytes after the record, to the volume's end */
+extern int32_t recordEnd;       /* stream position just after the record */
+
+/* Where the volume's blocks end: marker + recordedLength with a record
+   (bytes appended after it, such as a signature, are no blocks), else the
+   file's end. */
+extern int32_t archiveEnd;
+
+/* Reads the block after the main header when it is a record; the stream
+   position is left as it was. The locator calls it. */
+void ReadVolumeRecord();
+
+/* 1 when the current volume has no record, or one whose length and CRC
+   hold (the volume is read once); 0 when it is damaged or cut. The stream
+   position is left as it was. */
+int VolumeIntact();
+
+#endif
