@@ -83,7 +83,10 @@ static void KeepOutputFile()
 {
     FILE *file = OutputStream;
     OutputStream = 0;
-    if (!PlatformKeepEntryFile(file, entryState.fileTime, entryState.attributes))
+    int kept = PlatformKeepEntryFile(file, entryState.fileTime, entryState.attributes);
+    if (kept)
+        coreHost->entryDone(outputPath, kept == 2 ? ENTRY_REPLACED : ENTRY_WRITTEN);
+    else
         ReportEntryFailure(errno == ENOSPC || errno == EIO ? FAILURE_WRITE : FAILURE_CANNOT_CREATE);
 }
 

@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "archive/entry.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "extract/run_state.h"
@@ -25,6 +26,7 @@ int ReportEntryFailure(int kind)
 {
     int status = failureStatus[kind];
     exitStatus = status;
+    coreHost->entryDone(entryState.entryName, ENTRY_FAILED + kind);
     if (failureQuiet[kind])
         return ANSWER_GO_ON;
     int reason = errno;

@@ -21,6 +21,9 @@
  *     (CreateOutputFile and CreateFolderEntry are the core's own forms; a
  *     host that only checks the archive creates nothing);
  *   - showProgress: a file entry is about to be written or checked;
+ *   - entryDone: what became of an entry: written (or replacing a file),
+ *     skipped for want of its password, or failed (ENTRY_FAILED plus the
+ *     FailureKind of extract/failures.h), for a log;
  *   - decodeAudioRun: a faster decoder for runs of audio bytes, or null.
  */
 #ifndef QEL_EXTRACT_HOST_H
@@ -61,6 +64,9 @@ enum {
     ANSWER_QUIET = 0x100,
 };
 
+/* What entryDone is told. */
+enum { ENTRY_SKIPPED = 0, ENTRY_WRITTEN = 1, ENTRY_REPLACED = 2, ENTRY_FAILED = 3 };
+
 /* What askForPassword returns. */
 enum { PASSWORD_DECLINED = 0, PASSWORD_GIVEN = 1, PASSWORD_UNAVAILABLE = 2 };
 
@@ -79,6 +85,7 @@ struct CoreHost {
     int (*createOutput)(char *path);
     int (*createFolder)(char *path, uint32_t attributes);
     void (*showProgress)(const char *entryName);
+    void (*entryDone)(const char *path, int outcome);
     AudioRunRoutine *decodeAudioRun;
 };
 

@@ -1,5 +1,6 @@
 #include "extract/password.h"
 
+#include "archive/entry.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "extract/run_state.h"
@@ -46,6 +47,7 @@ int EntryPasswordReady()
 void SkipEncryptedEntry()
 {
     exitStatus = SkippedStatus();
+    coreHost->entryDone(entryState.entryName, ENTRY_SKIPPED);
 }
 
 int PasswordUnproved()

@@ -70,13 +70,26 @@ FILE *PlatformCreateEntryFile(const char *path, int rootLength);
  * Gives the new file a DOS date and time (date in the high 16 bits, taken
  * as local time) and the DOS attributes, closes it and renames it over
  * path, replacing whatever file or link was there without writing through
- * it. 1 on success; 0 with errno (a failed write, a folder in the way),
- * the new file then removed.
+ * it. 1 on success, 2 when something was there before; 0 with errno (a
+ * failed write, a folder in the way), the new file then removed.
  */
 int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attributes);
 
 /* Closes the new file and removes it; what path named stays as it was. */
 void PlatformDropEntryFile(FILE *stream);
+
+/* Writes module text (code page 1252) to a stream as the system's users
+   read text: as it is on Windows, in UTF-8 on Linux. */
+void PlatformWriteText(FILE *stream, const char *text);
+
+/* Writes module text to the program's standard output (on Windows, the
+   console it was started from, when there is one or the output is
+   redirected). */
+void PlatformWriteOutput(const char *text);
+
+/* Shows a text for the user to read: a message box on Windows, standard
+   output on Linux (the usage). */
+void PlatformShowText(const char *caption, const char *text);
 
 /* 1 when files can be made in the folder path, or where it would be
    created: its nearest existing parent must be a folder in which a probe

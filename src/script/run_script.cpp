@@ -4,6 +4,7 @@
 #include "script/interpreter.h"
 #include "script/text.h"
 #include "script/tokens.h"
+#include "shell/run_options.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
 
@@ -22,5 +23,6 @@ void RunScript()
         return;
     if (!ReadLine(line) || line[0] != '{')
         return;
+    SetVariable(SILENT_VARIABLE, runOptions.silent);
     ExecuteBlock(mainWindow);
 }

@@ -5,6 +5,7 @@
 #include "extract/host.h"
 #include "extract/run_state.h"
 #include "shell/messages.h"
+#include "shell/run_options.h"
 #include "script/text.h"
 #include "script/tokens.h"
 #include "ui/system_actions.h"
@@ -65,6 +66,11 @@ void SetDestination(BlockContext *block)
     }
     length = strlen(folder);
     int typed = block->argument[0] == '$';
+    /* the command line's destination wins over the script's own */
+    if (!typed && runOptions.target[0]) {
+        SetVariable(DESTINATION_OK_VARIABLE, 1);
+        return;
+    }
     if (typed && length && !IsFullPath(folder)) {
         RefuseDestination(DIALOG_DESTINATION_RELATIVE);
         return;

@@ -18,7 +18,8 @@ enum {
 
 /* Variables the installer sets for the script to test. */
 #define EXTRACT_OK_VARIABLE "ExtractOk"         /* the last Extract wrote every selected entry */
-#define DESTINATION_OK_VARIABLE "DestinationOk" /* the last SetDestination or CheckDestination took the folder */
+#define DESTINATION_OK_VARIABLE "DestinationOk" /* the last SetDestination took the folder */
+#define SILENT_VARIABLE "Silent"                /* the run is silent (/S): no dialog is shown */
 
 struct ScriptVariable {
     char name[VARIABLE_NAME_SIZE]; /* not terminated when exactly 32 characters */

@@ -1,14 +1,19 @@
 #include "shell/main_window.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
+#include "extract/paths.h"
 #include "extract/fatal.h"
 #include "integrity/crc.h"
 #include "script/script.h"
 #include "shell/messages.h"
+#include "shell/module_host.h"
+#include "shell/run_log.h"
+#include "shell/run_options.h"
 #include "shell/run_state.h"
 #include "ui/fade.h"
 #include "unpack/packed_stream.h"
@@ -24,7 +29,7 @@ static const char GroupServerTopic[] = "PROGMAN";
 /* The one start-up message style; the process ends right after it. */
 static void StartupMessage(const char *text)
 {
-    MessageBoxA(mainWindow, text, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    ShowStartupMessage(text);
 }
 
 /* A client-only instance answers nothing. */
@@ -73,6 +78,32 @@ static void CheckOwnArchive()
     }
 }
 
+/* The destination the command line gives (/D=, --target) is the run's from
+   the start, made a full path; the script's own SetDestination text then
+   leaves it alone. One too long to hold its files ends the run. */
+static void TakeTargetFolder()
+{
+    char *target = runOptions.target;
+    if (!target[0])
+        return;
+    for (char *p = target; *p; p++)
+        if (*p == '/')
+            *p = '\\';
+    char full[PATH_SIZE];
+    MakeFullPath(full, target);
+    size_t length = strlen(full);
+    if (length && full[length - 1] != '\\' && length + 1 < PATH_SIZE) {
+        full[length++] = '\\';
+        full[length] = 0;
+    }
+    if (!length || full[length - 1] != '\\') {
+        StartupMessage(TEXT_TARGET_TOO_LONG);
+        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+    }
+    memcpy(destinationFolder, full, length + 1);
+    LogLine("destination", destinationFolder);
+}
+
 /* The decoder's buffers, kept for the whole run; ends the process when short. */
 static void AllocateBuffers()
 {
@@ -96,6 +127,8 @@ static LRESULT OnCreate(HWND window)
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
     ResetRunState();
+    LogLine("installer", modulePath);
+    TakeTargetFolder();
     OpenOwnArchive();
     AllocateBuffers();
     CheckOwnArchive();

@@ -25,6 +25,24 @@ enum { MESSAGE_QUIET_ID = 110 };
 /* The program's icon, by its resource name. */
 #define ICON_NAME "AppIcon"
 
+/* The command line's usage, and the message for a switch it refuses. */
+#define TEXT_USAGE \
+    "Usage: setup [switches]\n" \
+    "  /S, --silent                   install without dialogs, each answered as its default button would\n" \
+    "  /D=FOLDER, --target FOLDER     install into FOLDER (/D= comes last and may hold blanks)\n" \
+    "  /LOG=FILE, --log FILE          write what the installation does to FILE\n" \
+    "  /ANSWERS=FILE, --answers FILE  answer the dialogs from FILE\n" \
+    "  /CHECK, --check                check every file of the installer and write nothing\n" \
+    "  /LIST, --list                  list the files of the installer\n" \
+    "  /?, --help                     show this text\n" \
+    "Exit codes: 0 done; 1 a file was not installed; 2 damaged installer or unknown switch; " \
+    "3 a damaged file; 5 a write error; 6 the installer cannot read itself; 7 a volume is missing; " \
+    "8 out of memory; 254 a dialog could not be answered; 255 stopped."
+#define TEXT_UNKNOWN_SWITCH_BEFORE "The installer does not know the switch "
+#define TEXT_UNKNOWN_SWITCH_AFTER ". Start it with /? for the switches it knows."
+#define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."
+#define TEXT_NO_LOG "The installer cannot create its log file. Name a file in a folder you may write to."
+
 /* The three start-up messages, shown before any dialog can be. */
 #define STARTUP_CAPTION "Installer"
 #define TEXT_CANNOT_OPEN_SELF \

@@ -7,11 +7,14 @@
 
 #include <string.h>
 
+#include "archive/entry.h"
 #include "extract/extract.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "script/install_state.h"
 #include "shell/messages.h"
+#include "shell/run_log.h"
+#include "shell/run_options.h"
 #include "shell/run_state.h"
 #include "ui/named_dialog.h"
 
@@ -47,7 +50,7 @@ static void ShowVolumeMessage(int messageNumber)
     Append(message, sizeof message, before);
     Append(message, sizeof message, modulePath);
     Append(message, sizeof message, after);
-    MessageBoxA(mainWindow, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    ShowStartupMessage(message);
 }
 
 /* 8: the out-of-memory dialog; 71 to 73: a message box naming the volume. */
@@ -60,10 +63,61 @@ static void ShowFatalMessage(int messageNumber)
 }
 
 /* The main window's end releases what only the module holds. */
-static void EndModule(int)
+static void EndModule(int exitCode)
 {
+    CloseRunLog(exitCode);
     if (mainWindow)
         DestroyWindow(mainWindow);
+}
+
+/* What a message is about, for the log. */
+static void LogMessage(const char *name)
+{
+    if (!strcmp(name, DIALOG_NEXT_VOLUME) || !strcmp(name, DIALOG_NOT_A_VOLUME) || !strcmp(name, DIALOG_DAMAGED_VOLUME))
+        LogLine(name, modulePath);
+    else if (!strcmp(name, DIALOG_WRONG_PASSWORD))
+        LogLine(name, entryState.entryName);
+    else
+        LogLine(name, 0);
+}
+
+/*
+ * Messages are the module's dialogs. An unattended run cannot wait for a
+ * volume to be put in place: those messages count as not shown, so the run
+ * ends (code 7, or 2 for a damaged volume) instead of asking for ever.
+ * Messages about single files are logged as the files' outcomes.
+ */
+static int ShowMessage(const char *name)
+{
+    int volume =
+        !strcmp(name, DIALOG_NEXT_VOLUME) || !strcmp(name, DIALOG_NOT_A_VOLUME) || !strcmp(name, DIALOG_DAMAGED_VOLUME);
+    if (!IsEntryFailureMessage(name))
+        LogMessage(name);
+    if (volume && runOptions.silent)
+        return ANSWER_NONE;
+    return OpenNamedDialog(name);
+}
+
+/* Nobody can type a password into a silent run. */
+static int AskForRunPassword()
+{
+    if (runOptions.silent) {
+        LogLine("password", "none can be asked for in a silent run; encrypted files are skipped");
+        return PASSWORD_UNAVAILABLE;
+    }
+    return AskForPassword();
+}
+
+/* The log line of an entry's outcome. */
+static const char *const outcomeWords[] = {
+    "skipped, no password", "written", "replaced",
+    "not installed, cannot be created", "not installed, cannot be written", "not installed, damaged",
+    "not installed, unsafe name", "not installed, path too long",
+};
+
+static void LogEntry(const char *path, int outcome)
+{
+    LogLine(outcomeWords[outcome], path);
 }
 
 /* The name of the file being written goes into the script's control. */
@@ -74,11 +128,28 @@ static void ShowEntryName(const char *entryName)
 }
 
 static const CoreHost moduleHost = {
-    OpenNamedDialog, AskForPassword, ShowFatalMessage, EndModule,
-    CreateOutputFile, CreateFolderEntry, ShowEntryName, 0,
+    ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
+    CreateOutputFile, CreateFolderEntry, ShowEntryName, LogEntry, 0,
 };
 
 void UseModuleHost()
 {
     coreHost = &moduleHost;
+}
+
+void ShowStartupMessage(const char *text)
+{
+    LogLine("message", text);
+    if (!runOptions.silent)
+        MessageBoxA(mainWindow, text, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int IsEntryFailureMessage(const char *name)
+{
+    static const char *const names[] = {DIALOG_CANNOT_CREATE, DIALOG_WRITE_ERROR, DIALOG_CRC_ERROR,
+                                        DIALOG_UNSAFE_NAME, DIALOG_PATH_TOO_LONG};
+    for (const char *n : names)
+        if (!strcmp(name, n))
+            return 1;
+    return 0;
 }

@@ -7,4 +7,12 @@
 /* Points the core at the module's dialogs, before anything can fail. */
 void UseModuleHost();
 
+/* A start-up message: a message box, and a line in the log (only the log
+   in a silent run). */
+void ShowStartupMessage(const char *text);
+
+/* 1 for the messages about one entry, which the log records as that
+   entry's outcome. */
+int IsEntryFailureMessage(const char *name);
+
 #endif

@@ -1,7 +1,12 @@
+#include <string.h>
+
+#include "extract/fatal.h"
 #include "platform/platform.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/module_host.h"
+#include "shell/run_log.h"
+#include "shell/run_options.h"
 #include "shell/run_state.h"
 
 static const char MainClassName[] = "QelInstallerMain";
@@ -31,10 +36,32 @@ ATOM RegisterMainClass(HINSTANCE instance)
  * reports the creation as failed, so the run's own status is returned whenever
  * the run has started. 0 only when no run could start.
  */
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
+/* The switch the command line refuses, named in a message box. */
+static void RefuseSwitch()
+{
+    static char message[PATH_SIZE + 128];
+    strcpy(message, TEXT_UNKNOWN_SWITCH_BEFORE);
+    strcat(message, runOptions.refused);
+    strcat(message, TEXT_UNKNOWN_SWITCH_AFTER);
+    MessageBoxA(0, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int)
 {
     UseModuleHost();
     appInstance = instance;
+    if (!ParseCommandLine(commandLine)) {
+        RefuseSwitch();
+        return EXIT_DAMAGED;
+    }
+    if (runOptions.help) {
+        PlatformShowText(STARTUP_CAPTION, TEXT_USAGE);
+        return EXIT_OK;
+    }
+    if (!OpenRunLog()) {
+        MessageBoxA(0, TEXT_NO_LOG, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_DAMAGED;
+    }
     if (!previousInstance && !RegisterMainClass(instance))
         return 0;
     HWND window = CreateWindowExA(0, MainClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, appInstance, 0);
@@ -48,5 +75,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    CloseRunLog(exitStatus);
     return exitStatus;
 }

@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "extract/run_state.h"
+#include "shell/run_options.h"
 #include "ui/system_actions.h"
 
 enum { VERSION_INFO_SIZE = 148 };
@@ -23,6 +24,8 @@ static void StoreDestination(const char *path)
    destinationFolder changes only when a file-system folder is confirmed. */
 void BrowseForDestination(HWND owner, const char *title)
 {
+    if (runOptions.silent)
+        return;
     OSVERSIONINFOA version;
     memset(&version, 0, sizeof version);
     version.dwOSVersionInfoSize = VERSION_INFO_SIZE;

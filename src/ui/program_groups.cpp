@@ -2,6 +2,7 @@
 
 #include "script/commands.h"
 #include "script/tokens.h"
+#include "shell/run_log.h"
 #include "shell/run_state.h"
 #include "ui/system_actions.h"
 
@@ -14,10 +15,13 @@ enum { EXECUTE_SIZE = 260, DDE_TIMEOUT = 5000 };
    examined. Without a conversation nothing is sent. */
 void SendGroupCommand(const char *text)
 {
-    if (!ddeConversation)
+    if (!ddeConversation) {
+        LogLine("program group command not sent (no program-group server)", text);
         return;
+    }
     HDDEDATA result = DdeClientTransaction((LPBYTE)text, (DWORD)strlen(text) + 1, ddeConversation, 0, 0, XTYP_EXECUTE,
                                            DDE_TIMEOUT, 0);
+    LogLine(result ? "program group command" : "program group command refused", text);
     if (result && result != EXECUTE_DONE)
         DdeFreeDataHandle(result);
 }

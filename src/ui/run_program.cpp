@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "shell/run_log.h"
 #include "ui/system_actions.h"
 
 enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
@@ -20,10 +21,17 @@ void RunProgram(const char *commandLine, int wait)
     if (length == 0 || length > COMMAND_LINE_SIZE)
         return;
     memset(&process, 0, sizeof process);
-    if (!CreateProcessA(0, expanded, 0, 0, FALSE, 0, 0, 0, &startup, &process))
+    if (!CreateProcessA(0, expanded, 0, 0, FALSE, 0, 0, 0, &startup, &process)) {
+        LogLine("program not started", expanded);
         return;
-    if (wait)
+    }
+    LogLine("program started", expanded);
+    if (wait) {
         WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        LogNumber("program ended with exit code", (long)code, expanded);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

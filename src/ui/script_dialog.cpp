@@ -1,7 +1,10 @@
 #include <string.h>
 
 #include "extract/ascii_case.h"
+#include "extract/fatal.h"
 #include "script/tokens.h"
+#include "shell/run_log.h"
+#include "shell/run_options.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
@@ -10,7 +13,11 @@
 HWND currentDialog;
 COLORREF dialogBackground;
 
-enum { TEXT_SIZE = 260 };
+enum {
+    TEXT_SIZE = 260,
+    WM_SILENT_ANSWER = WM_APP + 1,
+    SILENT_PRESSES = 4,
+};
 
 /* Expands the %% sequences in the texts of a message dialog, so that a
    template text can name the file or volume it is about. */
@@ -43,6 +50,42 @@ static BOOL CALLBACK LimitField(HWND control, LPARAM)
     return TRUE;
 }
 
+/* The template's default push button, found by its style before the focus
+   can move the default elsewhere. */
+static BOOL CALLBACK FindDefaultButton(HWND control, LPARAM found)
+{
+    char name[8];
+    if ((GetWindowLongPtrA(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+        GetClassNameA(control, name, sizeof name) && CompareNoCase(name, "Button") == 0) {
+        *(int *)found = (int)GetWindowLongPtrA(control, GWLP_ID);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/*
+ * A silent run answers each dialog as a user accepting its defaults would:
+ * its default push button, pressed before it is ever shown, and pressed
+ * again while the dialog stays open (a button may need two presses, such
+ * as Start and then Next), a few times at most. A dialog without an
+ * enabled default button, or one that never closes, cannot be answered:
+ * the run ends with its own code and a line in the log.
+ */
+static void AnswerSilently(HWND dialog, WPARAM answer)
+{
+    int id = (int)(answer & 0xFFFF);
+    int presses = (int)(answer >> 16);
+    HWND button = id ? GetDlgItem(dialog, id) : 0;
+    const char *name = AttachedDialogName(dialog);
+    if (!button || !IsWindowEnabled(button) || presses >= SILENT_PRESSES) {
+        LogLine("dialog cannot be answered in a silent run", name ? name : "");
+        FatalExit(MESSAGE_NONE, EXIT_NO_ANSWER);
+    }
+    SendMessageA(dialog, WM_COMMAND, (WPARAM)id, (LPARAM)button);
+    if (!quitting && AttachedDialogName(dialog))
+        PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)(id | (presses + 1) << 16), 0);
+}
+
 /* Attaches the name copy and runs the initialisation block. Returns 1 so
    that the window system sets the focus. */
 static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
@@ -52,7 +95,11 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
     SetWindowLongPtrA(dialog, GWLP_USERDATA, nameCopy);
     if (nameCopy && DialogNameKind((const char *)nameCopy) == DIALOG_MESSAGE)
         ExpandMessageTexts(dialog);
+    int defaultId = 0;
+    EnumChildWindows(dialog, FindDefaultButton, (LPARAM)&defaultId);
     RunDialogBlock(dialog, 0);
+    if (runOptions.silent && !quitting)
+        PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)defaultId, 0);
     return 1;
 }
 
@@ -114,6 +161,9 @@ INT_PTR CALLBACK ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return OnInitDialog(dialog, lParam);
     case WM_COMMAND:
         return OnCommand(dialog, wParam);
+    case WM_SILENT_ANSWER:
+        AnswerSilently(dialog, wParam);
+        return 1;
     case WM_DESTROY:
         /* A dialog destroyed with its owner (Abort destroys the main
            window) was never ended by CloseDialog: its name goes now. */

@@ -60,14 +60,19 @@ static void ShowNoProgress(const char *)
 {
 }
 
+static void RecordEntry(const char *path, int outcome)
+{
+    testHost.entries.push_back(std::to_string(outcome) + " " + path);
+}
+
 static const CoreHost writingHost = {
     RecordMessage, AnswerPassword, ShowFatal, EndProcess,
-    CreateOutputFile, CreateFolderEntry, ShowNoProgress, 0,
+    CreateOutputFile, CreateFolderEntry, ShowNoProgress, RecordEntry, 0,
 };
 
 static const CoreHost checkingHost = {
     RecordMessage, AnswerPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowNoProgress, 0,
+    CreateNothing, CreateNoFolder, ShowNoProgress, RecordEntry, 0,
 };
 
 void ResetTestHost()

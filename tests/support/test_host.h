@@ -15,6 +15,7 @@ struct TestHost {
     int dialogResult = 1;               /* what OpenNamedDialog returns */
     std::vector<std::string> passwordAnswers; /* answers, one per request; empty = cancel */
     int passwordRequests = 0;
+    std::vector<std::string> entries; /* "outcome path" for each entry done (ENTRY_*) */
     std::function<void(const std::string &)> onDialog; /* runs when a named dialog opens */
     std::function<void()> onPassword;                  /* runs when the password is asked for */
 };

@@ -169,14 +169,19 @@ static int CreateNoFolder(char *, uint32_t)
     return 0;
 }
 
+/* The tool's messages already say what failed. */
+static void EntryDone(const char *, int)
+{
+}
+
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, DecodeAudioLanes,
+    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, EntryDone, DecodeAudioLanes,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowExtractProgress, DecodeAudioLanes,
+    CreateNothing, CreateNoFolder, ShowExtractProgress, EntryDone, DecodeAudioLanes,
 };
 
 void UseToolHost(bool testOnly)

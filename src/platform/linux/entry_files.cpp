@@ -303,13 +303,15 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
         fchmod(fd, QelAttributeMode(info.st_mode, attributes, head, (long)got));
     futimens(fd, times);
     ok = fclose(stream) == 0 && ok;
+    struct stat before;
+    int replacing = fstatat(folderFd, finalName, &before, AT_SYMLINK_NOFOLLOW) == 0;
     ok = ok && renameat(folderFd, temporaryName, folderFd, finalName) == 0;
     int reason = errno;
     if (!ok)
         unlinkat(folderFd, temporaryName, 0);
     EndEntryFile();
     errno = reason;
-    return ok;
+    return ok ? 1 + replacing : 0;
 }
 
 int PlatformCanWriteIn(const char *path)

@@ -184,6 +184,7 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     ok = fclose(stream) == 0 && ok;
     entryStream = 0;
     int reason = errno;
+    int replacing = GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES;
     if (ok) {
         SetFileAttributesA(temporaryPath, attributes);
         /* a read-only file in the way is replaced as any other */
@@ -199,7 +200,7 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     }
     temporaryPath[0] = 0;
     errno = reason;
-    return ok;
+    return ok ? 1 + replacing : 0;
 }
 
 int PlatformCanWriteIn(const char *path)

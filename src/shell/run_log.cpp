@@ -1,0 +1,60 @@
+#include "shell/run_log.h"
+
+#include <stdio.h>
+
+#include "platform/platform.h"
+#include "shell/run_options.h"
+
+static FILE *runLog;
+
+int OpenRunLog()
+{
+    if (!runOptions.logPath[0])
+        return 1;
+    runLog = PlatformOpenFile(runOptions.logPath, "w");
+    return runLog != 0;
+}
+
+/* Each line reaches the file at once: a run that ends abruptly still
+   leaves its log. */
+void LogLine(const char *what, const char *text)
+{
+    if (!runLog)
+        return;
+    PlatformWriteText(runLog, what);
+    if (text) {
+        PlatformWriteText(runLog, ": ");
+        PlatformWriteText(runLog, text);
+    }
+    PlatformWriteText(runLog, "\n");
+    fflush(runLog);
+}
+
+void LogNumber(const char *what, long number, const char *text)
+{
+    char digits[16];
+    char *p = digits + sizeof digits - 1;
+    unsigned long n = number < 0 ? 0 - (unsigned long)number : (unsigned long)number;
+    *p = 0;
+    do {
+        *--p = (char)('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (number < 0)
+        *--p = '-';
+    if (!runLog)
+        return;
+    PlatformWriteText(runLog, what);
+    PlatformWriteText(runLog, " ");
+    LogLine(p, text);
+}
+
+void CloseRunLog(int status)
+{
+    if (!runLog)
+        return;
+    LogNumber("status", status, status == 0 ? "the installation ran to its end" : 0);
+    FILE *log = runLog;
+    runLog = 0;
+    fclose(log);
+}

@@ -1,0 +1,20 @@
+/*
+ * The run's log (/LOG=FILE): a plain-text line for each thing the run did
+ * or failed to do, and its final status. Nothing is written without /LOG.
+ */
+#ifndef QEL_SHELL_RUN_LOG_H
+#define QEL_SHELL_RUN_LOG_H
+
+/* Opens the log the command line names; 0 when it cannot be created. */
+int OpenRunLog();
+
+/* "what: text", or "what" alone when text is null. */
+void LogLine(const char *what, const char *text);
+
+/* "what: number: text", for exit codes and counts. */
+void LogNumber(const char *what, long number, const char *text);
+
+/* The final status line; closes the log. */
+void CloseRunLog(int status);
+
+#endif
