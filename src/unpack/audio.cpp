@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "unpack/huffman.h"
+#include "unpack/bit_cursor.h"
 
 AudioChannel audioChannels[4];
 int32_t crossDelta;
@@ -49,7 +49,25 @@ void ChangeWeight(AudioChannel *c, uint32_t best)
     StepWeight(weights[(best - 1) / 2], (best & 1) == 0);
 }
 
-uint8_t PredictAudioByte(uint32_t code)
+int DecodeAudioPlain(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *channelAt, int32_t *crossAt,
+                     uint32_t *symbol, uint32_t *done)
 {
-    return PredictChannelByte(&audioChannels[currentChannel], &crossDelta, code);
+    uint32_t channel = *channelAt;
+    uint32_t channels = channelCount;
+    int32_t cross = *crossAt;
+    uint32_t n = 0;
+    uint32_t s = WindowDecode(bits, &audioTables[channel]);
+    while (s != AUDIO_TABLE_SWITCH) {
+        to[n++] = PredictChannelByte(&audioChannels[channel], &cross, s);
+        if (++channel >= channels)
+            channel = 0;
+        if (n == run)
+            break;
+        s = WindowDecode(bits, &audioTables[channel]);
+    }
+    *channelAt = channel;
+    *crossAt = cross;
+    *symbol = s;
+    *done = n;
+    return 1;
 }

@@ -30,9 +30,6 @@ void AdaptWeights(AudioChannel *c);
 /* The weight change of candidate best (0..10; 0 changes nothing). */
 void ChangeWeight(AudioChannel *c, uint32_t best);
 
-/* The next byte of channel currentChannel from its code. */
-uint8_t PredictAudioByte(uint32_t code);
-
 static inline uint32_t AudioMagnitude(int32_t v)
 {
     return v < 0 ? (uint32_t)-v : (uint32_t)v;
@@ -93,5 +90,16 @@ static inline uint8_t PredictChannelByte(AudioChannel *c, int32_t *crossValue, u
         AdaptWeights(c);
     return (uint8_t)value;
 }
+
+struct BitWindow;
+
+/*
+ * The plain loop of a run of audio bytes, with the arguments and the result
+ * of DecodeAudioLanes (an AudioRunRoutine that always takes the run): up to
+ * run bytes into to[0..), a code of the current channel's table each, the
+ * channels in turn, until the table switch code.
+ */
+int DecodeAudioPlain(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *channel, int32_t *cross,
+                     uint32_t *symbol, uint32_t *done);
 
 #endif

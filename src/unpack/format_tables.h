@@ -28,6 +28,11 @@ enum {
     SYMBOL_TABLE_SWITCH = 269,
     SYMBOL_MATCH = 270,         /* 270..297 */
     AUDIO_TABLE_SWITCH = 256,
+
+    /* matches from these distances on are one length unit longer */
+    DISTANCE_PLUS_ONE = 0x2000,
+    DISTANCE_PLUS_TWO = 0x40000,
+    RECENT_PLUS_THREE = 0x101, /* repeat-distance matches only */
 };
 
 static const uint8_t LengthBase[28] = {

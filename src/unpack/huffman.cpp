@@ -14,8 +14,6 @@ uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
 int audioMode;
 uint32_t channelCount;
 uint32_t currentChannel;
-uint32_t lookahead;
-uint32_t symbol;
 uint32_t dryRefills;
 
 enum {
@@ -46,12 +44,11 @@ void RefillDecoderInput()
         dryRefills++;
 }
 
-/* The next 16 bits without consuming them; also kept in lookahead. */
+/* The next 16 bits without consuming them. */
 uint32_t PeekBits16()
 {
     BitCursor c = GetCursor();
-    lookahead = CursorPeek16(&c);
-    return lookahead;
+    return CursorPeek16(&c);
 }
 
 /* Consumes n bits (1..16). */
@@ -144,13 +141,13 @@ uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c)
     return CursorDecode(t, c);
 }
 
-/* Decodes and consumes one code of table; also kept in symbol. */
+/* Decodes and consumes one code of table. */
 uint32_t DecodeSymbol(HuffmanTable *table)
 {
     BitCursor c = GetCursor();
-    symbol = CursorDecode(table, &c);
+    uint32_t s = CursorDecode(table, &c);
     PutCursor(&c);
-    return symbol;
+    return s;
 }
 
 /* Fills lengths[0..size) from pre-code symbols: 0..15 are deltas mod 16 on

@@ -34,8 +34,6 @@ extern uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
 extern int audioMode;
 extern uint32_t channelCount;
 extern uint32_t currentChannel;
-extern uint32_t lookahead;
-extern uint32_t symbol;
 
 /* Refills after which no packed byte was left, counted from the entry's start:
    a well-formed stream ends within the bytes of the first one. */

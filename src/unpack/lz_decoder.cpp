@@ -5,6 +5,7 @@
 #include "unpack/audio.h"
 #include "unpack/bit_cursor.h"
 #include "unpack/huffman.h"
+#include "unpack/match_copy.h"
 #include "unpack/packed_stream.h"
 
 int32_t matchLength;
@@ -15,77 +16,7 @@ uint32_t recentDistances[4];
 uint32_t recentCount;
 AudioRunRoutine *audioRunRoutine;
 
-static uint8_t *decoderWindow; /* the window of the entry being decoded */
-static uint8_t *knownWindow;   /* the window windowUsed was kept for */
-
-enum {
-    STEP_REFILL_AT = 0x1FE2, /* refill above this before each step */
-    TRAILING_MIN_BYTES = 5,  /* input a trailing table switch needs */
-    DRY_REFILLS_STOP = 2,    /* a whole buffer of stale bytes read: give up */
-    DISTANCE_PLUS_ONE = 0x2000,
-    DISTANCE_PLUS_TWO = 0x40000,
-    RECENT_PLUS_THREE = 0x101,
-};
-
-/*
- * A match that wraps on neither side, with the result of a copy byte by
- * byte: one byte repeated at distance 1; at distance 8 or more, eight bytes
- * at a time, each group loaded before it is stored, which reads only bytes
- * that byte order would also have found in place.
- */
-static void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, uint32_t distance)
-{
-    uint32_t i = 0;
-    if (distance == 1) {
-        memset(to, *from, length);
-        return;
-    }
-    if (distance >= 8) {
-        for (; i + 8 <= length; i += 8) {
-            uint64_t group;
-            memcpy(&group, from + i, 8);
-            memcpy(to + i, &group, 8);
-        }
-    }
-    for (; i < length; i++)
-        to[i] = from[i];
-}
-
-/*
- * Copies the match (matchLength bytes from matchDistance back) into the
- * window at outPos, byte by byte so a distance below the length repeats the
- * last bytes; enters the distance into the recent ring and the previous match.
- * Distances count modulo the window, so the copy never leaves it.
- */
-static inline void EnterMatch()
-{
-    prevMatchDistance = matchDistance;
-    recentDistances[recentCount & 3] = matchDistance;
-    recentCount++;
-    prevMatchLength = matchLength;
-}
-
-/* The copy of a match that may wrap; returns the new output position. */
-static uint32_t CopyAround(uint8_t *window, uint32_t out, uint32_t length, uint32_t distance)
-{
-    uint32_t from = (out - distance) & WINDOW_MASK;
-    if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
-        CopyWithinWindow(window + out, window + from, length, distance);
-        return (out + length) & WINDOW_MASK;
-    }
-    for (uint32_t i = 0; i < length; i++) {
-        window[out] = window[(out - distance) & WINDOW_MASK];
-        out = (out + 1) & WINDOW_MASK;
-    }
-    return out;
-}
-
-void CopyMatch()
-{
-    EnterMatch();
-    packedStream.unpackedLeft -= matchLength;
-    outPos = CopyAround(decoderWindow, outPos & WINDOW_MASK, (uint32_t)matchLength, matchDistance);
-}
+static uint8_t *knownWindow; /* the window windowUsed was kept for */
 
 /* The length and distance of a long match of length slot `slot`, with one
    more length unit from distance 8192 and another from 262144. */
@@ -136,6 +67,15 @@ static void ReadMatch(BitCursor *c, uint32_t s)
     }
 }
 
+/* Enters the match just read into the recent ring and the previous match. */
+static inline void EnterMatch()
+{
+    prevMatchDistance = matchDistance;
+    recentDistances[recentCount & 3] = matchDistance;
+    recentCount++;
+    prevMatchLength = matchLength;
+}
+
 /*
  * How many steps, from this one on, are sure to find the checks at a step's
  * start (window wrap, refill, flush, end of entry) false if each produces one
@@ -161,116 +101,153 @@ static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
 }
 
 /*
+ * What the steps keep in locals (registers) while they run: the read
+ * position, the output position and the bytes left, which the globals
+ * inputPos, bitOffset, outPos and packedStream.unpackedLeft hold otherwise.
+ */
+struct StepState {
+    BitCursor c;
+    uint32_t out;
+    int32_t left;
+};
+
+static void TakeFromGlobals(StepState *s)
+{
+    s->c.buffer = inputBuffer;
+    s->c.pos = inputPos;
+    s->c.bit = bitOffset;
+    s->out = outPos;
+    s->left = packedStream.unpackedLeft;
+}
+
+static void PutToGlobals(const StepState *s)
+{
+    inputPos = s->c.pos;
+    bitOffset = s->c.bit;
+    outPos = s->out;
+    packedStream.unpackedLeft = s->left;
+}
+
+/* A table header between steps: the table reader works on the globals. */
+static void LoadTablesBetweenSteps(StepState *s)
+{
+    PutToGlobals(s);
+    LoadCodeLengths();
+    TakeFromGlobals(s);
+}
+
+/*
+ * The checks at a step's start: the output position wraps at the window's
+ * end, the input is refilled before the step could read past its buffer
+ * (which moves the read position only), and the window is flushed (which
+ * reads the output position only) before a match could overtake the bytes
+ * not yet written out. Returns 0 when the input has run dry twice (see
+ * DecodeSteps).
+ */
+static int StartStep(StepState *s)
+{
+    s->out &= WINDOW_MASK;
+    if (s->c.pos > STEP_REFILL_AT) {
+        inputPos = s->c.pos;
+        RefillDecoderInput();
+        s->c.pos = inputPos;
+        if (dryRefills >= DRY_REFILLS_STOP)
+            return 0;
+    }
+    if (((flushPos - s->out) & WINDOW_MASK) < MAX_MATCH_LENGTH && s->out != flushPos) {
+        outPos = s->out;
+        FlushWindow();
+    }
+    return 1;
+}
+
+/*
+ * Audio steps back to back, through the installed routine where there is
+ * one and it takes the run, else the plain loop. Returns 1 when the run
+ * ended at the table switch code.
+ */
+static int AudioRun(StepState *s, uint8_t *window)
+{
+    uint32_t run = LiteralRunSteps(s->c.pos, s->out, s->left);
+    uint32_t channel = currentChannel;
+    int32_t cross = crossDelta;
+    uint32_t symbol, done;
+    BitWindow bits;
+    WindowOpen(&bits, &s->c);
+    if (!audioRunRoutine || !audioRunRoutine(&bits, window + s->out, run, &channel, &cross, &symbol, &done))
+        DecodeAudioPlain(&bits, window + s->out, run, &channel, &cross, &symbol, &done);
+    WindowClose(&bits, &s->c);
+    s->out += done;
+    s->left -= (int32_t)done;
+    currentChannel = channel;
+    crossDelta = cross;
+    return symbol == AUDIO_TABLE_SWITCH;
+}
+
+/*
+ * Literal steps back to back, then the step of the code that ended them if
+ * that is a match. Returns 1 when that code was the table switch.
+ */
+static int LzRun(StepState *s, uint8_t *window)
+{
+    uint32_t run = LiteralRunSteps(s->c.pos, s->out, s->left);
+    BitWindow bits;
+    WindowOpen(&bits, &s->c);
+    uint32_t symbol = WindowDecode(&bits, &mainTable);
+    while (symbol < SYMBOL_REPEAT_LAST) {
+        window[s->out++] = (uint8_t)symbol;
+        s->left--;
+        if (--run == 0)
+            break;
+        symbol = WindowDecode(&bits, &mainTable);
+    }
+    WindowClose(&bits, &s->c);
+    if (symbol < SYMBOL_REPEAT_LAST)
+        return 0;
+    if (symbol == SYMBOL_TABLE_SWITCH)
+        return 1;
+    ReadMatch(&s->c, symbol);
+    EnterMatch();
+    s->left -= matchLength;
+    s->out = CopyMatch(window, s->out, (uint32_t)matchLength, matchDistance);
+    return 0;
+}
+
+/*
  * The step loop: runs while unpackedLeft is not negative, or until the input
  * has run dry twice: by then the reader has gone through a whole buffer of
  * stale bytes, which no well-formed stream needs, and a damaged one could
  * otherwise spin for ever (a table whose only code is a zero-length repeat).
  * The short output then fails the CRC check like any other damage.
- * The read position, outPos and unpackedLeft live in locals and go back to
- * the globals around every call that uses them (refill, flush, table
- * header). An audio run keeps the current channel in a local too.
  */
-static void DecodeSteps()
+static void DecodeSteps(uint8_t *window)
 {
-    uint8_t *window = decoderWindow;
-    BitCursor c = {inputBuffer, inputPos, bitOffset};
-    uint32_t out = outPos;
-    int32_t left = packedStream.unpackedLeft;
-
-    while (left >= 0) {
-        out &= WINDOW_MASK;
-        if (c.pos > STEP_REFILL_AT) {
-            inputPos = c.pos;
-            RefillDecoderInput();
-            c.pos = inputPos;
+    StepState s;
+    TakeFromGlobals(&s);
+    while (s.left >= 0 && StartStep(&s)) {
+        int tableSwitch = audioMode ? AudioRun(&s, window) : LzRun(&s, window);
+        if (tableSwitch) {
+            LoadTablesBetweenSteps(&s);
             if (dryRefills >= DRY_REFILLS_STOP)
                 break;
         }
-        if (((flushPos - out) & WINDOW_MASK) < MAX_MATCH_LENGTH && out != flushPos) {
-            outPos = out;
-            FlushWindow();
-        }
-        if (audioMode) {
-            uint32_t run = LiteralRunSteps(c.pos, out, left);
-            uint32_t channel = currentChannel;
-            uint32_t channels = channelCount;
-            int32_t cross = crossDelta;
-            BitWindow bits;
-            WindowOpen(&bits, &c);
-            uint32_t s, done;
-            if (audioRunRoutine && audioRunRoutine(&bits, window + out, run, &channel, &cross, &s, &done)) {
-                out += done;
-                left -= (int32_t)done;
-            } else {
-                s = WindowDecode(&bits, &audioTables[channel]);
-                while (s != AUDIO_TABLE_SWITCH) {
-                    window[out++] = PredictChannelByte(&audioChannels[channel], &cross, s);
-                    left--;
-                    if (++channel >= channels)
-                        channel = 0;
-                    if (--run == 0)
-                        break;
-                    s = WindowDecode(&bits, &audioTables[channel]);
-                }
-            }
-            WindowClose(&bits, &c);
-            currentChannel = channel;
-            crossDelta = cross;
-            if (s != AUDIO_TABLE_SWITCH)
-                continue;
-        } else {
-            uint32_t run = LiteralRunSteps(c.pos, out, left);
-            BitWindow bits;
-            WindowOpen(&bits, &c);
-            uint32_t s = WindowDecode(&bits, &mainTable);
-            while (s < SYMBOL_REPEAT_LAST) {
-                window[out++] = (uint8_t)s;
-                left--;
-                if (--run == 0)
-                    break;
-                s = WindowDecode(&bits, &mainTable);
-            }
-            WindowClose(&bits, &c);
-            if (s < SYMBOL_REPEAT_LAST)
-                continue;
-            if (s != SYMBOL_TABLE_SWITCH) {
-                ReadMatch(&c, s);
-                EnterMatch();
-                left -= matchLength;
-                uint32_t length = (uint32_t)matchLength;
-                uint32_t from = (out - matchDistance) & WINDOW_MASK;
-                if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
-                    CopyWithinWindow(window + out, window + from, length, matchDistance);
-                    out += length;
-                } else {
-                    out = CopyAround(window, out, length, matchDistance);
-                }
-                continue;
-            }
-        }
-        /* A table header works on the globals. */
-        inputPos = c.pos;
-        bitOffset = c.bit;
-        outPos = out;
-        packedStream.unpackedLeft = left;
-        LoadCodeLengths();
-        c.pos = inputPos;
-        c.bit = bitOffset;
-        out = outPos;
-        left = packedStream.unpackedLeft;
-        if (dryRefills >= DRY_REFILLS_STOP)
-            break;
     }
-    inputPos = c.pos;
-    bitOffset = c.bit;
-    outPos = out;
-    packedStream.unpackedLeft = left;
+    PutToGlobals(&s);
 }
 
-/* Resets the bit reader; at a non-solid start also the window, the tables'
-   delta base, the match state, the audio state and the output positions. */
-void ResetDecoder(int solid)
+/*
+ * Resets the bit reader; at a non-solid start also the tables' delta base,
+ * the match state, the audio state, the output positions and the window.
+ * Of the window only the first windowUsed bytes are cleared, what was
+ * written since the last clear, unless this is a window the decoder has not
+ * seen before: fresh memory holds anything.
+ */
+static void ResetDecoder(uint8_t *window, int solid)
 {
+    if (window != knownWindow) {
+        knownWindow = window;
+        windowUsed = WINDOW_SIZE;
+    }
     inputPos = 0;
     bitOffset = 0;
     dryRefills = 0;
@@ -282,17 +259,27 @@ void ResetDecoder(int solid)
     recentCount = 0;
     prevMatchLength = 0;
     prevMatchDistance = 0;
-    /* only what was written since the last clear needs clearing again */
-    memset(decoderWindow, 0, windowUsed);
+    memset(window, 0, windowUsed);
     windowUsed = 0;
     memset(prevCodeLengths, 0, sizeof prevCodeLengths);
     outPos = 0;
     flushPos = 0;
 }
 
+/* Widens windowUsed over the bytes an entry produced from start on (all of
+   the window if they reached its end). */
+static void NoteWindowWritten(uint32_t start, uint32_t produced)
+{
+    uint32_t end = start + produced;
+    if (end > WINDOW_SIZE || end < start)
+        end = WINDOW_SIZE;
+    if (end > windowUsed)
+        windowUsed = end;
+}
+
 /* With at least five input bytes left, one more symbol is decoded; a table
    switch there loads the tables the next entry of a solid stream starts with. */
-void CheckTrailingTableSwitch()
+static void CheckTrailingTableSwitch()
 {
     if ((int64_t)inputPos + TRAILING_MIN_BYTES > (int64_t)inputEnd)
         return;
@@ -310,25 +297,16 @@ void CheckTrailingTableSwitch()
  */
 void UnpackEntry(uint8_t *window, int solid)
 {
-    decoderWindow = window;
-    if (window != knownWindow) {
-        knownWindow = window;
-        windowUsed = WINDOW_SIZE;
-    }
-    ResetDecoder(solid);
+    ResetDecoder(window, solid);
     RefillInput(1);
     if (!solid)
         LoadCodeLengths();
     packedStream.unpackedLeft -= 1;
     uint32_t start = outPos;
     int32_t leftBefore = packedStream.unpackedLeft;
-    DecodeSteps();
-    /* every byte produced took one from unpackedLeft, written from start on */
-    uint32_t end = start + (uint32_t)(leftBefore - packedStream.unpackedLeft);
-    if (end > WINDOW_SIZE || end < start)
-        end = WINDOW_SIZE;
-    if (end > windowUsed)
-        windowUsed = end;
+    DecodeSteps(window);
+    /* every byte produced took one from unpackedLeft */
+    NoteWindowWritten(start, (uint32_t)(leftBefore - packedStream.unpackedLeft));
     CheckTrailingTableSwitch();
     FlushWindow();
 }

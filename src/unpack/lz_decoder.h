@@ -16,6 +16,14 @@ extern uint32_t prevMatchDistance;
 extern uint32_t recentDistances[4];
 extern uint32_t recentCount;
 
+/* When the step loop refills and stops (shared with the reference decode,
+   which must refill where the steps do to leave the same state). */
+enum {
+    STEP_REFILL_AT = 0x1FE2, /* refill above this before each step */
+    DRY_REFILLS_STOP = 2,    /* a whole buffer of stale bytes read: give up */
+    TRAILING_MIN_BYTES = 5,  /* input a trailing table switch needs */
+};
+
 /*
  * A faster routine for runs of audio bytes a program may install (the tool
  * installs DecodeAudioLanes; the installer module keeps the plain loop, which
@@ -28,9 +36,5 @@ extern AudioRunRoutine *audioRunRoutine;
 
 /* Decodes the current entry; the caller has filled packedStream. */
 void UnpackEntry(uint8_t *window, int solid);
-
-void ResetDecoder(int solid);
-void CopyMatch();
-void CheckTrailingTableSwitch();
 
 #endif

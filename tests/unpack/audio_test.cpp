@@ -5,6 +5,12 @@
 #include "unpack/audio.h"
 #include "unpack/huffman.h"
 
+/* The next byte of channel currentChannel from its code. */
+static uint8_t PredictAudioByte(uint32_t code)
+{
+    return PredictChannelByte(&audioChannels[currentChannel], &crossDelta, code);
+}
+
 static std::vector<uint32_t> Sums(const AudioChannel &c)
 {
     return std::vector<uint32_t>(c.errorSum, c.errorSum + 11);

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "unpack/audio.h"
+#include "unpack/reference.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -74,15 +75,14 @@ struct MixedStream {
         std::vector<uint8_t> lengths(2 * 257, 9); /* 257 codes of 9 bits per channel */
         PutHeader(w, true, false, 2, lengths, std::vector<uint8_t>(TEST_ALL_LENGTHS, 0));
         CanonicalCode code(std::vector<uint8_t>(257, 9));
-        /* The predictor itself is pinned by its own tests; here it supplies
-           the expected bytes of the channel rotation. */
-        ResetAudio();
-        currentChannel = 0;
+        /* The predictor itself is pinned by its own tests; here its plain
+           form supplies the expected bytes of the channel rotation. */
+        AudioChannel channels[2] = {};
+        int32_t cross = 0;
         for (int i = 0; i < bytes; i++) {
             uint32_t c = i % 7 == 0 ? Pick(256) : Pick(9);
             code.Put(w, c);
-            expected.push_back(PredictAudioByte(c));
-            currentChannel ^= 1;
+            expected.push_back(ReferencePredictByte(&channels[i % 2], &cross, c));
         }
         code.Put(w, 256);
     }

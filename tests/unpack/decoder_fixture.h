@@ -42,9 +42,11 @@ protected:
         ArchiveStream = nullptr;
     }
 
-    /* Decodes packed as one entry of size bytes and returns what was written;
+    /* Decodes packed as one entry of size bytes (with unpack, UnpackEntry or
+       a routine of its form) and returns what was written;
        packedStream.dataCrc holds the running CRC afterwards. */
-    std::vector<uint8_t> Unpack(const std::vector<uint8_t> &packed, int32_t size, int solid = 0)
+    std::vector<uint8_t> Unpack(const std::vector<uint8_t> &packed, int32_t size, int solid = 0,
+                                void (*unpack)(uint8_t *, int) = UnpackEntry)
     {
         FILE *in = tmpfile();
         if (!packed.empty())
@@ -62,7 +64,7 @@ protected:
         packedStream.output = out;
         packedStream.outputMode = OUTPUT_FILE;
         packedStream.dataCrc = 0xFFFFFFFFu;
-        UnpackEntry(UnpackWindow, solid);
+        unpack(UnpackWindow, solid);
         fclose(out);
         fclose(in);
         ArchiveStream = nullptr;

@@ -35,7 +35,6 @@ TEST_F(HuffmanTest, TwoSymbolsOfLengthOneSplitThePeeksInHalf)
         LoadInput({(uint8_t)(c.peek >> 8), (uint8_t)c.peek, 0});
         EXPECT_EQ(PeekBits16(), c.peek);
         EXPECT_EQ(DecodeSymbol(&table), c.symbol) << std::hex << c.peek;
-        EXPECT_EQ(symbol, c.symbol);
         EXPECT_EQ(inputPos * 8 + bitOffset, 1u);
     }
 }
