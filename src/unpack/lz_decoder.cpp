@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "extract/host.h"
 #include "unpack/audio.h"
 #include "unpack/bit_cursor.h"
 #include "unpack/huffman.h"
@@ -14,7 +15,6 @@ int32_t prevMatchLength;
 uint32_t prevMatchDistance;
 uint32_t recentDistances[4];
 uint32_t recentCount;
-AudioRunRoutine *audioRunRoutine;
 
 static uint8_t *knownWindow; /* the window windowUsed was kept for */
 
@@ -174,7 +174,8 @@ static int AudioRun(StepState *s, uint8_t *window)
     uint32_t symbol, done;
     BitWindow bits;
     WindowOpen(&bits, &s->c);
-    if (!audioRunRoutine || !audioRunRoutine(&bits, window + s->out, run, &channel, &cross, &symbol, &done))
+    AudioRunRoutine *faster = coreHost->decodeAudioRun;
+    if (!faster || !faster(&bits, window + s->out, run, &channel, &cross, &symbol, &done))
         DecodeAudioPlain(&bits, window + s->out, run, &channel, &cross, &symbol, &done);
     WindowClose(&bits, &s->c);
     s->out += done;

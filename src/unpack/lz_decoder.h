@@ -25,14 +25,13 @@ enum {
 };
 
 /*
- * A faster routine for runs of audio bytes a program may install (the tool
- * installs DecodeAudioLanes; the installer module keeps the plain loop, which
- * is smaller). Arguments and result as DecodeAudioLanes: 0 leaves the run to
+ * A faster routine for runs of audio bytes a host may offer (the tool's is
+ * DecodeAudioLanes; the installer module keeps the plain loop, which is
+ * smaller). Arguments and result as DecodeAudioLanes: 0 leaves the run to
  * the plain loop.
  */
 typedef int AudioRunRoutine(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *channel, int32_t *cross,
                             uint32_t *symbol, uint32_t *done);
-extern AudioRunRoutine *audioRunRoutine;
 
 /* Decodes the current entry; the caller has filled packedStream. */
 void UnpackEntry(uint8_t *window, int solid);

@@ -86,5 +86,13 @@ void UseCheckingTestHost()
     coreHost = &checkingHost;
 }
 
+void UseTestAudioRun(AudioRunRoutine *routine)
+{
+    static CoreHost withRoutine;
+    withRoutine = *coreHost;
+    withRoutine.decodeAudioRun = routine;
+    coreHost = &withRoutine;
+}
+
 /* The core has a host before the first test runs. */
 [[maybe_unused]] static const int installed = (ResetTestHost(), 1);

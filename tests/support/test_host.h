@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "unpack/lz_decoder.h"
+
 struct TestHost {
     std::vector<std::string> dialogs;   /* names of the named dialogs opened */
     int dialogResult = 1;               /* what OpenNamedDialog returns */
@@ -27,5 +29,8 @@ void ResetTestHost();
 
 /* Makes the core check entries without creating anything, as qel t does. */
 void UseCheckingTestHost();
+
+/* Offers the decoder a faster audio routine (null: the plain loop). */
+void UseTestAudioRun(AudioRunRoutine *routine);
 
 #endif

@@ -86,7 +86,7 @@ class AudioLanesTest : public DecoderTest {
 protected:
     void TearDown() override
     {
-        audioRunRoutine = nullptr;
+        UseTestAudioRun(nullptr);
         DecoderTest::TearDown();
     }
 
@@ -96,7 +96,7 @@ protected:
     {
         Outcome ways[2];
         for (int lanes = 0; lanes < 2; lanes++) {
-            audioRunRoutine = lanes ? CountedLanes : nullptr;
+            UseTestAudioRun(lanes ? CountedLanes : nullptr);
             Outcome &o = ways[lanes];
             o.out = decode();
             memcpy(o.channels, audioChannels, sizeof o.channels);

@@ -424,7 +424,7 @@ class StreamStagesTest : public DecoderTest {
 protected:
     void TearDown() override
     {
-        audioRunRoutine = nullptr;
+        UseTestAudioRun(nullptr);
         DecoderTest::TearDown();
     }
 
@@ -484,7 +484,7 @@ TEST_F(StreamStagesTest, RandomStreamsDecodeAsThePlainLoopDecodesThem)
         std::vector<DecodeOutcome> expected;
         for (const Way &way : ways) {
             SCOPED_TRACE(std::string(way.name) + ", round " + std::to_string(round));
-            audioRunRoutine = way.audioRun;
+            UseTestAudioRun(way.audioRun);
             channelCount = 1; /* no reset touches it: each way starts from the same */
             for (size_t i = 0; i < entries.size(); i++) {
                 const Entry &e = entries[i];

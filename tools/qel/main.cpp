@@ -30,7 +30,6 @@ int main(int argc, char **argv)
         std::fputs(usage, argc < 2 ? stderr : stdout);
         return argc < 2 ? EXIT_REFUSED : 0;
     }
-    audioRunRoutine = DecodeAudioLanes;
     UseToolHost(false);
     Arguments args(argv + 2, argv + argc);
     std::string command = argv[1];
