@@ -2,10 +2,12 @@
 #include "extract/extract.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
+#include "ui/answers.h"
 
 /* Shows the entry's name; the edit field starts empty. */
 static INT_PTR OnInitDialog(HWND dialog)
 {
+    passwordDialog = dialog;
     SetDlgItemTextA(dialog, PASSWORD_NAME_ID, entryState.entryName);
     return 1;
 }
@@ -43,6 +45,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 int AskForPassword()
 {
     INT_PTR answer = DialogBoxParamA(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+    passwordDialog = 0;
     if (answer == -1)
         return PASSWORD_UNAVAILABLE;
     return answer == 1 ? PASSWORD_GIVEN : PASSWORD_DECLINED;

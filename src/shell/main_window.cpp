@@ -10,11 +10,13 @@
 #include "extract/fatal.h"
 #include "integrity/crc.h"
 #include "script/script.h"
+#include "shell/check_list.h"
 #include "shell/messages.h"
 #include "shell/module_host.h"
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/answers.h"
 #include "ui/fade.h"
 #include "unpack/packed_stream.h"
 
@@ -132,10 +134,20 @@ static LRESULT OnCreate(HWND window)
     OpenOwnArchive();
     AllocateBuffers();
     CheckOwnArchive();
+    if (runOptions.check || runOptions.list) {
+        if (runOptions.check)
+            CheckArchive();
+        else
+            ListArchive();
+        DestroyWindow(mainWindow);
+        return 0;
+    }
     LoadScript();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();
     scriptStartTime = GetTickCount();
+    if (AnswersPending())
+        SetTimer(mainWindow, ANSWER_TIMER_ID, ANSWER_PERIOD, 0);
     RunScript();
     DestroyWindow(mainWindow);
     return 0;
@@ -181,7 +193,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         return OnDestroy();
     case WM_TIMER:
-        FadeStep();
+        if (wParam == ANSWER_TIMER_ID)
+            AnswerStep();
+        else
+            FadeStep();
         return 1;
     case WM_ENTERIDLE:
         return OnEnterIdle((HWND)lParam);

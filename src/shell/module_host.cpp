@@ -70,15 +70,29 @@ static void EndModule(int exitCode)
         DestroyWindow(mainWindow);
 }
 
+/* A line for the log; /CHECK prints its failures too. */
+static void Report(const char *what, const char *text)
+{
+    LogLine(what, text);
+    if (runOptions.check) {
+        PlatformWriteOutput(what);
+        if (text) {
+            PlatformWriteOutput(": ");
+            PlatformWriteOutput(text);
+        }
+        PlatformWriteOutput("\n");
+    }
+}
+
 /* What a message is about, for the log. */
 static void LogMessage(const char *name)
 {
     if (!strcmp(name, DIALOG_NEXT_VOLUME) || !strcmp(name, DIALOG_NOT_A_VOLUME) || !strcmp(name, DIALOG_DAMAGED_VOLUME))
-        LogLine(name, modulePath);
+        Report(name, modulePath);
     else if (!strcmp(name, DIALOG_WRONG_PASSWORD))
-        LogLine(name, entryState.entryName);
+        Report(name, entryState.entryName);
     else
-        LogLine(name, 0);
+        Report(name, 0);
 }
 
 /*
@@ -110,14 +124,17 @@ static int AskForRunPassword()
 
 /* The log line of an entry's outcome. */
 static const char *const outcomeWords[] = {
-    "skipped, no password", "written", "replaced",
-    "not installed, cannot be created", "not installed, cannot be written", "not installed, damaged",
-    "not installed, unsafe name", "not installed, path too long",
+    "skipped (no password)", "written", "replaced",
+    "failed (cannot be created)", "failed (cannot be written)", "failed (damaged)",
+    "failed (unsafe name)", "failed (path too long)",
 };
 
 static void LogEntry(const char *path, int outcome)
 {
-    LogLine(outcomeWords[outcome], path);
+    if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
+        LogLine(outcomeWords[outcome], path);
+    else
+        Report(outcomeWords[outcome], path);
 }
 
 /* The name of the file being written goes into the script's control. */
@@ -132,9 +149,30 @@ static const CoreHost moduleHost = {
     CreateOutputFile, CreateFolderEntry, ShowEntryName, LogEntry, 0,
 };
 
+/* /CHECK decodes and checks every entry and creates nothing. */
+static int CreateNothing(char *)
+{
+    return CREATED_NOTHING;
+}
+
+static int CreateNoFolder(char *, uint32_t)
+{
+    return 0;
+}
+
+static const CoreHost checkingHost = {
+    ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
+    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0,
+};
+
 void UseModuleHost()
 {
     coreHost = &moduleHost;
+}
+
+void UseModuleCheckHost()
+{
+    coreHost = &checkingHost;
 }
 
 void ShowStartupMessage(const char *text)

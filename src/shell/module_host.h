@@ -7,6 +7,9 @@
 /* Points the core at the module's dialogs, before anything can fail. */
 void UseModuleHost();
 
+/* The same, creating nothing: the core checks the entries only (/CHECK). */
+void UseModuleCheckHost();
+
 /* A start-up message: a message box, and a line in the log (only the log
    in a silent run). */
 void ShowStartupMessage(const char *text);

@@ -1,6 +1,7 @@
 #include "shell/run_log.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/platform.h"
 #include "shell/run_options.h"
@@ -30,7 +31,7 @@ void LogLine(const char *what, const char *text)
     fflush(runLog);
 }
 
-void LogNumber(const char *what, long number, const char *text)
+void FormatNumber(char *out, long number)
 {
     char digits[16];
     char *p = digits + sizeof digits - 1;
@@ -42,11 +43,18 @@ void LogNumber(const char *what, long number, const char *text)
     } while (n);
     if (number < 0)
         *--p = '-';
+    strcpy(out, p);
+}
+
+void LogNumber(const char *what, long number, const char *text)
+{
+    char digits[16];
     if (!runLog)
         return;
+    FormatNumber(digits, number);
     PlatformWriteText(runLog, what);
     PlatformWriteText(runLog, " ");
-    LogLine(p, text);
+    LogLine(digits, text);
 }
 
 void CloseRunLog(int status)

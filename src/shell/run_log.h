@@ -14,6 +14,9 @@ void LogLine(const char *what, const char *text);
 /* "what: number: text", for exit codes and counts. */
 void LogNumber(const char *what, long number, const char *text);
 
+/* Writes the decimal form of n into out (12 bytes suffice). */
+void FormatNumber(char *out, long n);
+
 /* The final status line; closes the log. */
 void CloseRunLog(int status);
 

@@ -39,13 +39,16 @@ static int IsSwitch(const char *item, const char *name, const char **value)
 }
 
 /* /D= is the last switch: the folder is the rest of the line, blanks and
-   all, as installers have long taken it; quotation marks around it go. */
-static void TakeTarget(const char *rest)
+   all, as installers have long taken it; quotation marks around it, or
+   around the whole switch (as a Linux shell's argument arrives), go. */
+static void TakeTarget(const char *rest, int switchQuoted)
 {
     size_t length = strlen(rest);
     while (length && IsBlank(rest[length - 1]))
         length--;
-    if (length >= 2 && rest[0] == '"' && rest[length - 1] == '"') {
+    if (switchQuoted && length && rest[length - 1] == '"') {
+        length--;
+    } else if (length >= 2 && rest[0] == '"' && rest[length - 1] == '"') {
         rest++;
         length -= 2;
     }
@@ -105,8 +108,9 @@ int ParseCommandLine(const char *line)
             line++;
         if (!*line)
             break;
-        if (ComparePrefixNoCase(line, "/D=", 3) == 0) {
-            TakeTarget(line + 3);
+        if (ComparePrefixNoCase(line, "/D=", 3) == 0 || (line[0] == '"' && ComparePrefixNoCase(line + 1, "/D=", 3) == 0)) {
+            int quoted = line[0] == '"';
+            TakeTarget(line + 3 + quoted, quoted);
             break;
         }
         const char *start = line;

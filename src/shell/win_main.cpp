@@ -8,6 +8,7 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/answers.h"
 
 static const char MainClassName[] = "QelInstallerMain";
 
@@ -58,8 +59,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         PlatformShowText(STARTUP_CAPTION, TEXT_USAGE);
         return EXIT_OK;
     }
+    /* checking and listing ask nobody anything: their messages are answered
+       as a silent run answers them */
+    if (runOptions.check || runOptions.list)
+        runOptions.silent = 1;
     if (!OpenRunLog()) {
         MessageBoxA(0, TEXT_NO_LOG, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_DAMAGED;
+    }
+    if (!LoadAnswers()) {
+        MessageBoxA(0, TEXT_NO_ANSWERS, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
         return EXIT_DAMAGED;
     }
     if (!previousInstance && !RegisterMainClass(instance))

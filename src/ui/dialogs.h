@@ -37,4 +37,10 @@ int DialogNameKind(const char *copy);
 /* The name copy attached to a dialog, or null. */
 char *AttachedDialogName(HWND dialog);
 
+/* The identifier of the dialog's default push button, 0 when it has none. */
+int DefaultButtonId(HWND dialog);
+
+/* Presses the dialog's default button as a silent run does. */
+void AnswerDialogSilently(HWND dialog);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include "extract/run_state.h"
 #include "shell/run_options.h"
+#include "ui/answers.h"
 #include "ui/system_actions.h"
 
 enum { VERSION_INFO_SIZE = 148 };
@@ -24,6 +25,13 @@ static void StoreDestination(const char *path)
    destinationFolder changes only when a file-system folder is confirmed. */
 void BrowseForDestination(HWND owner, const char *title)
 {
+    char path[PATH_SIZE];
+    /* an answers file's folder is taken as chosen; a silent run keeps it */
+    if (TakeFolderAnswer(path, PATH_SIZE)) {
+        if (path[0])
+            StoreDestination(path);
+        return;
+    }
     if (runOptions.silent)
         return;
     OSVERSIONINFOA version;
@@ -35,7 +43,6 @@ void BrowseForDestination(HWND owner, const char *title)
     if (FAILED(SHGetMalloc(&allocator)) || !allocator)
         return;
     char displayName[PATH_SIZE];
-    char path[PATH_SIZE];
     BROWSEINFOA info;
     memset(&info, 0, sizeof info);
     info.hwndOwner = owner;

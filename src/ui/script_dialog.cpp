@@ -5,6 +5,7 @@
 #include "script/tokens.h"
 #include "shell/run_log.h"
 #include "shell/run_options.h"
+#include "ui/answers.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
@@ -86,6 +87,18 @@ static void AnswerSilently(HWND dialog, WPARAM answer)
         PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)(id | (presses + 1) << 16), 0);
 }
 
+int DefaultButtonId(HWND dialog)
+{
+    int id = 0;
+    EnumChildWindows(dialog, FindDefaultButton, (LPARAM)&id);
+    return id;
+}
+
+void AnswerDialogSilently(HWND dialog)
+{
+    PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)DefaultButtonId(dialog), 0);
+}
+
 /* Attaches the name copy and runs the initialisation block. Returns 1 so
    that the window system sets the focus. */
 static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
@@ -95,10 +108,10 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
     SetWindowLongPtrA(dialog, GWLP_USERDATA, nameCopy);
     if (nameCopy && DialogNameKind((const char *)nameCopy) == DIALOG_MESSAGE)
         ExpandMessageTexts(dialog);
-    int defaultId = 0;
-    EnumChildWindows(dialog, FindDefaultButton, (LPARAM)&defaultId);
+    int defaultId = DefaultButtonId(dialog);
     RunDialogBlock(dialog, 0);
-    if (runOptions.silent && !quitting)
+    /* an answers file answers first; its end leaves the rest to the defaults */
+    if (runOptions.silent && !quitting && !AnswersPending())
         PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)defaultId, 0);
     return 1;
 }

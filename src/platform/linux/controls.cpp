@@ -181,6 +181,9 @@ static LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CLOSE: /* the close box cancels, also while the Cancel button is disabled */
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
         return 0;
+    case WM_NEXTDLGCTL: /* the next control that takes the focus, as Tab gives */
+        QelDialogKey(dialog, VK_TAB);
+        return 0;
     case WM_PAINT:
         QelPaintWindow(dialog);
         return 0;

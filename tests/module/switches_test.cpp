@@ -1,0 +1,178 @@
+/*
+ * The installer's command line: the parser, and real runs of the native
+ * module with its switches (silent installs into a given folder with a log,
+ * answers files carried out by the module itself, checking and listing).
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "module/installer.h"
+#include "shell/run_options.h"
+#include "support/files.h"
+
+namespace {
+
+TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
+{
+    struct Case {
+        const char *line;
+        int ok, silent, check, list, help;
+        const char *target, *log, *answers, *refused;
+    } cases[] = {
+        {"", 1, 0, 0, 0, 0, "", "", "", ""},
+        {"/S", 1, 1, 0, 0, 0, "", "", "", ""},
+        {"/s --check", 1, 1, 1, 0, 0, "", "", "", ""},
+        {"--silent --list", 1, 1, 0, 1, 0, "", "", "", ""},
+        {"/S /D=C:\\Program Files\\My App  ", 1, 1, 0, 0, 0, "C:\\Program Files\\My App", "", "", ""},
+        {"/D=\"C:\\quoted dir\"", 1, 0, 0, 0, 0, "C:\\quoted dir", "", "", ""},
+        {"/S \"/D=/opt/quoted whole\"", 1, 1, 0, 0, 0, "/opt/quoted whole", "", "", ""},
+        {"/D=C:\\x /S", 1, 0, 0, 0, 0, "C:\\x /S", "", "", ""},
+        {"--target /opt/my tool", 0, 0, 0, 0, 0, "/opt/my", "", "", "tool"},
+        {"--target \"/opt/my tool\" --silent", 1, 1, 0, 0, 0, "/opt/my tool", "", "", ""},
+        {"--target=/opt/x", 1, 0, 0, 0, 0, "/opt/x", "", "", ""},
+        {"/LOG=\"C:\\my logs\\setup.txt\" /ANSWERS=a.txt", 1, 0, 0, 0, 0, "", "C:\\my logs\\setup.txt", "a.txt", ""},
+        {"/log=x.txt --answers b.txt", 1, 0, 0, 0, 0, "", "x.txt", "b.txt", ""},
+        {"--log=y.txt", 1, 0, 0, 0, 0, "", "y.txt", "", ""},
+        {"/?", 1, 0, 0, 0, 1, "", "", "", ""},
+        {"/h", 1, 0, 0, 0, 1, "", "", "", ""},
+        {"--help", 1, 0, 0, 0, 1, "", "", "", ""},
+        {"-h", 1, 0, 0, 0, 1, "", "", "", ""},
+        {"/X", 0, 0, 0, 0, 0, "", "", "", "/X"},
+        {"/S /Silent", 0, 1, 0, 0, 0, "", "", "", "/Silent"},
+        {"/S=1", 0, 0, 0, 0, 0, "", "", "", "/S=1"},
+        {"--log", 0, 0, 0, 0, 0, "", "", "", "--log"},
+        {"/LOG", 0, 0, 0, 0, 0, "", "", "", "/LOG"},
+        {"/LOG=", 0, 0, 0, 0, 0, "", "", "", "/LOG="},
+        {"setup.exe", 0, 0, 0, 0, 0, "", "", "", "setup.exe"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseCommandLine(c.line), c.ok);
+        EXPECT_EQ(runOptions.silent, c.silent);
+        EXPECT_EQ(runOptions.check, c.check);
+        EXPECT_EQ(runOptions.list, c.list);
+        EXPECT_EQ(runOptions.help, c.help);
+        EXPECT_STREQ(runOptions.target, c.target);
+        EXPECT_STREQ(runOptions.logPath, c.log);
+        EXPECT_STREQ(runOptions.answers, c.answers);
+        EXPECT_STREQ(runOptions.refused, c.refused);
+    }
+    ParseCommandLine("");
+}
+
+/* The demo's payload and script: the standard dialogs, a licence, a menu
+   entry and a registry value. */
+void BuildDemo(Installer &installer)
+{
+    installer.Add("readme.txt", "read me\n");
+    installer.Add("tool.sh", "#!/bin/sh\necho tool\n");
+    std::string script = ReadFile(std::string(QEL_SOURCE_DIR) + "/examples/install.txt");
+    installer.Build(script, "-m3");
+}
+
+TEST(Switches, HelpAndAnUnknownSwitch)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-help");
+    BuildDemo(installer);
+    for (const char *help : {"--help", "/?"}) {
+        EXPECT_EQ(installer.RunWith(help), 0);
+        EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("/S, --silent"), std::string::npos);
+    }
+    EXPECT_EQ(installer.RunWith("/Q"), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("does not know the switch /Q"), std::string::npos)
+        << ReadFile(installer.dir + "/err.txt");
+    EXPECT_FALSE(Exists(installer.dir + "/inst"));
+}
+
+/* A silent run answers the standard dialogs with their defaults and logs
+   every file; a folder with a blank in it is taken whole from /D=. */
+TEST(Switches, SilentInstallIntoTheGivenFolderWithALog)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-silent");
+    BuildDemo(installer);
+    std::string target = installer.dir + "/my target";
+    EXPECT_EQ(installer.RunWith("/S /LOG=run.log \"/D=" + target + "\""), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
+    std::string log = ReadFile(installer.dir + "/run.log");
+    for (const char *line : {"written: ", "readme.txt\n", "tool.sh\n", "program group command: [CreateGroup(Qel Demo)]",
+                             "registry value set: .qeldemo", "status 0: the installation ran to its end"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+    EXPECT_EQ(ReadFile(installer.dir + "/out.txt") + ReadFile(installer.dir + "/err.txt"), "") << "nothing shown";
+
+    /* the long forms on Linux, the same run */
+    Shell("rm -rf '" + target + "'");
+    EXPECT_EQ(installer.RunWith("--silent --log run2.log --target '" + target + "'"), 0);
+    EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
+}
+
+/* A dialog that its default cannot answer (a licence that must be accepted
+   by hand) ends a silent run with 254 and says which in the log. */
+TEST(Switches, ASilentRunEndsOnADialogItCannotAnswer)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-cannot-answer");
+    installer.Add("readme.txt", "x");
+    installer.Build("Setup\n{\nOpenDialog Licence\nSetDestination inst\nInclude *.*\nExtract\n}\n"
+                    "Licence:\n{\nDisable $1\n}\nLicence:$1\n{\nCloseDialog\n}\n");
+    EXPECT_EQ(installer.RunWith("/S /LOG=run.log"), 254);
+    EXPECT_NE(ReadFile(installer.dir + "/run.log").find("dialog cannot be answered in a silent run: Licence"),
+              std::string::npos)
+        << ReadFile(installer.dir + "/run.log");
+    EXPECT_FALSE(Exists(installer.dir + "/inst"));
+}
+
+/* The module carries out an answers file itself; one that ends too early
+   ends the run with 254 and the line it stopped at, unless /S takes the
+   rest. */
+TEST(Switches, AnswersFileCarriedOutByTheModule)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-answers");
+    BuildDemo(installer);
+    std::string target = installer.dir + "/inst";
+    WriteFile(installer.dir + "/all.txt", "dialog Welcome\npress 1\ndialog Licence\ncheck 102 1\npress 1\n"
+                                          "dialog Destination\ntype 101 " + target + "\npress 1\n"
+                                          "dialog Progress\npress 1\ndialog Finish\nexpect 100 Qel Demo is installed\n"
+                                          "press 1\n");
+    EXPECT_EQ(installer.RunWith("--answers all.txt"), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
+
+    Shell("rm -rf '" + target + "'");
+    WriteFile(installer.dir + "/short.txt", "dialog Welcome\npress 1\n");
+    EXPECT_EQ(installer.RunWith("/ANSWERS=short.txt"), 254);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("answers line 3"), std::string::npos)
+        << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.RunWith("/ANSWERS=short.txt /S \"/D=" + target + "\""), 0);
+    EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
+}
+
+/* /CHECK tests every file and writes nothing; /LIST prints them. */
+TEST(Switches, CheckAndList)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-check");
+    BuildDemo(installer);
+    EXPECT_EQ(installer.RunWith("/CHECK"), 0);
+    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("intact"), std::string::npos);
+    EXPECT_EQ(installer.RunWith("--list"), 0);
+    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("           8  readme.txt\n"), std::string::npos)
+        << ReadFile(installer.dir + "/out.txt");
+
+    std::string archive = ReadFile(installer.dir + "/archive.qel");
+    archive[archive.size() - 3] ^= 0x10;
+    installer.Join(archive);
+    EXPECT_EQ(installer.RunWith("--check"), 3);
+    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("failed (damaged)"), std::string::npos)
+        << ReadFile(installer.dir + "/out.txt");
+    EXPECT_FALSE(Exists(installer.dir + "/inst"));
+}
+
+} // namespace
