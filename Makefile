@@ -3,12 +3,17 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps native asan win32 test test-native test-asan demo bench clean
+.PHONY: all deps deps-native native asan win32 test test-native test-asan demo bench clean
 
 all: native win32
 
 deps:
 	@bash scripts/install-deps.sh
+
+# The demo needs only the native build: no Windows tree, no Wine, no root
+# when the compilers are there.
+deps-native:
+	@bash scripts/install-deps.sh --native
 
 native:
 	cmake -S . -B build -DQEL_WERROR=ON $(CMAKE_FLAGS)
@@ -33,7 +38,7 @@ test: deps
 	$(MAKE) test-asan
 	$(MAKE) test-native
 
-demo: deps native
+demo: deps-native native
 	bash examples/demo.sh
 
 bench: deps native

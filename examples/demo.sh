@@ -66,7 +66,12 @@ mkdir -p home
 env HOME="$out/home" XDG_CONFIG_HOME="$out/home/config" XDG_DATA_HOME="$out/home/data" \
     QEL_PROGRAM_FILES="$out/programs" QEL_ANSWERS="$root/examples/answers.txt" ./setup
 same_tree "$out/payload" "$out/programs/Qel Demo"
-grep -rqs "Qel Demo read-me" "$out/home/data/applications"
+# the menu entry starts the payload's program, which runs
+launcher=$(grep -ls "^Name=Qel Demo$" "$out/home/data/applications"/*.desktop)
+exec_line=$(sed -n 's/^Exec=//p' "$launcher")
+[ "$exec_line" = "\"$out/programs/Qel Demo/bin/qel-demo\"" ] || { echo "demo: the launcher starts $exec_line" >&2; exit 1; }
+said=$("$out/programs/Qel Demo/bin/qel-demo" </dev/null)
+case $said in "Qel Demo runs from $out/programs/Qel Demo"*) ;; *) echo "demo: the program says: $said" >&2; exit 1 ;; esac
 grep -rqs "QelDemo.Document" "$out/home/config"
 echo "demo: $out/setup installed the payload into $out/programs/Qel Demo, with a menu entry and a registry value"
 echo "demo: try it yourself: $out/setup on a terminal draws its dialogs there"

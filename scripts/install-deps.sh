@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   install-deps.sh           everything make test needs (Windows tree, Wine)
+#   install-deps.sh --native  only what the native build and make demo need
 set -eu
+
+native_packages=(cmake make g++)
+if [ "${1:-}" = --native ]; then
+  missing=()
+  for p in "${native_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  if [ "$(id -u)" -eq 0 ]; then SUDO=; elif command -v sudo >/dev/null 2>&1; then SUDO=sudo; else
+    echo "install-deps: these packages are missing and you are not root (no sudo either): ${missing[*]}" >&2
+    exit 1
+  fi
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
+  exit 0
+fi
 
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth)

@@ -78,7 +78,8 @@ void MakeFullPath(char *out, const char *path)
     memcpy(out, driveText, used);
     out[used] = 0;
     int ok = 1;
-    if (rest[0] != '\\') {
+    /* a Linux user's path begins at the root with a slash */
+    if (rest[0] != '\\' && rest[0] != '/') {
         const char *directory = work + workDrive;
         size_t length = strlen(directory);
         ok = AppendPath(out, &used, directory);

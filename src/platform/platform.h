@@ -21,8 +21,11 @@
 #include <windows.h>
 #include <ddeml.h>
 #include <shlobj.h>
+/* What the script's variable Windows tells it. */
+enum { PLATFORM_IS_WINDOWS = 1 };
 #else
 #include "platform/linux/win32.h"
+enum { PLATFORM_IS_WINDOWS = 0 };
 #endif
 
 #include <errno.h>
@@ -77,6 +80,10 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
 
 /* Closes the new file and removes it; what path named stays as it was. */
 void PlatformDropEntryFile(FILE *stream);
+
+/* Turns a module path into the form the system's users read and type, in
+   place: as it is on Windows, with slashes on Linux. */
+void PlatformShowPath(char *path);
 
 /* Writes module text (code page 1252) to a stream as the system's users
    read text: as it is on Windows, in UTF-8 on Linux. */

@@ -90,11 +90,28 @@ static int SequenceText(char letter, char *out)
     case 'T':
         TempText(out);
         return 1;
-    case '"':
+    }
+    return 0;
+}
+
+/* The folders read as the system's users write them (on Linux, with
+   slashes): in texts, launchers and registry values alike. */
+static int FolderSequenceText(char letter, char *out)
+{
+    int found = SequenceText(letter, out);
+    if (found && letter != 'F')
+        PlatformShowPath(out);
+    return found;
+}
+
+/* The quote escape; else the text of a folder or the entry. */
+static int ExpansionText(char letter, char *out)
+{
+    if (letter == '"') {
         CopyBounded(out, PIECE_SIZE, "\"");
         return 1;
     }
-    return 0;
+    return FolderSequenceText(letter, out);
 }
 
 /*
@@ -110,7 +127,7 @@ int ExpandVariables(char *text)
     int cut = 0;
     result[0] = 0;
     while (*p) {
-        int sequence = p[0] == '%' && p[1] == '%' ? SequenceText(p[2], piece) : 0;
+        int sequence = p[0] == '%' && p[1] == '%' ? ExpansionText(p[2], piece) : 0;
         if (sequence) {
             p += 3;
             if (sequence == 2)

@@ -24,5 +24,6 @@ void RunScript()
     if (!ReadLine(line) || line[0] != '{')
         return;
     SetVariable(SILENT_VARIABLE, runOptions.silent);
+    SetVariable(WINDOWS_VARIABLE, PLATFORM_IS_WINDOWS);
     ExecuteBlock(mainWindow);
 }

@@ -64,6 +64,10 @@ void SetDestination(BlockContext *block)
         RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
         return;
     }
+    /* kept in the module's own form; a Linux user types slashes */
+    for (char *p = folder; *p; p++)
+        if (*p == '/')
+            *p = '\\';
     length = strlen(folder);
     int typed = block->argument[0] == '$';
     /* the command line's destination wins over the script's own */

@@ -20,6 +20,7 @@ enum {
 #define EXTRACT_OK_VARIABLE "ExtractOk"         /* the last Extract wrote every selected entry */
 #define DESTINATION_OK_VARIABLE "DestinationOk" /* the last SetDestination took the folder */
 #define SILENT_VARIABLE "Silent"                /* the run is silent (/S): no dialog is shown */
+#define WINDOWS_VARIABLE "Windows"              /* 1 on Windows, 0 on Linux */
 
 struct ScriptVariable {
     char name[VARIABLE_NAME_SIZE]; /* not terminated when exactly 32 characters */

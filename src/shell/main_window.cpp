@@ -129,7 +129,10 @@ static LRESULT OnCreate(HWND window)
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
     ResetRunState();
-    LogLine("installer", modulePath);
+    char shown[PATH_SIZE];
+    strcpy(shown, modulePath);
+    PlatformShowPath(shown);
+    LogLine("installer", shown);
     TakeTargetFolder();
     OpenOwnArchive();
     AllocateBuffers();

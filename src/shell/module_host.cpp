@@ -131,10 +131,14 @@ static const char *const outcomeWords[] = {
 
 static void LogEntry(const char *path, int outcome)
 {
+    char shown[PATH_SIZE];
+    strncpy(shown, path, PATH_SIZE - 1);
+    shown[PATH_SIZE - 1] = 0;
+    PlatformShowPath(shown);
     if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
-        LogLine(outcomeWords[outcome], path);
+        LogLine(outcomeWords[outcome], shown);
     else
-        Report(outcomeWords[outcome], path);
+        Report(outcomeWords[outcome], shown);
 }
 
 /* The name of the file being written goes into the script's control. */

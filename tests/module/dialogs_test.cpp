@@ -393,7 +393,7 @@ TEST_F(ScriptDialogs, MessageDialogExpandsItsTexts)
     HeadlessSetHandler(RunStep, &step);
     currentDialog = mainWindow;
     EXPECT_EQ(OpenNamedDialog("NotAVolume"), 1);
-    EXPECT_EQ(text, "The file \\media\\disk\\setup.q02 is not a volume of this archive.");
+    EXPECT_EQ(text, "The file /media/disk/setup.q02 is not a volume of this archive.") << "a Linux path, as users write it";
     EXPECT_EQ(OpenNamedDialog("NoSuchDialog"), 0);
 }
 

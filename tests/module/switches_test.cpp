@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "module/installer.h"
 #include "shell/run_options.h"
@@ -173,6 +174,38 @@ TEST(Switches, CheckAndList)
     EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("failed (damaged)"), std::string::npos)
         << ReadFile(installer.dir + "/out.txt");
     EXPECT_FALSE(Exists(installer.dir + "/inst"));
+}
+
+} // namespace
+
+namespace {
+
+/* A plain user, who may not write to /opt, installs silently into the
+   per-user folder ~/.local/opt with exit 0. As root the run is made as the
+   user nobody. */
+TEST(Switches, APlainUserInstallsSilentlyIntoThePerUserFolder)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    bool root = geteuid() == 0;
+    if (root && Shell("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "no setpriv to run as a plain user";
+    Installer installer("switches-plain-user");
+    BuildDemo(installer);
+    char pattern[] = "/tmp/qel-plain-user-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    std::string home = pattern;
+    Shell("cp '" + installer.dir + "/setup' '" + home + "/setup' && chmod 0777 '" + home + "' && chmod 0755 '" + home +
+          "/setup'");
+    if (root)
+        Shell("chown -R 65534:65534 '" + home + "'");
+    std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    int code = Shell("cd '" + home + "' && env -i PATH=/usr/bin:/bin HOME='" + home + "' " + as +
+                     "./setup --silent >out.txt 2>&1");
+    EXPECT_EQ(code, 0) << ReadFile(home + "/out.txt");
+    EXPECT_EQ(ReadFile(home + "/.local/opt/Qel Demo/readme.txt"), "read me\n");
+    EXPECT_TRUE(Exists(home + "/.local/share/applications")) << "the launcher goes to the user's own menu";
+    Shell("rm -rf '" + home + "'");
 }
 
 } // namespace

@@ -254,7 +254,7 @@ TEST(ModuleVolumes, AVolumeChangeThatCannotGoOnEndsWith7)
         std::string says;
     } cases[] = {
         {"no-room", "Setup\n{\n" + longArchive + "SetDestination inst\nInclude *.*\nExtract\n}\n", "keep",
-         "cannot name the volume that follows \\" + std::string(200, 'b') + "\\" + std::string(55, 'a') +
+         "cannot name the volume that follows /" + std::string(200, 'b') + "/" + std::string(55, 'a') +
              ": its path is too long"},
         {"header-only", Script(false), "header only", "setup.q00 holds no continuation of the archive"},
         {"wrong-no-dialog", nested, "wrong", "setup.q00 is not the next volume of this installer"},

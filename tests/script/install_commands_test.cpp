@@ -48,7 +48,7 @@ TEST(InstallCommands, SetDestination)
         { "an overlong control text is refused", "SetDestination $102", "old\\", "old\\" },
         { "the script's own may be relative", "SetDestination inst", "", "inst\\" },
         { "a typed one must be a full path", "SetDestination $105", "old\\", "old\\" },
-        { "typed from the root", "SetDestination $106", "", "/tmp/qel-typed-destination\\" },
+        { "typed from the root, kept in the module's form", "SetDestination $106", "", "\\tmp\\qel-typed-destination\\" },
     };
     for (const auto &c : cases) {
         ResetScriptState();
@@ -83,7 +83,7 @@ TEST(InstallCommands, PasswordAndArchivePath)
     strcpy(modulePath, "C:\\setup.exe");
     RunLines("SetArchivePath D:\\disk1.qel\n");
     EXPECT_STREQ(modulePath, "D:\\disk1.qel");
-    EXPECT_STREQ(GetToken("x %%A", 1), "D:\\disk1.qel") << "%%A follows at once";
+    EXPECT_STREQ(GetToken("x %%A", 1), "D:/disk1.qel") << "%%A follows at once";
     RunLines("SetArchivePath \"" + std::string(260, 'a') + "\"\n");
     EXPECT_STREQ(modulePath, "D:\\disk1.qel");
 }

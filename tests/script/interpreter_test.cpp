@@ -12,6 +12,7 @@
 #include "script/stand_ins.h"
 #include "script/tokens.h"
 #include "shell/run_state.h"
+#include "support/files.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(Interpreter, ReferenceExampleRuns)
         "SetBackground 240", "OpenDialog Welcome", "OpenDialog Destination", "OpenDialog Progress", "OpenDialog Finish",
     };
     EXPECT_EQ(standIns.calls, expected);
-    EXPECT_EQ(std::string(destinationFolder), std::string(GetToken("x \"%%PQel Demo\"", 1)) + "\\");
+    EXPECT_EQ(ShownPath(destinationFolder), std::string(GetToken("x \"%%PQel Demo\"", 1)) + "/");
 }
 
 } // namespace

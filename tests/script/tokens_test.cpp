@@ -8,6 +8,7 @@
 #include "extract/run_state.h"
 #include "script/stand_ins.h"
 #include "script/tokens.h"
+#include "support/files.h"
 
 namespace {
 
@@ -89,11 +90,12 @@ TEST(Expansion, Sequences)
         const char *text;
         std::string expected;
     } cases[] = {
-        { "", "%%D", here },
-        { "X:\\Apps\\", "%%Dbin", "X:\\Apps\\bin" },
-        { "", "[%%A]", "[C:\\setup.exe]" },
+        /* folders read with slashes on Linux; the entry's name as stored */
+        { "", "%%D", ShownPath(here) },
+        { "X:\\Apps\\", "%%Dbin", "X:/Apps/bin" },
+        { "", "[%%A]", "[C:/setup.exe]" },
         { "", "%%F", "docs\\read.me" },
-        { "", "%%T", tempText },
+        { "", "%%T", ShownPath(tempText) },
         { "", "say %%\"hi%%\"", "say \"hi\"" },
         { "", "%%d %%x % %%", "%%d %%x % %%" },
     };
@@ -125,7 +127,7 @@ TEST(Expansion, ProgramFiles)
         expected += '\\';
     char text[EXPANDED_SIZE] = "%%Papp";
     ExpandVariables(text);
-    EXPECT_EQ(std::string(text), expected + "app");
+    EXPECT_EQ(std::string(text), ShownPath(expected) + "app");
 }
 
 TEST(Numbers, ParseNumber)

@@ -22,6 +22,7 @@
 #include "shell/run_state.h"
 #include "support/archive_builder.h"
 #include "unpack/packed_stream.h"
+#include "support/files.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
     EXPECT_EQ(extractionRunning, 0);
     EXPECT_EQ(ReadAll(std::string(host) + "/a.txt"), "alpha");
     EXPECT_EQ(ReadAll(std::string(host) + "/c.txt"), "gamma");
-    EXPECT_EQ(std::string(GetToken("x %%D", 1)), std::string(folder) + "\\");
+    EXPECT_EQ(std::string(GetToken("x %%D", 1)), ShownPath(folder) + "/");
 
     fclose(ArchiveStream);
     ArchiveStream = 0;

@@ -43,3 +43,11 @@ std::string Noise(size_t size, uint32_t seed)
     }
     return out;
 }
+
+std::string ShownPath(std::string path)
+{
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}

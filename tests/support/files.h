@@ -13,6 +13,9 @@ std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &content);
 bool Exists(const std::string &path);
 
+/* A module path as the installer shows it on Linux: with slashes. */
+std::string ShownPath(std::string path);
+
 /* Runs a shell command; its exit code, or -1 when it did not exit. */
 int Shell(const std::string &command);
 

@@ -106,6 +106,8 @@ wait_for 'Install Qel Demo in this folder'
 keys M-i
 
 wait_for 'Ready to install'
+# the destination reads as a Linux user writes it
+screen | grep -qF "target dir/. Press" || fail "the destination does not read as a Linux path"
 keep progress
 keys Enter # Start has the focus: Back is disabled
 wait_for 'Qel Demo is installed'
@@ -119,5 +121,8 @@ after=$(screen)
 echo "$after" | grep -qF 'the shell before the installer' || fail "the shell's screen did not come back"
 echo "$after" | grep -qE 'Setup complete|<Finish>|│' && fail "the installer's screen stayed behind"
 [ -f "$work/target dir/readme.txt" ] || fail "nothing installed in the folder chosen"
-grep -rqs "Qel Demo read-me" "$home/data/applications" || fail "no launcher"
+launcher=$(grep -ls '^Name=Qel Demo$' "$home/data/applications"/*.desktop) || fail "no launcher"
+grep -qxF "Exec=\"$work/target dir/bin/qel-demo\"" "$launcher" || fail "the launcher starts: $(grep ^Exec= "$launcher")"
+[ -x "$work/target dir/bin/qel-demo" ] || fail "the launcher's program cannot be started"
+grep -qF 'QelDemo.Document' "$home/config/qel/registry" || fail "no registry value in the store"
 echo "tmux_demo: pressed through the demo installer; screens in $screens"

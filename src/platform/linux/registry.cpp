@@ -4,12 +4,14 @@
  * are their own handles. The program-files folder is a setting rather than
  * a stored value: QEL_PROGRAM_FILES when set, else what the store holds
  * (a module path, or a file-system path when it begins with a slash), else
- * /opt.
+ * /opt for those who may write there and ~/.local/opt for the others.
  */
 #include "platform/platform.h"
 
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/linux/host_path.h"
 #include "platform/linux/registry_file.h"
@@ -107,8 +109,22 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
     return ERROR_NOT_ENOUGH_MEMORY;
 }
 
+/* Where programs go without a setting: /opt for those who may write there
+   (an administrator), else the user's own ~/.local/opt, beside the
+   ~/.local/bin and ~/.local/share that per-user software already uses,
+   so that a plain user's install needs no rights it does not have. */
+static void DefaultProgramFiles(char *folder, size_t size)
+{
+    const char *home = getenv("HOME");
+    char host[REGISTRY_TEXT_MAX + 1];
+    if (access("/opt", W_OK) == 0 || !home || !home[0] ||
+        (size_t)snprintf(host, sizeof host, "%s/.local/opt", home) >= sizeof host ||
+        !ToModulePath(host, folder, size))
+        ToModulePath("/opt", folder, size);
+}
+
 /* The program-files folder in module form: the setting, the stored value
-   or /opt. Returns 0 when it does not fit in size bytes; *length is set. */
+   or the default. Returns 0 when it does not fit in size bytes; *length is set. */
 static int ProgramFilesFolder(char *out, size_t size, size_t *length)
 {
     static char folder[REGISTRY_TEXT_MAX + 1];
@@ -117,7 +133,7 @@ static int ProgramFilesFolder(char *out, size_t size, size_t *length)
         if (!ToModulePath(setting, folder, sizeof folder))
             return 0;
     } else if (!RegistryValue(programFilesKey, programFilesValue, folder, sizeof folder, length)) {
-        ToModulePath("/opt", folder, sizeof folder);
+        DefaultProgramFiles(folder, sizeof folder);
     } else if (folder[0] == '/') {
         /* Written into the store by hand as a file-system path. */
         char host[REGISTRY_TEXT_MAX + 1];

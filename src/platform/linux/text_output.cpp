@@ -5,6 +5,13 @@
 
 #include "platform/linux/codepages.h"
 
+void PlatformShowPath(char *path)
+{
+    for (; *path; path++)
+        if (*path == '\\')
+            *path = '/';
+}
+
 void PlatformWriteText(FILE *stream, const char *text)
 {
     char utf8[4096];

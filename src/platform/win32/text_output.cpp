@@ -4,6 +4,10 @@
 
 #include <string.h>
 
+void PlatformShowPath(char *)
+{
+}
+
 void PlatformWriteText(FILE *stream, const char *text)
 {
     fputs(text, stream);
