@@ -26,14 +26,39 @@ struct LevelSettings {
     bool sampleAudio;     /* audio is chosen from a sample, before any parse */
 };
 
+/* One level's settings, by name. */
+LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap, uint32_t passes,
+                    uint32_t hashBits, uint32_t audioFrom)
+{
+    LevelSettings s;
+    s.parse.depth = depth;
+    s.parse.nice = nice;
+    s.parse.lazy = lazy;
+    s.parse.insertCap = insertCap;
+    s.optimal = passes != 0;
+    s.passes = passes;
+    s.hashBits = hashBits;
+    s.audioFrom = audioFrom;
+    s.fastFinder = false;
+    s.sampleAudio = false;
+    return s;
+}
+
 LevelSettings SettingsFor(int level)
 {
+    enum { NO_CAP = LZ_MAX_MATCH }; /* every position inside a match is indexed */
     switch (level <= 1 ? 1 : level >= 5 ? 5 : level) {
-    case 1: return {{4, 32, false, 16}, false, 0, 16, 6, true, true};
-    case 2: return {{12, 64, true, 258}, false, 0, 17, 4, false, false};
-    case 3: return {{48, 128, true, 258}, false, 0, 17, 3, false, false};
-    case 4: return {{16, 64, false, 258}, true, 2, 16, 3, false, false};
-    default: return {{32, 192, false, 258}, true, 2, 17, 3, false, false};
+    case 1: {
+        LevelSettings s = Level(/*depth*/ 4, /*nice*/ 32, /*lazy*/ false, /*insertCap*/ 16, /*passes*/ 0,
+                                /*hashBits*/ 16, /*audioFrom*/ 6);
+        s.fastFinder = true;
+        s.sampleAudio = true;
+        return s;
+    }
+    case 2: return Level(12, 64, true, NO_CAP, 0, 17, 4);
+    case 3: return Level(48, 128, true, NO_CAP, 0, 17, 3);
+    case 4: return Level(16, 64, false, NO_CAP, 2, 16, 3);
+    default: return Level(32, 192, false, NO_CAP, 2, 17, 3);
     }
 }
 
@@ -45,7 +70,16 @@ enum : uint32_t {
     KEEP = LZ_WINDOW + 4096,
     MISSING_PRICE = 14,
     COVER_ALLOWANCE = 400, /* bits: about what a small block's own table header costs */
+    AUDIO_LEAST = 4096,       /* shorter segments are not worth an audio header */
+    AUDIO_CHANNELS = 4,       /* the most channels an audio block interleaves */
+    AUDIO_MARGIN = 32,        /* audio must beat LZ by 1/32 of its bits */
+    REPEAT_SHARE = 32,        /* audio repeats in at most 1/32 of its 4-byte strings */
+    UNCODED_BITS = 1000,      /* price of a code the kept tables lack: never keep them */
 };
+/* Bits per byte below which a byte code already does well: not audio. */
+constexpr double AUDIO_PLAIN_BITS = 6.0;
+/* What the predictor must save against a byte code: a tenth. */
+constexpr double AUDIO_SAMPLE_GAIN = 0.9;
 
 } // namespace
 
@@ -165,7 +199,7 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
 bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens)
 {
     uint32_t size = stop - start;
-    if (size < 4096)
+    if (size < AUDIO_LEAST)
         return false;
     LzFrequencies f;
     for (const Token &t : tokens)
@@ -175,9 +209,9 @@ bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<
     uint64_t lzBits = LzBodyBits(f, l) + TableHeaderBits(l, LZ_CODE_LENGTHS, base);
     if (lzBits < (uint64_t)settings.audioFrom * size)
         return false;
-    uint64_t best = lzBits - lzBits / 32;
+    uint64_t best = lzBits - lzBits / AUDIO_MARGIN;
     audioChannels = 0;
-    for (uint32_t c = 1; c <= 4; c++) {
+    for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
         uint64_t bits = AudioBlockBits(audio, currentChannel, c, buf.data() + start, size);
         if (bits < best) {
             best = bits;
@@ -203,11 +237,12 @@ static double EntropyBits(const uint32_t *counts, uint32_t symbols)
    among them (at the last place with the same hash). */
 static uint32_t RepeatedStrings(const uint8_t *data, uint32_t size)
 {
-    uint16_t seen[4096] = {0}; /* position + 1, sizes up to AUDIO_SAMPLE */
+    enum { HASH_BITS = 12 };
+    uint16_t seen[1u << HASH_BITS] = {0}; /* position + 1, sizes up to AUDIO_SAMPLE */
     uint32_t repeats = 0;
     for (uint32_t i = 0; i + 4 <= size; i++) {
         uint32_t h = ((uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
-                      (uint32_t)data[i + 3] << 24) * 2654435761u >> 20;
+                      (uint32_t)data[i + 3] << 24) * 2654435761u >> (32 - HASH_BITS);
         if (seen[h] != 0 && memcmp(data + seen[h] - 1, data + i, 4) == 0)
             repeats++;
         seen[h] = (uint16_t)(i + 1);
@@ -225,24 +260,24 @@ bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
 {
     uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
     audioChannels = 0;
-    if (stop - start < 4096)
+    if (stop - start < AUDIO_LEAST)
         return false;
     const uint8_t *data = buf.data() + start;
     uint32_t counts[256] = {0};
     for (uint32_t i = 0; i < size; i++)
         counts[data[i]]++;
     double plain = EntropyBits(counts, 256);
-    if (plain < 6.0 * size || RepeatedStrings(data, size) > size / 32) {
+    if (plain < AUDIO_PLAIN_BITS * size || RepeatedStrings(data, size) > size / REPEAT_SHARE) {
         sampledChannels = 0;
         return false;
     }
-    double best = plain * 0.9;
+    double best = plain * AUDIO_SAMPLE_GAIN;
     /* audio mostly goes on as it was: its channel count alone is tried first */
     if (sampledChannels != 0 && SampledAudioBits(data, size, sampledChannels) < best) {
         audioChannels = sampledChannels;
         return true;
     }
-    for (uint32_t c = 1; c <= 4; c++) {
+    for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
         double bits = SampledAudioBits(data, size, c);
         if (bits < best) {
             best = bits;
@@ -257,7 +292,7 @@ bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
 double CompressorState::SampledAudioBits(const uint8_t *data, uint32_t size, uint32_t channels)
 {
     AudioState copy = audio;
-    uint32_t counts[4 * 256] = {0};
+    uint32_t counts[AUDIO_CHANNELS * 256] = {0};
     uint32_t channel = currentChannel >= channels ? 0 : currentChannel;
     for (uint32_t i = 0; i < size; i++) {
         counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
@@ -357,7 +392,7 @@ void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, ui
         uint64_t keepBits = 0, renewBits = TableHeaderBits(fresh, channels * AUDIO_SYMBOLS, base);
         uint32_t c = currentChannel;
         for (uint8_t code : codes) {
-            keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : 1000;
+            keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : (uint32_t)UNCODED_BITS;
             renewBits += fresh[c * AUDIO_SYMBOLS + code];
             if (++c == channels)
                 c = 0;
@@ -372,7 +407,7 @@ void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, ui
         memcpy(lengths, fresh, channels * AUDIO_SYMBOLS);
         currentChannel = first;
     }
-    uint16_t tableCodes[4][AUDIO_SYMBOLS];
+    uint16_t tableCodes[AUDIO_CHANNELS][AUDIO_SYMBOLS];
     for (uint32_t c = 0; c < channels; c++)
         BuildCanonicalCodes(lengths + c * AUDIO_SYMBOLS, AUDIO_SYMBOLS, tableCodes[c]);
     uint32_t c = currentChannel;

@@ -221,24 +221,23 @@ void WarnOfDottedFolder(const std::string &archive)
                  where + "\": keep it in a folder whose path has no dot, or give it a name with an extension (setup.exe)");
 }
 
-void Pack(const AddOptions &options)
+/* The comment file's bytes, at most MaxCommentSize; throws SourceError. */
+qel::Bytes ReadComment(const std::string &path)
 {
-    qel::Bytes module;
-    if (!options.module.empty())
-        module = ReadModule(options.module);
-    qel::Bytes comment;
-    if (!options.commentFile.empty()) {
-        struct stat info;
-        if (stat(options.commentFile.c_str(), &info) != 0)
-            throw qel::SourceError("cannot read \"" + options.commentFile + "\": " + std::strerror(errno));
-        comment = ReadWhole(options.commentFile, uint64_t(info.st_size));
-        if (comment.size() > qel::MaxCommentSize)
-            throw qel::SourceError("cannot use \"" + options.commentFile + "\" as the comment: it is longer than " +
-                                   std::to_string(qel::MaxCommentSize) + " bytes");
-    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        throw qel::SourceError("cannot read \"" + path + "\": " + std::strerror(errno));
+    qel::Bytes comment = ReadWhole(path, uint64_t(info.st_size));
+    if (comment.size() > qel::MaxCommentSize)
+        throw qel::SourceError("cannot use \"" + path + "\" as the comment: it is longer than " +
+                               std::to_string(qel::MaxCommentSize) + " bytes");
+    return comment;
+}
 
-    ArchiveFiles output(options.archive);
-    /* The archive being replaced, and its later volumes, are not packed. */
+/* What to pack below the paths given, leaving out the archive being written
+   and the one being replaced, with its later volumes. */
+std::vector<qel::SourceEntry> CollectEntries(const AddOptions &options, const ArchiveFiles &output)
+{
     std::vector<struct stat> old;
     std::vector<std::string> oldNames = LaterVolumes(options.archive);
     oldNames.insert(oldNames.begin(), options.archive);
@@ -255,10 +254,13 @@ void Pack(const AddOptions &options)
                 return true;
         return false;
     };
-    std::vector<qel::SourceEntry> entries = qel::CollectSources(options.paths, skip);
-    if (options.split)
-        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
+    return qel::CollectSources(options.paths, skip);
+}
 
+/* The module, then the archive's blocks, each entry read as it is packed. */
+void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel::Bytes &comment,
+                  const std::vector<qel::SourceEntry> &entries, ArchiveFiles &output)
+{
     uint64_t files = 0, bytes = 0;
     for (const qel::SourceEntry &e : entries)
         if (!e.directory) {
@@ -287,6 +289,25 @@ void Pack(const AddOptions &options)
         WarnOfDottedFolder(options.archive);
 }
 
+void Pack(const AddOptions &options)
+{
+    qel::Bytes module = options.module.empty() ? qel::Bytes() : ReadModule(options.module);
+    qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
+    ArchiveFiles output(options.archive);
+    std::vector<qel::SourceEntry> entries = CollectEntries(options, output);
+    if (options.split)
+        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
+    WriteArchive(options, module, comment, entries, output);
+}
+
+/* A write that failed is status 5; everything else found before or while
+   packing refuses the archive. */
+int StatusOf(const std::runtime_error &e)
+{
+    bool writeFailed = dynamic_cast<const qel::WriteError *>(&e) && !dynamic_cast<const qel::VolumeSizeError *>(&e);
+    return writeFailed ? int(EXIT_WRITE_ERROR) : int(EXIT_REFUSED);
+}
+
 } // namespace
 
 int RunAdd(const Arguments &args)
@@ -306,21 +327,9 @@ int RunAdd(const Arguments &args)
     }
     try {
         Pack(options);
-    } catch (const qel::NameError &e) {
+    } catch (const std::runtime_error &e) {
         Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::SourceError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const VolumeTooSmall &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::VolumeSizeError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::WriteError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_WRITE_ERROR;
+        return StatusOf(e);
     }
     return 0;
 }
