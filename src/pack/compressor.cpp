@@ -75,6 +75,8 @@ enum : uint32_t {
     AUDIO_MARGIN = 32,        /* audio must beat LZ by 1/32 of its bits */
     REPEAT_SHARE = 32,        /* audio repeats in at most 1/32 of its 4-byte strings */
     UNCODED_BITS = 1000,      /* price of a code the kept tables lack: never keep them */
+    LOOKAHEAD = 8,            /* bytes past a segment the finder may read */
+    FLUSH_TOKENS = 1 << 20,   /* tokens waiting for their blocks (8 MiB): then they are written */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;
@@ -89,12 +91,15 @@ class CompressorState {
 public:
     CompressorState(int level, bool solidStream) : settings(SettingsFor(level)), solidStream(solidStream) {}
 
-    std::vector<uint8_t> Compress(const uint8_t *data, size_t size, bool solid);
+    void Begin(bool solid, ByteSink &out, uint64_t sizeHint);
+    void Write(const uint8_t *data, size_t size);
+    void End();
 
 private:
     void ResetStream();
     void SlideHistory();
-    void FitFinder(uint32_t oldEnd);
+    void FitFinder(uint32_t oldEnd, uint64_t expectedEnd);
+    void CodeSegment(uint32_t stop);
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     bool SampleAudio(uint32_t start, uint32_t stop);
@@ -120,6 +125,9 @@ private:
     Prices prices;
 
     /* per entry */
+    ByteSink *out = nullptr;
+    BitWriter w;
+    uint32_t at = 0; /* in buf: the first byte not yet coded */
     bool headerOpens = false; /* the next header needs no table switch before it */
     std::vector<Token> pending;
     uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
@@ -141,23 +149,24 @@ void CompressorState::ResetStream()
     DefaultPrices(prices);
 }
 
-/* Drops history beyond the window, in whole chain sizes so positions keep
-   their chain slots. */
+/* Drops history beyond the window of the next byte to code, in whole chain
+   sizes so positions keep their chain slots; nothing dropped is in reach. */
 void CompressorState::SlideHistory()
 {
-    if (buf.size() < CHAIN_SIZE + KEEP)
+    if (at < CHAIN_SIZE + KEEP)
         return;
-    uint32_t shift = (uint32_t)((buf.size() - KEEP) / CHAIN_SIZE * CHAIN_SIZE);
+    uint32_t shift = (at - KEEP) / CHAIN_SIZE * CHAIN_SIZE;
     buf.erase(buf.begin(), buf.begin() + shift);
     finder.Rebase(shift);
+    at -= shift;
 }
 
-/* Grows the finder's tables when the stream outgrows them, indexing the
-   history again. */
-void CompressorState::FitFinder(uint32_t oldEnd)
+/* Grows the finder's tables when the stream outgrows them (or will, by
+   expectedEnd), indexing the history before oldEnd again. */
+void CompressorState::FitFinder(uint32_t oldEnd, uint64_t expectedEnd)
 {
     uint32_t bits = 12;
-    while (bits < CHAIN_BITS && (1u << bits) <= buf.size())
+    while (bits < CHAIN_BITS && (1ull << bits) <= expectedEnd)
         bits++;
     if (bits <= finder.ChainBits())
         return;
@@ -441,30 +450,30 @@ void CompressorState::WriteTrailer(BitWriter &w)
     w.Put(codes[pick], table[pick]);
 }
 
-std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size, bool solid)
+void CompressorState::Begin(bool solid, ByteSink &sink, uint64_t sizeHint)
 {
     if (!solid || !started)
         ResetStream();
     started = true;
     headerOpens = !solid || mode == MODE_NONE;
+    out = &sink;
+    at = (uint32_t)buf.size();
     SlideHistory();
-    uint32_t start = (uint32_t)buf.size();
-    buf.insert(buf.end(), data, data + size);
-    uint32_t end = (uint32_t)buf.size();
-    FitFinder(start);
-    BitWriter w;
-    std::vector<Token> tokens;
-    for (uint32_t at = start; at < end;) {
-        uint32_t stop = end - at > SEGMENT ? at + SEGMENT : end;
-        if (settings.sampleAudio && SampleAudio(at, stop)) {
-            /* its positions stay out of the finder: matches into audio are rare */
-            FlushLz(w);
-            WriteAudio(w, at, stop, audioChannels);
-            at = stop;
-            continue;
-        }
+    FitFinder(at, at + sizeHint);
+}
+
+/* Codes the segment [at, stop): audio where that is smaller, else tokens
+   that wait for their block. */
+void CompressorState::CodeSegment(uint32_t stop)
+{
+    FitFinder(at, buf.size());
+    if (settings.sampleAudio && SampleAudio(at, stop)) {
+        /* its positions stay out of the finder: matches into audio are rare */
+        FlushLz(w);
+        WriteAudio(w, at, stop, audioChannels);
+    } else {
         RingState before = ring;
-        tokens.clear();
+        std::vector<Token> tokens;
         ParseSegment(at, stop, tokens);
         if (!settings.sampleAudio && TryAudio(at, stop, tokens)) {
             ring = before;
@@ -472,8 +481,35 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
             WriteAudio(w, at, stop, audioChannels);
         } else {
             pending.insert(pending.end(), tokens.begin(), tokens.end());
+            if (pending.size() >= FLUSH_TOKENS)
+                FlushLz(w);
         }
-        at = stop;
+    }
+    at = stop;
+    w.Drain(*out);
+    SlideHistory();
+}
+
+/* A segment is coded once the bytes after it are in: the finder reads a few
+   beyond the byte it indexes, and the last segment may be shorter. */
+void CompressorState::Write(const uint8_t *data, size_t size)
+{
+    while (size != 0) {
+        size_t room = SEGMENT + LOOKAHEAD + 1 - (buf.size() - at);
+        size_t n = size < room ? size : room;
+        buf.insert(buf.end(), data, data + n);
+        data += n;
+        size -= n;
+        if (buf.size() - at > SEGMENT + LOOKAHEAD)
+            CodeSegment(at + SEGMENT);
+    }
+}
+
+void CompressorState::End()
+{
+    while (at < buf.size()) {
+        uint32_t end = (uint32_t)buf.size();
+        CodeSegment(end - at > SEGMENT ? at + SEGMENT : end);
     }
     FlushLz(w);
     if (mode == MODE_NONE || headerOpens) {
@@ -486,16 +522,37 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
         memcpy(lengths, fresh, sizeof fresh);
     }
     WriteTrailer(w);
-    return w.Finish();
+    std::vector<uint8_t> last = w.Finish();
+    out->Put(last.data(), last.size());
+    out = nullptr;
 }
 
 Compressor::Compressor(int level, bool solidStream) : state(new CompressorState(level, solidStream)) {}
 
 Compressor::~Compressor() = default;
 
+void Compressor::Begin(bool solid, ByteSink &out, uint64_t sizeHint)
+{
+    state->Begin(solid, out, sizeHint);
+}
+
+void Compressor::Write(const uint8_t *data, size_t size)
+{
+    state->Write(data, size);
+}
+
+void Compressor::End()
+{
+    state->End();
+}
+
 std::vector<uint8_t> Compressor::Compress(const uint8_t *data, size_t size, bool solid)
 {
-    return state->Compress(data, size, solid);
+    MemorySink sink;
+    Begin(solid, sink, size);
+    Write(data, size);
+    End();
+    return std::move(sink.bytes);
 }
 
 } // namespace qel

@@ -16,6 +16,7 @@
 #include "output_files.h"
 #include "progress.h"
 #include "extract/fatal.h"
+#include "source_file.h"
 #include "source_tree.h"
 #include "tool.h"
 
@@ -257,6 +258,14 @@ std::vector<qel::SourceEntry> CollectEntries(const AddOptions &options, const Ar
     return qel::CollectSources(options.paths, skip);
 }
 
+/* Where a large entry's packed data waits: beside the archive, which needs
+   the room anyway (the system's temporary folder may be in memory). */
+std::string ScratchFolder(const std::string &archive)
+{
+    size_t slash = archive.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : archive.substr(0, slash);
+}
+
 /* The module, then the archive's blocks, each entry read as it is packed. */
 void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel::Bytes &comment,
                   const std::vector<qel::SourceEntry> &entries, ArchiveFiles &output)
@@ -272,14 +281,19 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
     if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
         throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
     InitCrcTable();
-    qel::ArchiveWriter writer(output.First(), options.writer, &output, module.size());
+    qel::WriterOptions writerOptions = options.writer;
+    writerOptions.scratchFolder = ScratchFolder(options.archive);
+    qel::ArchiveWriter writer(output.First(), writerOptions, &output, module.size());
     writer.Begin(comment);
     for (const qel::SourceEntry &e : entries) {
         qel::EntryInfo info{e.name, qel::ToDosTime(e.modified), e.attributes};
         if (e.directory) {
             writer.AddDirectory(info);
         } else {
-            writer.AddFile(info, ReadWhole(e.hostPath, e.size));
+            if (e.size > qel::MaxEntrySize)
+                throw qel::SourceError("cannot store \"" + e.hostPath + "\": files of 2 GiB or more do not fit an entry");
+            SourceFile source(e.hostPath, e.size);
+            writer.AddFile(info, source, e.size);
             progress.Add(e.size);
         }
     }
