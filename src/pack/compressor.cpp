@@ -76,7 +76,7 @@ enum : uint32_t {
     REPEAT_SHARE = 32,        /* audio repeats in at most 1/32 of its 4-byte strings */
     UNCODED_BITS = 1000,      /* price of a code the kept tables lack: never keep them */
     LOOKAHEAD = 8,            /* bytes past a segment the finder may read */
-    FLUSH_TOKENS = 1 << 20,   /* tokens waiting for their blocks (8 MiB): then they are written */
+    FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;
@@ -480,6 +480,8 @@ void CompressorState::CodeSegment(uint32_t stop)
             FlushLz(w);
             WriteAudio(w, at, stop, audioChannels);
         } else {
+            if (pending.capacity() < FLUSH_TOKENS + SEGMENT)
+                pending.reserve(FLUSH_TOKENS + SEGMENT); /* its most, once: no doubling */
             pending.insert(pending.end(), tokens.begin(), tokens.end());
             if (pending.size() >= FLUSH_TOKENS)
                 FlushLz(w);

@@ -26,8 +26,7 @@ class CompressorState;
  * made, so what the compressor holds is bounded whatever the entry's size:
  * the window and a segment (about 3.3 MiB), the match finder (about 10 MiB),
  * one segment's matches and parse (up to about 12 MiB at the smallest
- * levels) and the tokens of the blocks not yet written (at most
- * 8 MiB).
+ * levels) and the tokens of the blocks not yet written (3 MiB).
  */
 class Compressor {
 public:
