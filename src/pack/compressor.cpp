@@ -24,6 +24,7 @@ struct LevelSettings {
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
     bool fastFinder;
     bool sampleAudio;     /* audio is chosen from a sample, before any parse */
+    uint32_t audioStep;   /* bytes per choice between audio and LZ where a segment sounds like audio; 0: the segment */
 };
 
 /* One level's settings, by name. */
@@ -41,6 +42,7 @@ LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap
     s.audioFrom = audioFrom;
     s.fastFinder = false;
     s.sampleAudio = false;
+    s.audioStep = 0;
     return s;
 }
 
@@ -58,7 +60,11 @@ LevelSettings SettingsFor(int level)
     case 2: return Level(12, 64, true, NO_CAP, 0, 17, 4);
     case 3: return Level(48, 128, true, NO_CAP, 0, 17, 3);
     case 4: return Level(16, 64, false, NO_CAP, 2, 16, 3);
-    default: return Level(32, 192, false, NO_CAP, 2, 17, 3);
+    default: {
+        LevelSettings s = Level(32, 192, false, NO_CAP, 2, 17, 3);
+        s.audioStep = 8 * 1024;
+        return s;
+    }
     }
 }
 
@@ -77,6 +83,8 @@ enum : uint32_t {
     UNCODED_BITS = 1000,      /* price of a code the kept tables lack: never keep them */
     LOOKAHEAD = 8,            /* bytes past a segment the finder may read */
     FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
+    AUDIO_QUEUE = 1 << 21,    /* audio codes waiting for their blocks: then they are written */
+    AUDIO_CHUNK = 8 * 1024,   /* audio codes per step of the choice of block boundaries */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;
@@ -100,6 +108,8 @@ private:
     void SlideHistory();
     void FitFinder(uint32_t oldEnd, uint64_t expectedEnd);
     void CodeSegment(uint32_t stop);
+    void CodeStretch(uint32_t start, uint32_t stop);
+    bool LooksLikeAudio(uint32_t start, uint32_t stop);
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     bool SampleAudio(uint32_t start, uint32_t stop);
@@ -107,7 +117,9 @@ private:
     void SwitchTables(BitWriter &w);
     void CoverEverySymbol(const LzFrequencies &f, uint8_t *lengths);
     void FlushLz(BitWriter &w);
-    void WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels);
+    void QueueAudio(uint32_t start, uint32_t stop, uint32_t channels);
+    void FlushAudio(BitWriter &w);
+    void WriteAudio(BitWriter &w, const uint8_t *codes, size_t count, uint32_t channels, uint32_t first);
     void WriteTrailer(BitWriter &w);
 
     LevelSettings settings;
@@ -117,7 +129,8 @@ private:
     MatchFinder finder;
     RingState ring;
     AudioState audio;
-    uint32_t currentChannel = 0;
+    uint32_t currentChannel = 0; /* the decoder's, where the written bits end */
+    uint32_t encodeChannel = 0;  /* of the next byte coded, queued audio included */
     Mode mode = MODE_NONE;
     uint32_t channelCount = 1;
     uint8_t lengths[MAX_CODE_LENGTHS]; /* of the decoder's current tables */
@@ -130,6 +143,8 @@ private:
     uint32_t at = 0; /* in buf: the first byte not yet coded */
     bool headerOpens = false; /* the next header needs no table switch before it */
     std::vector<Token> pending;
+    std::vector<uint8_t> audioCodes; /* queued audio of one channel count, not yet in blocks */
+    uint32_t audioRunChannels = 0, audioRunFirst = 0;
     uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
     uint32_t sampledChannels = 0; /* of the last segment SampleAudio took, 0 after LZ */
 };
@@ -142,6 +157,7 @@ void CompressorState::ResetStream()
     audio.Reset();
     sampledChannels = 0;
     currentChannel = 0;
+    encodeChannel = 0;
     mode = MODE_NONE;
     channelCount = 1;
     memset(lengths, 0, sizeof lengths);
@@ -215,13 +231,18 @@ bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<
         f.Add(t);
     uint8_t l[LZ_CODE_LENGTHS];
     BuildLzLengths(f, l);
-    uint64_t lzBits = LzBodyBits(f, l) + TableHeaderBits(l, LZ_CODE_LENGTHS, base);
+    /* LZ after LZ shares its block's header */
+    bool lzGoesOn = !pending.empty() || (mode == MODE_LZ && !headerOpens && audioCodes.empty());
+    uint64_t lzBits = LzBodyBits(f, l) + (lzGoesOn ? 0 : TableHeaderBits(l, LZ_CODE_LENGTHS, base));
     if (lzBits < (uint64_t)settings.audioFrom * size)
         return false;
     uint64_t best = lzBits - lzBits / AUDIO_MARGIN;
     audioChannels = 0;
     for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
-        uint64_t bits = AudioBlockBits(audio, currentChannel, c, buf.data() + start, size);
+        /* audio after audio of as many channels may share its tables */
+        bool goesOn = audioCodes.empty() ? mode == MODE_AUDIO && channelCount == c && !headerOpens
+                                         : audioRunChannels == c;
+        uint64_t bits = AudioBlockBits(audio, encodeChannel, c, buf.data() + start, size, !goesOn);
         if (bits < best) {
             best = bits;
             audioChannels = c;
@@ -302,7 +323,7 @@ double CompressorState::SampledAudioBits(const uint8_t *data, uint32_t size, uin
 {
     AudioState copy = audio;
     uint32_t counts[AUDIO_CHANNELS * 256] = {0};
-    uint32_t channel = currentChannel >= channels ? 0 : currentChannel;
+    uint32_t channel = encodeChannel >= channels ? 0 : encodeChannel;
     for (uint32_t i = 0; i < size; i++) {
         counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
         if (++channel == channels)
@@ -387,20 +408,94 @@ void CompressorState::FlushLz(BitWriter &w)
     pending.clear();
 }
 
-void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels)
+/* Codes [start, stop) with the predictor over channels; the codes wait
+   with those before them of as many channels, to be cut into blocks. */
+void CompressorState::QueueAudio(uint32_t start, uint32_t stop, uint32_t channels)
 {
-    uint32_t first = currentChannel >= channels ? 0 : currentChannel;
-    uint32_t channel = first;
+    FlushLz(w);
+    if (!audioCodes.empty() && audioRunChannels != channels)
+        FlushAudio(w);
+    if (audioCodes.empty()) {
+        audioRunChannels = channels;
+        audioRunFirst = encodeChannel >= channels ? 0 : encodeChannel;
+        encodeChannel = audioRunFirst;
+    }
     std::vector<uint8_t> codes;
-    EncodeAudio(audio, channel, channels, buf.data() + start, stop - start, codes);
+    EncodeAudio(audio, encodeChannel, channels, buf.data() + start, stop - start, codes);
+    audioCodes.insert(audioCodes.end(), codes.begin(), codes.end());
+    if (audioCodes.size() >= AUDIO_QUEUE)
+        FlushAudio(w);
+}
+
+/* Bits of codes under tables fitted to counts, their header included. */
+static uint64_t OwnAudioBits(const uint32_t *counts, uint32_t channels, const HeaderBase &base)
+{
+    uint8_t lengths[MAX_CODE_LENGTHS];
+    AudioLengthsFromCounts(counts, channels, lengths);
+    uint64_t bits = TableHeaderBits(lengths, channels * AUDIO_SYMBOLS, base) + 8;
+    for (uint32_t s = 0; s < channels * AUDIO_SYMBOLS; s++)
+        bits += (uint64_t)counts[s] * lengths[s];
+    return bits;
+}
+
+/* Cuts the queued audio into blocks where new tables pay for their header,
+   as LZ blocks are cut, and writes them. */
+void CompressorState::FlushAudio(BitWriter &w)
+{
+    if (audioCodes.empty())
+        return;
+    uint32_t channels = audioRunChannels, size = channels * AUDIO_SYMBOLS;
+    std::vector<size_t> cuts{0};
+    std::vector<uint32_t> current(size, 0), piece(size), joined(size);
+    uint64_t currentBits = 0;
+    uint32_t channel = audioRunFirst;
+    for (size_t from = 0; from < audioCodes.size(); from += AUDIO_CHUNK) {
+        size_t to = std::min(audioCodes.size(), from + AUDIO_CHUNK);
+        std::fill(piece.begin(), piece.end(), 0);
+        for (size_t k = from; k < to; k++) {
+            piece[channel * AUDIO_SYMBOLS + audioCodes[k]]++;
+            if (++channel == channels)
+                channel = 0;
+        }
+        uint64_t pieceBits = OwnAudioBits(piece.data(), channels, base);
+        if (from == 0) {
+            current = piece;
+            currentBits = pieceBits;
+            continue;
+        }
+        for (uint32_t s = 0; s < size; s++)
+            joined[s] = current[s] + piece[s];
+        uint64_t joinedBits = OwnAudioBits(joined.data(), channels, base);
+        if (joinedBits <= currentBits + pieceBits) {
+            current.swap(joined);
+            currentBits = joinedBits;
+        } else {
+            cuts.push_back(from);
+            current = piece;
+            currentBits = pieceBits;
+        }
+    }
+    cuts.push_back(audioCodes.size());
+    uint32_t first = audioRunFirst;
+    for (size_t b = 0; b + 1 < cuts.size(); b++) {
+        WriteAudio(w, audioCodes.data() + cuts[b], cuts[b + 1] - cuts[b], channels, first);
+        first = currentChannel;
+    }
+    audioCodes.clear();
+}
+
+void CompressorState::WriteAudio(BitWriter &w, const uint8_t *codes, size_t count, uint32_t channels,
+                                 uint32_t first)
+{
+    std::vector<uint8_t> block(codes, codes + count);
     uint8_t fresh[MAX_CODE_LENGTHS];
-    BuildAudioLengths(codes, first, channels, fresh);
+    BuildAudioLengths(block, first, channels, fresh);
     bool keep = false;
     if (mode == MODE_AUDIO && channelCount == channels && !headerOpens) {
         /* the same tables again may be cheaper than a new header */
         uint64_t keepBits = 0, renewBits = TableHeaderBits(fresh, channels * AUDIO_SYMBOLS, base);
         uint32_t c = currentChannel;
-        for (uint8_t code : codes) {
+        for (uint8_t code : block) {
             keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : (uint32_t)UNCODED_BITS;
             renewBits += fresh[c * AUDIO_SYMBOLS + code];
             if (++c == channels)
@@ -420,7 +515,7 @@ void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, ui
     for (uint32_t c = 0; c < channels; c++)
         BuildCanonicalCodes(lengths + c * AUDIO_SYMBOLS, AUDIO_SYMBOLS, tableCodes[c]);
     uint32_t c = currentChannel;
-    for (uint8_t code : codes) {
+    for (uint8_t code : block) {
         w.Put(tableCodes[c][code], lengths[c * AUDIO_SYMBOLS + code]);
         if (++c == channels)
             c = 0;
@@ -462,30 +557,62 @@ void CompressorState::Begin(bool solid, ByteSink &sink, uint64_t sizeHint)
     FitFinder(at, at + sizeHint);
 }
 
-/* Codes the segment [at, stop): audio where that is smaller, else tokens
-   that wait for their block. */
+/* Codes [start, stop) as tokens that wait for their block, or as audio
+   where that is smaller. */
+void CompressorState::CodeStretch(uint32_t start, uint32_t stop)
+{
+    RingState before = ring;
+    std::vector<Token> tokens;
+    ParseSegment(start, stop, tokens);
+    if (!settings.sampleAudio && TryAudio(start, stop, tokens)) {
+        ring = before;
+        QueueAudio(start, stop, audioChannels);
+        return;
+    }
+    FlushAudio(w);
+    if (pending.capacity() < FLUSH_TOKENS + SEGMENT)
+        pending.reserve(FLUSH_TOKENS + SEGMENT); /* its most, once: no doubling */
+    pending.insert(pending.end(), tokens.begin(), tokens.end());
+    if (pending.size() >= FLUSH_TOKENS)
+        FlushLz(w);
+}
+
+/* Whether the predictor codes the first bytes of [start, stop) in a tenth
+   fewer bits than a byte code: then the choice between audio and LZ is made
+   in small steps, as recordings go from tones to silence to noise. */
+bool CompressorState::LooksLikeAudio(uint32_t start, uint32_t stop)
+{
+    uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
+    if (size < AUDIO_LEAST)
+        return false;
+    const uint8_t *data = buf.data() + start;
+    uint32_t counts[256] = {0};
+    for (uint32_t i = 0; i < size; i++)
+        counts[data[i]]++;
+    double enough = EntropyBits(counts, 256) * AUDIO_SAMPLE_GAIN;
+    for (uint32_t c : {1u, 2u, 4u})
+        if (SampledAudioBits(data, size, c) < enough)
+            return true;
+    return false;
+}
+
+/* Codes the segment [at, stop): the fastest level judges audio from a
+   sample, the others by the cost of both codes, in audio steps where the
+   segment sounds like audio. */
 void CompressorState::CodeSegment(uint32_t stop)
 {
     FitFinder(at, buf.size());
     if (settings.sampleAudio && SampleAudio(at, stop)) {
         /* its positions stay out of the finder: matches into audio are rare */
-        FlushLz(w);
-        WriteAudio(w, at, stop, audioChannels);
-    } else {
-        RingState before = ring;
-        std::vector<Token> tokens;
-        ParseSegment(at, stop, tokens);
-        if (!settings.sampleAudio && TryAudio(at, stop, tokens)) {
-            ring = before;
-            FlushLz(w);
-            WriteAudio(w, at, stop, audioChannels);
-        } else {
-            if (pending.capacity() < FLUSH_TOKENS + SEGMENT)
-                pending.reserve(FLUSH_TOKENS + SEGMENT); /* its most, once: no doubling */
-            pending.insert(pending.end(), tokens.begin(), tokens.end());
-            if (pending.size() >= FLUSH_TOKENS)
-                FlushLz(w);
+        QueueAudio(at, stop, audioChannels);
+    } else if (!settings.sampleAudio && settings.audioStep != 0 && LooksLikeAudio(at, stop)) {
+        for (uint32_t from = at; from < stop;) {
+            uint32_t to = stop - from < settings.audioStep + AUDIO_LEAST ? stop : from + settings.audioStep;
+            CodeStretch(from, to);
+            from = to;
         }
+    } else {
+        CodeStretch(at, stop);
     }
     at = stop;
     w.Drain(*out);
@@ -514,6 +641,7 @@ void CompressorState::End()
         CodeSegment(end - at > SEGMENT ? at + SEGMENT : end);
     }
     FlushLz(w);
+    FlushAudio(w);
     if (mode == MODE_NONE || headerOpens) {
         /* an empty entry still opens with tables */
         uint8_t fresh[LZ_CODE_LENGTHS];

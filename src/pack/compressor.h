@@ -26,7 +26,8 @@ class CompressorState;
  * made, so what the compressor holds is bounded whatever the entry's size:
  * the window and a segment (about 3.3 MiB), the match finder (about 10 MiB),
  * one segment's matches and parse (up to about 12 MiB at the smallest
- * levels) and the tokens of the blocks not yet written (3 MiB).
+ * levels) and the tokens or audio codes of the blocks not yet written
+ * (3 MiB, 2 MiB).
  */
 class Compressor {
 public:
