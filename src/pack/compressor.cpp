@@ -85,6 +85,7 @@ enum : uint32_t {
     FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
     AUDIO_QUEUE = 1 << 21,    /* audio codes waiting for their blocks: then they are written */
     AUDIO_CHUNK = 8 * 1024,   /* audio codes per step of the choice of block boundaries */
+    AUDIO_DEPTH_SHARE = 4,    /* of the match search in segments that sound like audio */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;
@@ -145,6 +146,7 @@ private:
     std::vector<Token> pending;
     std::vector<uint8_t> audioCodes; /* queued audio of one channel count, not yet in blocks */
     uint32_t audioRunChannels = 0, audioRunFirst = 0;
+    bool soundsLikeAudio = false; /* the segment being coded */
     uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
     uint32_t sampledChannels = 0; /* of the last segment SampleAudio took, 0 after LZ */
 };
@@ -194,12 +196,15 @@ void CompressorState::FitFinder(uint32_t oldEnd, uint64_t expectedEnd)
 void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens)
 {
     ParseInput in = {buf.data(), start, stop, (uint32_t)buf.size()};
+    ParseSettings parse = settings.parse;
+    if (soundsLikeAudio) /* LZ rarely wins there, and then by silence or repeats a short search finds */
+        parse.depth = std::max(parse.depth / AUDIO_DEPTH_SHARE, 1u);
     if (!settings.optimal) {
-        ParseFast(in, finder, settings.parse, prices, ring, tokens);
+        ParseFast(in, finder, parse, prices, ring, tokens);
         return;
     }
     MatchTable table;
-    CollectMatches(in, finder, settings.parse, table);
+    CollectMatches(in, finder, parse, table);
     RingState before = ring;
     Prices p = prices;
     PriceTables tables;
@@ -207,7 +212,7 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
         tokens.clear();
         ring = before;
         tables.Build(p);
-        ParseOptimal(in, table, settings.parse, tables, ring, tokens);
+        ParseOptimal(in, table, parse, tables, ring, tokens);
         if (pass + 1 == settings.passes)
             break;
         LzFrequencies f;
@@ -606,11 +611,13 @@ void CompressorState::CodeSegment(uint32_t stop)
         /* its positions stay out of the finder: matches into audio are rare */
         QueueAudio(at, stop, audioChannels);
     } else if (!settings.sampleAudio && settings.audioStep != 0 && LooksLikeAudio(at, stop)) {
+        soundsLikeAudio = true;
         for (uint32_t from = at; from < stop;) {
             uint32_t to = stop - from < settings.audioStep + AUDIO_LEAST ? stop : from + settings.audioStep;
             CodeStretch(from, to);
             from = to;
         }
+        soundsLikeAudio = false;
     } else {
         CodeStretch(at, stop);
     }
