@@ -212,8 +212,10 @@ done
 if [ "${MEMORY:-1}" != 0 ]; then
     for options in "-m1" "-m5 -s"; do
         for shape in file tree; do
-            target "memory: qel a $options, $shape: 1 GB peak <= 1.05 x 100 MB peak" \
-                "${peak[$options,$shape,1000]}" "$(times 1.05 "${peak[$options,$shape,100]}")"
+            # the slack: a packed file under 1 MiB stays in memory, a larger one
+            # fills that much before it moves to the scratch file
+            target "memory: qel a $options, $shape: 1 GB peak <= 100 MB peak + 2 MiB" \
+                "${peak[$options,$shape,1000]}" "$((peak[$options,$shape,100] + 2048))"
         done
     done
 fi
