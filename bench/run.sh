@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Compression benchmark: packs three corpora (a text tree of many small files,
-# executables, 16-bit stereo PCM) with `qel a` at -m1, -m3, -m5 and -m5 -s and
-# tests each archive with `qel t`, beside gzip -6/-9 and xz -6 (over a tar of
-# the corpus) and zip -9 (tested with unzip -t). Prints sizes, ratios, pack and
-# unpack seconds (the best of REPEAT runs, default 3), then the targets.
+# Compression benchmark: packs four corpora (a text tree of many small files,
+# executables, generated 16-bit stereo PCM, real recordings made from the
+# machine's packages: speech rendered by espeak-ng and the sounds they ship,
+# converted by sox to 16-bit PCM at several rates and channel counts) with
+# `qel a` at -m1, -m3, -m5 and -m5 -s and tests each archive with `qel t`,
+# beside gzip -6/-9, bzip2 -9, xz -6 and zstd -19 with qel's 1 MiB window
+# (over a tar of the corpus) and zip -9 (tested with unzip -t). Prints sizes,
+# ratios to each peer, pack and unpack seconds (the best of REPEAT runs,
+# default 3), the peak memory of packing 100 MB and 1 GB (a file and a tree,
+# generated), then the targets.
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
-# bench/results. BUILD_DIR picks the build whose qel is measured.
+# bench/results. BUILD_DIR picks the build whose qel is measured; MEMORY=0
+# skips the memory lines (they need about 2 GB of disk).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -18,7 +24,7 @@ results=$here/results
 repeat=${REPEAT:-3}
 
 missing=()
-for tool in gzip xz zip unzip tar python3 awk; do
+for tool in gzip xz bzip2 zstd zip unzip tar python3 awk espeak-ng sox /usr/bin/time; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -ne 0 ]; then
@@ -61,9 +67,27 @@ gather_exe() { # about 24 MB of native programs
 gather_pcm() { # 40 s of synthesised stereo music, 44.1 kHz, 16-bit
     python3 "$here/gen_pcm.py" "$1/music.wav" 40
 }
+gather_rec() { # real recordings as 16-bit PCM: speech and the sounds of packages
+    local text=/usr/share/common-licenses/GPL-3 f
+    head -c 1200 "$text" > "$1/speech.txt"
+    espeak-ng -v en-us -s 165 -w "$1/us.wav" -f "$1/speech.txt"
+    espeak-ng -v en-gb -p 70 -s 150 -w "$1/gb.wav" -f "$1/speech.txt"
+    sox "$1/us.wav" -b 16 "$1/speech-22k-mono.wav"
+    sox "$1/gb.wav" -b 16 -r 16000 "$1/speech-16k-mono.wav"
+    sox -M "$1/us.wav" "$1/gb.wav" -b 16 -r 44100 "$1/speech-44k-stereo.wav" trim 0 30
+    rm "$1/us.wav" "$1/gb.wav" "$1/speech.txt"
+    mkdir "$1/alsa" "$1/desktop"
+    cp /usr/share/sounds/alsa/*.wav "$1/alsa/"
+    sox -M /usr/share/sounds/alsa/Front_Left.wav /usr/share/sounds/alsa/Front_Right.wav \
+        -b 16 -r 44100 "$1/alsa-44k-stereo.wav"
+    for f in /usr/share/sounds/freedesktop/stereo/*.oga; do
+        sox "$f" -b 16 "$1/desktop/$(basename "$f" .oga).wav"
+    done
+}
 gather text gather_text
 gather exe gather_exe
 gather pcm gather_pcm
+gather rec gather_rec
 
 # --- measuring --------------------------------------------------------------
 best=
@@ -82,17 +106,30 @@ timeit() { # command...: sets best to the fastest of $repeat runs, in seconds
 table=$results/table.txt
 : > "$table"
 declare -A size pack unpack
-row() { # kind method bytes original packsec unpacksec: gzip -9 of the kind comes first
+peers=("gzip -9" "bzip2 -9" "xz -6" "zstd -19")
+row() { # kind method bytes original packsec unpacksec: the peers of the kind come first
     size[$1,$2]=$3
     pack[$1,$2]=$5
     unpack[$1,$2]=$6
-    awk -v k="$1" -v m="$2" -v b="$3" -v o="$4" -v p="$5" -v u="$6" -v g="${size[$1,gzip -9]}" \
-        'BEGIN { printf "%-5s %-10s %12d %7.3f %8.3f %8.2f %8.2f\n", k, m, b, b / o, b / g, p, u }' |
+    local ratios="" p
+    for p in "${peers[@]}"; do
+        ratios+=$(awk -v b="$3" -v g="${size[$1,$p]:-0}" 'BEGIN { if (g > 0) printf " %7.3f", b / g; else printf " %7s", "-" }')
+    done
+    awk -v k="$1" -v m="$2" -v b="$3" -v o="$4" -v p="$5" -v u="$6" -v r="$ratios" \
+        'BEGIN { printf "%-5s %-10s %11d %6.3f%s %7.2f %7.2f\n", k, m, b, b / o, r, p, u }' |
         tee -a "$table"
 }
+peer() { # kind method extension compress decompress: over the kind's tar
+    local kind=$1 method=$2 file=$out.tar.$3 p
+    timeit sh -c "$4 < '$out.tar' > '$file'"
+    p=$best
+    timeit sh -c "$5 < '$file'"
+    row "$kind" "$method" "$(stat -c %s "$file")" "$original" "$p" "$best"
+}
 
-printf '%-5s %-10s %12s %7s %8s %8s %8s\n' kind method bytes ratio vs-gz9 pack-s unpack-s | tee -a "$table"
-for kind in text exe pcm; do
+printf '%-5s %-10s %11s %6s %7s %7s %7s %7s %7s %7s\n' kind method bytes ratio vs-gz9 vs-bz2 vs-xz6 vs-zstd \
+    pack-s unpack-s | tee -a "$table"
+for kind in text exe pcm rec; do
     dir=$corpus/$kind
     out=$results/$kind
     (cd "$dir" && find . -type f | LC_ALL=C sort) > "$out.list"
@@ -101,16 +138,11 @@ for kind in text exe pcm; do
     files=$(wc -l < "$out.list")
     echo "# $kind: $files files, $original bytes" | tee -a "$table"
 
-    for level in 9 6; do
-        timeit sh -c "gzip -$level -c '$out.tar' > '$out.tar.$level.gz'"
-        p=$best
-        timeit gzip -dc "$out.tar.$level.gz"
-        row "$kind" "gzip -$level" "$(stat -c %s "$out.tar.$level.gz")" "$original" "$p" "$best"
-    done
-    timeit sh -c "xz -6 -T1 -c '$out.tar' > '$out.tar.xz'"
-    p=$best
-    timeit xz -dc "$out.tar.xz"
-    row "$kind" "xz -6" "$(stat -c %s "$out.tar.xz")" "$original" "$p" "$best"
+    peer "$kind" "gzip -9" 9.gz "gzip -9 -c" "gzip -dc"
+    peer "$kind" "gzip -6" 6.gz "gzip -6 -c" "gzip -dc"
+    peer "$kind" "bzip2 -9" bz2 "bzip2 -9 -c" "bzip2 -dc"
+    peer "$kind" "xz -6" xz "xz -6 -T1 -c" "xz -dc"
+    peer "$kind" "zstd -19" zst "zstd -q -19 --zstd=wlog=20 -T1 -c" "zstd -q -dc"
     timeit sh -c "rm -f '$out.zip' && cd '$dir' && zip -q -9 '$out.zip' -@ < '$out.list'"
     p=$best
     timeit unzip -tqq "$out.zip"
@@ -125,23 +157,66 @@ for kind in text exe pcm; do
         row "$kind" "qel $options" "$(stat -c %s "$archive")" "$original" "$p" "$best"
     done
 done
+echo "(zstd -19 runs with --zstd=wlog=20: qel's 1 MiB window; xz and zstd on one thread)" | tee -a "$table"
+
+# --- memory -----------------------------------------------------------------
+# The peak resident size of qel a for a generated file and a generated tree
+# of 1 MiB files, 100 MB and 1 GB each: packing holds a bounded amount, so the
+# 1 GB peaks are those of 100 MB.
+declare -A peak
+if [ "${MEMORY:-1}" != 0 ]; then
+    big=$corpus/big
+    mkdir -p "$big"
+    for mb in 100 1000; do
+        [ -f "$big/file$mb" ] || python3 "$here/gen_big.py" "$big/file$mb" "$mb"
+        [ -d "$big/tree$mb" ] || { python3 "$here/gen_big.py" "$big/tree$mb.part" "$mb" tree &&
+            mv "$big/tree$mb.part" "$big/tree$mb"; }
+    done
+    echo "# peak memory of qel a (maximum resident size)" | tee -a "$table"
+    for options in "-m1" "-m5 -s"; do
+        for shape in file tree; do
+            for mb in 100 1000; do
+                # shellcheck disable=SC2086
+                /usr/bin/time -f %M -o "$results/peak" "$qel" a $options "$results/big.qel" "$big/$shape$mb" > /dev/null
+                peak[$options,$shape,$mb]=$(cat "$results/peak")
+                rm -f "$results/big.qel"
+                awk -v o="$options" -v s="$shape" -v m="$mb" -v k="${peak[$options,$shape,$mb]}" \
+                    'BEGIN { printf "mem   %-10s %-4s %5d MB %8.1f MiB\n", o, s, m, k / 1024 }' | tee -a "$table"
+            done
+        done
+    done
+fi
 
 # --- targets ----------------------------------------------------------------
 target() { # text actual limit: "actual <= limit" as met / missed with the factor
     awk -v t="$1" -v a="$2" -v l="$3" 'BEGIN {
-        printf "%-52s %-6s %.3f\n", t, (a <= l ? "met" : "MISSED"), (l > 0 ? a / l : 0) }' | tee -a "$table"
+        printf "%-58s %-6s %.3f\n", t, (a <= l ? "met" : "MISSED"), (l > 0 ? a / l : 0) }' | tee -a "$table"
+}
+times() { # factor value
+    awk -v f="$1" -v v="$2" 'BEGIN { print f * v }'
 }
 echo "# targets (value / limit; met when <= 1)" | tee -a "$table"
-target "text: qel -m5 -s <= 0.85 x gzip -9" "${size[text,qel -m5 -s]}" \
-    "$(awk -v g="${size[text,gzip -9]}" 'BEGIN { print 0.85 * g }')"
-target "text: qel -m5 -s <= 0.75 x zip -9" "${size[text,qel -m5 -s]}" \
-    "$(awk -v g="${size[text,zip -9]}" 'BEGIN { print 0.75 * g }')"
-target "pcm:  qel -m5 <= 0.80 x gzip -9" "${size[pcm,qel -m5]}" \
-    "$(awk -v g="${size[pcm,gzip -9]}" 'BEGIN { print 0.80 * g }')"
-target "exe:  qel -m5 <= 0.95 x gzip -9" "${size[exe,qel -m5]}" \
-    "$(awk -v g="${size[exe,gzip -9]}" 'BEGIN { print 0.95 * g }')"
-for kind in text exe pcm; do
+target "text: qel -m5 -s <= 0.85 x gzip -9" "${size[text,qel -m5 -s]}" "$(times 0.85 "${size[text,gzip -9]}")"
+target "text: qel -m5 -s <= 0.75 x zip -9" "${size[text,qel -m5 -s]}" "$(times 0.75 "${size[text,zip -9]}")"
+target "pcm:  qel -m5 <= 0.80 x gzip -9" "${size[pcm,qel -m5]}" "$(times 0.80 "${size[pcm,gzip -9]}")"
+target "exe:  qel -m5 <= 0.95 x gzip -9" "${size[exe,qel -m5]}" "$(times 0.95 "${size[exe,gzip -9]}")"
+target "text: qel -m5 -s <= zstd -19 (1 MiB window)" "${size[text,qel -m5 -s]}" "${size[text,zstd -19]}"
+target "exe:  qel -m5 -s <= zstd -19 (1 MiB window)" "${size[exe,qel -m5 -s]}" "${size[exe,zstd -19]}"
+target "rec:  qel -m5 -s <= xz -6" "${size[rec,qel -m5 -s]}" "${size[rec,xz -6]}"
+target "rec:  qel -m5 -s <= 0.90 x xz -6 (moonshot)" "${size[rec,qel -m5 -s]}" "$(times 0.90 "${size[rec,xz -6]}")"
+for kind in text exe pcm rec; do
+    target "$kind: qel -m5 pack time <= xz -6 pack time" "${pack[$kind,qel -m5]}" "${pack[$kind,xz -6]}"
     target "$kind: qel t (-m5) time <= gzip -d time (of -9)" "${unpack[$kind,qel -m5]}" "${unpack[$kind,gzip -9]}"
     target "$kind: qel -m1 pack time <= gzip -6 time" "${pack[$kind,qel -m1]}" "${pack[$kind,gzip -6]}"
 done
+if [ "${MEMORY:-1}" != 0 ]; then
+    for options in "-m1" "-m5 -s"; do
+        for shape in file tree; do
+            # the slack: a packed file under 1 MiB stays in memory, a larger one
+            # fills that much before it moves to the scratch file
+            target "memory: qel a $options, $shape: 1 GB peak <= 100 MB peak + 2 MiB" \
+                "${peak[$options,$shape,1000]}" "$((peak[$options,$shape,100] + 2048))"
+        done
+    done
+fi
 echo "table written to $table"

@@ -21,7 +21,8 @@ if [ "${1:-}" = --native ]; then
 fi
 
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
-          gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth)
+          gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth
+          bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop)
 wine_packages=(wine wine32:i386)
 
 missing=()

@@ -26,8 +26,41 @@ void WriterOptions::Wipe()
     password.clear();
 }
 
+/* An entry's data as it is placed: a source read in order, with a count of
+   what is left. */
+class ArchiveWriter::DataReader {
+public:
+    DataReader(ByteSource &source, uint64_t size) : source(source), left(size) {}
+
+    uint64_t Left() const { return left; }
+
+    /* The next count bytes (at most Left()) into data. */
+    void Read(uint8_t *data, size_t count)
+    {
+        left -= count;
+        while (count != 0) {
+            size_t n = source.Read(data, count);
+            if (n == 0)
+                throw WriteError("an entry's data ended early: it changed while being read");
+            data += n;
+            count -= n;
+        }
+    }
+
+    Bytes Take(size_t count)
+    {
+        Bytes bytes(count);
+        Read(bytes.data(), count);
+        return bytes;
+    }
+
+private:
+    ByteSource &source;
+    uint64_t left;
+};
+
 ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput *volumes, uint64_t start)
-    : out(out), options(options), packer(options.level, options.solid),
+    : out(out), options(options), packer(options.level, options.solid, options.scratchFolder),
       volumes(options.volumeSize ? volumes : nullptr), size(start),
       limit(this->volumes && options.volumeSize < MaxArchiveSize ? options.volumeSize : MaxArchiveSize)
 {
@@ -36,6 +69,28 @@ ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput
 void ArchiveWriter::Emit(const uint8_t *data, size_t count)
 {
     if (count != 0 && std::fwrite(data, 1, count, out) != count)
+        throw WriteError(std::strerror(errno));
+}
+
+/* Copies count bytes of data out, a piece at a time. */
+void ArchiveWriter::EmitFrom(DataReader &data, uint64_t count)
+{
+    uint8_t piece[64 * 1024];
+    while (count != 0) {
+        size_t n = count < sizeof piece ? size_t(count) : sizeof piece;
+        data.Read(piece, n);
+        Emit(piece, n);
+        count -= n;
+    }
+}
+
+/* Overwrites bytes written before at offset at of the current volume. */
+void ArchiveWriter::Rewrite(long at, const Bytes &bytes)
+{
+    if (std::fseek(out, at, SEEK_SET) != 0)
+        throw WriteError(std::strerror(errno));
+    Emit(bytes.data(), bytes.size());
+    if (std::fseek(out, 0, SEEK_END) != 0)
         throw WriteError(std::strerror(errno));
 }
 
@@ -85,42 +140,56 @@ void ArchiveWriter::AddDirectory(const EntryInfo &info)
     fields.name = info.name;
     fields.fileTime = info.fileTime;
     fields.attributes = info.attributes | AttributeDirectory;
-    Bytes none;
-    WriteEntry(fields, none);
+    MemorySource none(nullptr, 0);
+    DataReader data(none, 0);
+    WriteEntry(fields, data);
 }
 
 void ArchiveWriter::AddFile(const EntryInfo &info, const Bytes &data)
 {
-    if (data.size() > MaxEntrySize)
+    MemorySource source(data);
+    AddFile(info, source, data.size());
+}
+
+void ArchiveWriter::AddFile(const EntryInfo &info, ByteSource &source, uint64_t dataSize)
+{
+    if (dataSize > MaxEntrySize)
         throw WriteError("\"" + info.name + "\" is 2 GiB or larger, which readers cannot count");
     FileHeaderFields fields;
     fields.name = info.name;
     fields.fileTime = info.fileTime;
     fields.attributes = info.attributes;
-    fields.unpackedSize = uint32_t(data.size());
-    fields.fileCrc = DataCrc(data.data(), data.size());
-    PackedEntry entry = packer.Pack(data);
+    fields.unpackedSize = uint32_t(dataSize);
+    PackedEntry entry = packer.Pack(source, dataSize);
+    fields.fileCrc = entry.crc;
     fields.method = entry.method;
     if (entry.solid)
         fields.flags |= FlagSolid;
-    WriteEntry(fields, entry.packed);
-}
-
-/* Enciphers when a password is set (padding to whole blocks), then writes
-   the header and the data, or places them in volumes. */
-void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
-{
-    if (!options.password.empty() && !packed.empty()) {
-        EncryptPacked(packed, options.password);
-        fields.flags |= FlagEncrypted;
-    }
-    if (volumes) {
-        Place(fields, packed);
+    if (options.password.empty() || entry.size == 0) {
+        DataReader data(*entry.packed, entry.size);
+        WriteEntry(fields, data);
         return;
     }
-    fields.packedSize = uint32_t(packed.size());
-    Write(BuildFileHeader(fields));
-    Write(packed);
+    fields.flags |= FlagEncrypted;
+    EncipheringSource enciphered(*entry.packed, entry.size, options.password);
+    DataReader data(enciphered, EncipheringSource::PaddedSize(entry.size));
+    WriteEntry(fields, data);
+}
+
+/* Writes the header and the data, or places them in volumes. */
+void ArchiveWriter::WriteEntry(FileHeaderFields &fields, DataReader &data)
+{
+    if (volumes) {
+        Place(fields, data);
+        return;
+    }
+    fields.packedSize = uint32_t(data.Left());
+    Bytes head = BuildFileHeader(fields);
+    if (size + head.size() + data.Left() > MaxArchiveSize)
+        throw WriteError("the archive would exceed 2 GiB, which readers cannot address");
+    size += head.size() + data.Left();
+    Emit(head.data(), head.size());
+    EmitFrom(data, data.Left());
 }
 
 /*
@@ -134,25 +203,25 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, Bytes &packed)
  * next volume instead. A unit is one byte, or a 16-byte block of an
  * encrypted entry, which is only divided between blocks.
  */
-void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed)
+void ArchiveWriter::Place(const FileHeaderFields &fields, DataReader &data)
 {
-    size_t from = 0; /* bytes of packed in earlier volumes */
-    size_t unit = packed.empty() ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
+    size_t unit = data.Left() == 0 ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
     size_t header = FILE_HEADER_SIZE + fields.name.size();
     FileHeaderFields part = fields;
     for (;;) {
-        size_t left = packed.size() - from;
+        uint64_t left = data.Left();
         uint64_t room = limit - size;
         if (header + left <= room) {
             part.packedSize = uint32_t(left);
             size += header + left;
             if (unit == 0 || left < 2 * unit) {
+                Bytes bytes = data.Take(size_t(left));
                 if (hasOpen) {
-                    waiting.push_back({part, Bytes(packed.begin() + long(from), packed.end())});
+                    waiting.push_back({part, std::move(bytes)});
                 } else {
                     Bytes head = BuildFileHeader(part);
                     Emit(head.data(), head.size());
-                    Emit(packed.data() + from, left);
+                    Emit(bytes.data(), bytes.size());
                 }
                 return;
             }
@@ -161,13 +230,13 @@ void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed)
             openFields = part;
             Bytes head = BuildFileHeader(part);
             Emit(head.data(), head.size());
-            Emit(packed.data() + from, left - unit);
-            heldBack.assign(packed.end() - long(unit), packed.end());
+            EmitFrom(data, left - unit);
+            heldBack = data.Take(unit);
             hasOpen = true;
             return;
         }
         if (unit != 0 && header + unit <= room) {
-            size_t take = (room - header) / unit * unit;
+            uint64_t take = (room - header) / unit * unit;
             /* leave the next volume two units if it can have them, so that
                it too can end inside this entry */
             if (left - take < 2 * unit && take >= 2 * unit)
@@ -177,8 +246,7 @@ void ArchiveWriter::Place(const FileHeaderFields &fields, const Bytes &packed)
             part.packedSize = uint32_t(take);
             Bytes head = BuildFileHeader(part);
             Emit(head.data(), head.size());
-            Emit(packed.data() + from, take);
-            from += take;
+            EmitFrom(data, take);
             BeginNextVolume();
             part = fields;
             part.flags |= FlagContinuedFrom;
@@ -213,12 +281,7 @@ void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
                               blocked + "\" (entries without data in a row must fit in one volume with some data)");
     openFields.flags |= FlagContinues;
     openFields.packedSize -= uint32_t(heldBack.size());
-    Bytes head = BuildFileHeader(openFields);
-    if (std::fseek(out, openHeaderAt, SEEK_SET) != 0)
-        throw WriteError(std::strerror(errno));
-    Emit(head.data(), head.size());
-    if (std::fseek(out, 0, SEEK_END) != 0)
-        throw WriteError(std::strerror(errno));
+    Rewrite(openHeaderAt, BuildFileHeader(openFields));
 
     FileHeaderFields rest = openFields;
     rest.flags = uint16_t((rest.flags & ~FlagContinues) | FlagContinuedFrom);
@@ -228,9 +291,15 @@ void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
     heldBack.clear();
     waiting.clear();
     BeginNextVolume();
-    Place(rest, tail);
-    for (const Waiting &w : moved)
-        Place(w.fields, w.data);
+    /* their bytes are enciphered already */
+    MemorySource tailSource(tail);
+    DataReader tailData(tailSource, tail.size());
+    Place(rest, tailData);
+    for (const Waiting &w : moved) {
+        MemorySource source(w.data);
+        DataReader data(source, w.data.size());
+        Place(w.fields, data);
+    }
 }
 
 /* The marker and the main header of a further volume: no comment there. */

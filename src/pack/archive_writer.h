@@ -4,6 +4,11 @@
  * Entries are packed by EntryPacker and, given a password, enciphered.
  * Given a volume size, the archive is split over volumes of at most that
  * many bytes (the rules are in docs/FORMAT.md, section 4).
+ *
+ * An entry's data is read and written a piece at a time. Every byte goes out
+ * through Emit, in order, except a file header rewritten in place through
+ * Rewrite when a volume ends inside its part; a volume begins in
+ * BeginVolume, where its blocks before the first file header are written.
  */
 #ifndef QEL_PACK_ARCHIVE_WRITER_H
 #define QEL_PACK_ARCHIVE_WRITER_H
@@ -14,7 +19,9 @@
 #include <string>
 
 #include "pack/archive_format.h"
+#include "pack/byte_stream.h"
 #include "pack/entry_packer.h"
+#include "pack/write_error.h"
 
 namespace qel {
 
@@ -23,6 +30,7 @@ struct WriterOptions {
     bool solid = false;   /* entries share one decoder state */
     std::string password; /* empty: entries are not enciphered */
     uint64_t volumeSize = 0; /* 0: one archive; else the largest volume in bytes */
+    std::string scratchFolder; /* where a large entry's packed data waits; empty: the system's */
 
     WriterOptions() = default;
     WriterOptions(const WriterOptions &) = default;
@@ -37,16 +45,6 @@ struct EntryInfo {
     std::string name;        /* code page 437, backslashes, at most MaxNameSize */
     uint32_t fileTime = 0;   /* DOS date and time */
     uint32_t attributes = 0; /* DOS attribute bits */
-};
-
-/* Writing failed or the archive would not be readable; what() says why. */
-struct WriteError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/* The volume size cannot hold what must go into one volume. */
-struct VolumeSizeError : WriteError {
-    using WriteError::WriteError;
 };
 
 /* Where the later volumes of a split archive go. */
@@ -81,7 +79,10 @@ public:
     /* A folder entry (also for empty folders). */
     void AddDirectory(const EntryInfo &info);
 
-    /* A file entry with its data. Throws WriteError. */
+    /* A file entry whose size bytes of data data gives (and gives again
+       when rewound). Throws WriteError, and what data throws. */
+    void AddFile(const EntryInfo &info, ByteSource &data, uint64_t size);
+    /* The same for data in memory. */
     void AddFile(const EntryInfo &info, const Bytes &data);
 
     /* Writes what a split archive still holds back. Throws WriteError. */
@@ -99,13 +100,16 @@ private:
         FileHeaderFields fields;
         Bytes data;
     };
+    class DataReader;
 
-    void WriteEntry(FileHeaderFields &fields, Bytes &packed);
+    void WriteEntry(FileHeaderFields &fields, DataReader &data);
     void Write(const Bytes &bytes);
     void Emit(const uint8_t *data, size_t count);
+    void EmitFrom(DataReader &data, uint64_t count);
+    void Rewrite(long at, const Bytes &bytes);
     uint16_t MainFlags() const;
 
-    void Place(const FileHeaderFields &fields, const Bytes &packed);
+    void Place(const FileHeaderFields &fields, DataReader &data);
     void WriteHeldBack();
     void EndVolumeEarly(const std::string &blocked);
     void BeginNextVolume();

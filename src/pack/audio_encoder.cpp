@@ -91,8 +91,14 @@ void BuildAudioLengths(const std::vector<uint8_t> &codes, uint32_t first, uint32
         if (++channel == channelCount)
             channel = 0;
     }
+    AudioLengthsFromCounts(freq.data(), channelCount, lengths);
+}
+
+void AudioLengthsFromCounts(const uint32_t *counts, uint32_t channelCount, uint8_t *lengths)
+{
     for (uint32_t c = 0; c < channelCount; c++) {
-        uint32_t *f = &freq[c * AUDIO_SYMBOLS];
+        uint32_t f[AUDIO_SYMBOLS];
+        memcpy(f, counts + c * AUDIO_SYMBOLS, sizeof f);
         bool any = false;
         for (uint32_t s = 0; s < 256; s++)
             any |= f[s] != 0;
@@ -104,7 +110,7 @@ void BuildAudioLengths(const std::vector<uint8_t> &codes, uint32_t first, uint32
 }
 
 uint64_t AudioBlockBits(const AudioState &state, uint32_t first, uint32_t channelCount, const uint8_t *data,
-                        size_t size)
+                        size_t size, bool header)
 {
     AudioState copy = state;
     uint32_t start = first >= channelCount ? 0 : first;
@@ -120,6 +126,8 @@ uint64_t AudioBlockBits(const AudioState &state, uint32_t first, uint32_t channe
         if (++channel == channelCount)
             channel = 0;
     }
+    if (!header)
+        return bits;
     HeaderBase fresh;
     return bits + TableHeaderBits(lengths, channelCount * AUDIO_SYMBOLS, fresh) + 2;
 }

@@ -30,14 +30,17 @@ void EncodeAudio(AudioState &state, uint32_t &first, uint32_t channelCount, cons
                  std::vector<uint8_t> &codes);
 
 /* Bits an audio block of data would take with channelCount channels (tables
-   included), from a copy of the state. */
+   included unless header is false), from a copy of the state. */
 uint64_t AudioBlockBits(const AudioState &state, uint32_t first, uint32_t channelCount, const uint8_t *data,
-                        size_t size);
+                        size_t size, bool header = true);
 
 /* Code lengths (channelCount * 257) for codes coded from channel first on;
    every channel's table switch and at least one byte code get a code. */
 void BuildAudioLengths(const std::vector<uint8_t> &codes, uint32_t first, uint32_t channelCount,
                        uint8_t *lengths);
+
+/* The same from the counts of each channel's codes (channelCount * 257). */
+void AudioLengthsFromCounts(const uint32_t *counts, uint32_t channelCount, uint8_t *lengths);
 
 } // namespace qel
 

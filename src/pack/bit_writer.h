@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/byte_stream.h"
+
 namespace qel {
 
 class BitWriter {
@@ -30,6 +32,15 @@ public:
     }
 
     uint64_t BitCount() const { return bitCount; }
+
+    /* Hands the whole bytes written so far to out, keeping only the bits of
+       an unfinished word. */
+    void Drain(ByteSink &out)
+    {
+        if (!bytes.empty())
+            out.Put(bytes.data(), bytes.size());
+        bytes.clear();
+    }
 
     /* The bytes written, the last one filled with zero bits. */
     std::vector<uint8_t> Finish()

@@ -24,16 +24,47 @@ struct LevelSettings {
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
     bool fastFinder;
     bool sampleAudio;     /* audio is chosen from a sample, before any parse */
+    uint32_t audioStep;   /* bytes per choice between audio and LZ where a segment sounds like audio; 0: the segment */
 };
+
+/* One level's settings, by name. */
+LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap, uint32_t passes,
+                    uint32_t hashBits, uint32_t audioFrom)
+{
+    LevelSettings s;
+    s.parse.depth = depth;
+    s.parse.nice = nice;
+    s.parse.lazy = lazy;
+    s.parse.insertCap = insertCap;
+    s.optimal = passes != 0;
+    s.passes = passes;
+    s.hashBits = hashBits;
+    s.audioFrom = audioFrom;
+    s.fastFinder = false;
+    s.sampleAudio = false;
+    s.audioStep = 0;
+    return s;
+}
 
 LevelSettings SettingsFor(int level)
 {
+    enum { NO_CAP = LZ_MAX_MATCH }; /* every position inside a match is indexed */
     switch (level <= 1 ? 1 : level >= 5 ? 5 : level) {
-    case 1: return {{4, 32, false, 16}, false, 0, 16, 6, true, true};
-    case 2: return {{12, 64, true, 258}, false, 0, 17, 4, false, false};
-    case 3: return {{48, 128, true, 258}, false, 0, 17, 3, false, false};
-    case 4: return {{16, 64, false, 258}, true, 2, 16, 3, false, false};
-    default: return {{32, 192, false, 258}, true, 2, 17, 3, false, false};
+    case 1: {
+        LevelSettings s = Level(/*depth*/ 4, /*nice*/ 32, /*lazy*/ false, /*insertCap*/ 16, /*passes*/ 0,
+                                /*hashBits*/ 16, /*audioFrom*/ 6);
+        s.fastFinder = true;
+        s.sampleAudio = true;
+        return s;
+    }
+    case 2: return Level(12, 64, true, NO_CAP, 0, 17, 4);
+    case 3: return Level(48, 128, true, NO_CAP, 0, 17, 3);
+    case 4: return Level(16, 64, false, NO_CAP, 2, 16, 3);
+    default: {
+        LevelSettings s = Level(32, 192, false, NO_CAP, 2, 17, 3);
+        s.audioStep = 8 * 1024;
+        return s;
+    }
     }
 }
 
@@ -45,7 +76,21 @@ enum : uint32_t {
     KEEP = LZ_WINDOW + 4096,
     MISSING_PRICE = 14,
     COVER_ALLOWANCE = 400, /* bits: about what a small block's own table header costs */
+    AUDIO_LEAST = 4096,       /* shorter segments are not worth an audio header */
+    AUDIO_CHANNELS = 4,       /* the most channels an audio block interleaves */
+    AUDIO_MARGIN = 32,        /* audio must beat LZ by 1/32 of its bits */
+    REPEAT_SHARE = 32,        /* audio repeats in at most 1/32 of its 4-byte strings */
+    UNCODED_BITS = 1000,      /* price of a code the kept tables lack: never keep them */
+    LOOKAHEAD = 8,            /* bytes past a segment the finder may read */
+    FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
+    AUDIO_QUEUE = 1 << 21,    /* audio codes waiting for their blocks: then they are written */
+    AUDIO_CHUNK = 8 * 1024,   /* audio codes per step of the choice of block boundaries */
+    AUDIO_DEPTH_SHARE = 4,    /* of the match search in segments that sound like audio */
 };
+/* Bits per byte below which a byte code already does well: not audio. */
+constexpr double AUDIO_PLAIN_BITS = 6.0;
+/* What the predictor must save against a byte code: a tenth. */
+constexpr double AUDIO_SAMPLE_GAIN = 0.9;
 
 } // namespace
 
@@ -55,12 +100,17 @@ class CompressorState {
 public:
     CompressorState(int level, bool solidStream) : settings(SettingsFor(level)), solidStream(solidStream) {}
 
-    std::vector<uint8_t> Compress(const uint8_t *data, size_t size, bool solid);
+    void Begin(bool solid, ByteSink &out, uint64_t sizeHint);
+    void Write(const uint8_t *data, size_t size);
+    void End();
 
 private:
     void ResetStream();
     void SlideHistory();
-    void FitFinder(uint32_t oldEnd);
+    void FitFinder(uint32_t oldEnd, uint64_t expectedEnd);
+    void CodeSegment(uint32_t stop);
+    void CodeStretch(uint32_t start, uint32_t stop);
+    bool LooksLikeAudio(uint32_t start, uint32_t stop);
     void ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens);
     bool TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens);
     bool SampleAudio(uint32_t start, uint32_t stop);
@@ -68,7 +118,9 @@ private:
     void SwitchTables(BitWriter &w);
     void CoverEverySymbol(const LzFrequencies &f, uint8_t *lengths);
     void FlushLz(BitWriter &w);
-    void WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels);
+    void QueueAudio(uint32_t start, uint32_t stop, uint32_t channels);
+    void FlushAudio(BitWriter &w);
+    void WriteAudio(BitWriter &w, const uint8_t *codes, size_t count, uint32_t channels, uint32_t first);
     void WriteTrailer(BitWriter &w);
 
     LevelSettings settings;
@@ -78,7 +130,8 @@ private:
     MatchFinder finder;
     RingState ring;
     AudioState audio;
-    uint32_t currentChannel = 0;
+    uint32_t currentChannel = 0; /* the decoder's, where the written bits end */
+    uint32_t encodeChannel = 0;  /* of the next byte coded, queued audio included */
     Mode mode = MODE_NONE;
     uint32_t channelCount = 1;
     uint8_t lengths[MAX_CODE_LENGTHS]; /* of the decoder's current tables */
@@ -86,8 +139,14 @@ private:
     Prices prices;
 
     /* per entry */
+    ByteSink *out = nullptr;
+    BitWriter w;
+    uint32_t at = 0; /* in buf: the first byte not yet coded */
     bool headerOpens = false; /* the next header needs no table switch before it */
     std::vector<Token> pending;
+    std::vector<uint8_t> audioCodes; /* queued audio of one channel count, not yet in blocks */
+    uint32_t audioRunChannels = 0, audioRunFirst = 0;
+    bool soundsLikeAudio = false; /* the segment being coded */
     uint32_t audioChannels = 0; /* channel count chosen by TryAudio */
     uint32_t sampledChannels = 0; /* of the last segment SampleAudio took, 0 after LZ */
 };
@@ -100,6 +159,7 @@ void CompressorState::ResetStream()
     audio.Reset();
     sampledChannels = 0;
     currentChannel = 0;
+    encodeChannel = 0;
     mode = MODE_NONE;
     channelCount = 1;
     memset(lengths, 0, sizeof lengths);
@@ -107,23 +167,24 @@ void CompressorState::ResetStream()
     DefaultPrices(prices);
 }
 
-/* Drops history beyond the window, in whole chain sizes so positions keep
-   their chain slots. */
+/* Drops history beyond the window of the next byte to code, in whole chain
+   sizes so positions keep their chain slots; nothing dropped is in reach. */
 void CompressorState::SlideHistory()
 {
-    if (buf.size() < CHAIN_SIZE + KEEP)
+    if (at < CHAIN_SIZE + KEEP)
         return;
-    uint32_t shift = (uint32_t)((buf.size() - KEEP) / CHAIN_SIZE * CHAIN_SIZE);
+    uint32_t shift = (at - KEEP) / CHAIN_SIZE * CHAIN_SIZE;
     buf.erase(buf.begin(), buf.begin() + shift);
     finder.Rebase(shift);
+    at -= shift;
 }
 
-/* Grows the finder's tables when the stream outgrows them, indexing the
-   history again. */
-void CompressorState::FitFinder(uint32_t oldEnd)
+/* Grows the finder's tables when the stream outgrows them (or will, by
+   expectedEnd), indexing the history before oldEnd again. */
+void CompressorState::FitFinder(uint32_t oldEnd, uint64_t expectedEnd)
 {
     uint32_t bits = 12;
-    while (bits < CHAIN_BITS && (1u << bits) <= buf.size())
+    while (bits < CHAIN_BITS && (1ull << bits) <= expectedEnd)
         bits++;
     if (bits <= finder.ChainBits())
         return;
@@ -135,12 +196,15 @@ void CompressorState::FitFinder(uint32_t oldEnd)
 void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<Token> &tokens)
 {
     ParseInput in = {buf.data(), start, stop, (uint32_t)buf.size()};
+    ParseSettings parse = settings.parse;
+    if (soundsLikeAudio) /* LZ rarely wins there, and then by silence or repeats a short search finds */
+        parse.depth = std::max(parse.depth / AUDIO_DEPTH_SHARE, 1u);
     if (!settings.optimal) {
-        ParseFast(in, finder, settings.parse, prices, ring, tokens);
+        ParseFast(in, finder, parse, prices, ring, tokens);
         return;
     }
     MatchTable table;
-    CollectMatches(in, finder, settings.parse, table);
+    CollectMatches(in, finder, parse, table);
     RingState before = ring;
     Prices p = prices;
     PriceTables tables;
@@ -148,7 +212,7 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
         tokens.clear();
         ring = before;
         tables.Build(p);
-        ParseOptimal(in, table, settings.parse, tables, ring, tokens);
+        ParseOptimal(in, table, parse, tables, ring, tokens);
         if (pass + 1 == settings.passes)
             break;
         LzFrequencies f;
@@ -165,20 +229,25 @@ void CompressorState::ParseSegment(uint32_t start, uint32_t stop, std::vector<To
 bool CompressorState::TryAudio(uint32_t start, uint32_t stop, const std::vector<Token> &tokens)
 {
     uint32_t size = stop - start;
-    if (size < 4096)
+    if (size < AUDIO_LEAST)
         return false;
     LzFrequencies f;
     for (const Token &t : tokens)
         f.Add(t);
     uint8_t l[LZ_CODE_LENGTHS];
     BuildLzLengths(f, l);
-    uint64_t lzBits = LzBodyBits(f, l) + TableHeaderBits(l, LZ_CODE_LENGTHS, base);
+    /* LZ after LZ shares its block's header */
+    bool lzGoesOn = !pending.empty() || (mode == MODE_LZ && !headerOpens && audioCodes.empty());
+    uint64_t lzBits = LzBodyBits(f, l) + (lzGoesOn ? 0 : TableHeaderBits(l, LZ_CODE_LENGTHS, base));
     if (lzBits < (uint64_t)settings.audioFrom * size)
         return false;
-    uint64_t best = lzBits - lzBits / 32;
+    uint64_t best = lzBits - lzBits / AUDIO_MARGIN;
     audioChannels = 0;
-    for (uint32_t c = 1; c <= 4; c++) {
-        uint64_t bits = AudioBlockBits(audio, currentChannel, c, buf.data() + start, size);
+    for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
+        /* audio after audio of as many channels may share its tables */
+        bool goesOn = audioCodes.empty() ? mode == MODE_AUDIO && channelCount == c && !headerOpens
+                                         : audioRunChannels == c;
+        uint64_t bits = AudioBlockBits(audio, encodeChannel, c, buf.data() + start, size, !goesOn);
         if (bits < best) {
             best = bits;
             audioChannels = c;
@@ -203,11 +272,12 @@ static double EntropyBits(const uint32_t *counts, uint32_t symbols)
    among them (at the last place with the same hash). */
 static uint32_t RepeatedStrings(const uint8_t *data, uint32_t size)
 {
-    uint16_t seen[4096] = {0}; /* position + 1, sizes up to AUDIO_SAMPLE */
+    enum { HASH_BITS = 12 };
+    uint16_t seen[1u << HASH_BITS] = {0}; /* position + 1, sizes up to AUDIO_SAMPLE */
     uint32_t repeats = 0;
     for (uint32_t i = 0; i + 4 <= size; i++) {
         uint32_t h = ((uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
-                      (uint32_t)data[i + 3] << 24) * 2654435761u >> 20;
+                      (uint32_t)data[i + 3] << 24) * 2654435761u >> (32 - HASH_BITS);
         if (seen[h] != 0 && memcmp(data + seen[h] - 1, data + i, 4) == 0)
             repeats++;
         seen[h] = (uint16_t)(i + 1);
@@ -225,24 +295,24 @@ bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
 {
     uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
     audioChannels = 0;
-    if (stop - start < 4096)
+    if (stop - start < AUDIO_LEAST)
         return false;
     const uint8_t *data = buf.data() + start;
     uint32_t counts[256] = {0};
     for (uint32_t i = 0; i < size; i++)
         counts[data[i]]++;
     double plain = EntropyBits(counts, 256);
-    if (plain < 6.0 * size || RepeatedStrings(data, size) > size / 32) {
+    if (plain < AUDIO_PLAIN_BITS * size || RepeatedStrings(data, size) > size / REPEAT_SHARE) {
         sampledChannels = 0;
         return false;
     }
-    double best = plain * 0.9;
+    double best = plain * AUDIO_SAMPLE_GAIN;
     /* audio mostly goes on as it was: its channel count alone is tried first */
     if (sampledChannels != 0 && SampledAudioBits(data, size, sampledChannels) < best) {
         audioChannels = sampledChannels;
         return true;
     }
-    for (uint32_t c = 1; c <= 4; c++) {
+    for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
         double bits = SampledAudioBits(data, size, c);
         if (bits < best) {
             best = bits;
@@ -257,8 +327,8 @@ bool CompressorState::SampleAudio(uint32_t start, uint32_t stop)
 double CompressorState::SampledAudioBits(const uint8_t *data, uint32_t size, uint32_t channels)
 {
     AudioState copy = audio;
-    uint32_t counts[4 * 256] = {0};
-    uint32_t channel = currentChannel >= channels ? 0 : currentChannel;
+    uint32_t counts[AUDIO_CHANNELS * 256] = {0};
+    uint32_t channel = encodeChannel >= channels ? 0 : encodeChannel;
     for (uint32_t i = 0; i < size; i++) {
         counts[channel * 256 + EncodeAudioByte(copy, channel, data[i])]++;
         if (++channel == channels)
@@ -343,21 +413,95 @@ void CompressorState::FlushLz(BitWriter &w)
     pending.clear();
 }
 
-void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, uint32_t channels)
+/* Codes [start, stop) with the predictor over channels; the codes wait
+   with those before them of as many channels, to be cut into blocks. */
+void CompressorState::QueueAudio(uint32_t start, uint32_t stop, uint32_t channels)
 {
-    uint32_t first = currentChannel >= channels ? 0 : currentChannel;
-    uint32_t channel = first;
+    FlushLz(w);
+    if (!audioCodes.empty() && audioRunChannels != channels)
+        FlushAudio(w);
+    if (audioCodes.empty()) {
+        audioRunChannels = channels;
+        audioRunFirst = encodeChannel >= channels ? 0 : encodeChannel;
+        encodeChannel = audioRunFirst;
+    }
     std::vector<uint8_t> codes;
-    EncodeAudio(audio, channel, channels, buf.data() + start, stop - start, codes);
+    EncodeAudio(audio, encodeChannel, channels, buf.data() + start, stop - start, codes);
+    audioCodes.insert(audioCodes.end(), codes.begin(), codes.end());
+    if (audioCodes.size() >= AUDIO_QUEUE)
+        FlushAudio(w);
+}
+
+/* Bits of codes under tables fitted to counts, their header included. */
+static uint64_t OwnAudioBits(const uint32_t *counts, uint32_t channels, const HeaderBase &base)
+{
+    uint8_t lengths[MAX_CODE_LENGTHS];
+    AudioLengthsFromCounts(counts, channels, lengths);
+    uint64_t bits = TableHeaderBits(lengths, channels * AUDIO_SYMBOLS, base) + 8;
+    for (uint32_t s = 0; s < channels * AUDIO_SYMBOLS; s++)
+        bits += (uint64_t)counts[s] * lengths[s];
+    return bits;
+}
+
+/* Cuts the queued audio into blocks where new tables pay for their header,
+   as LZ blocks are cut, and writes them. */
+void CompressorState::FlushAudio(BitWriter &w)
+{
+    if (audioCodes.empty())
+        return;
+    uint32_t channels = audioRunChannels, size = channels * AUDIO_SYMBOLS;
+    std::vector<size_t> cuts{0};
+    std::vector<uint32_t> current(size, 0), piece(size), joined(size);
+    uint64_t currentBits = 0;
+    uint32_t channel = audioRunFirst;
+    for (size_t from = 0; from < audioCodes.size(); from += AUDIO_CHUNK) {
+        size_t to = std::min(audioCodes.size(), from + AUDIO_CHUNK);
+        std::fill(piece.begin(), piece.end(), 0);
+        for (size_t k = from; k < to; k++) {
+            piece[channel * AUDIO_SYMBOLS + audioCodes[k]]++;
+            if (++channel == channels)
+                channel = 0;
+        }
+        uint64_t pieceBits = OwnAudioBits(piece.data(), channels, base);
+        if (from == 0) {
+            current = piece;
+            currentBits = pieceBits;
+            continue;
+        }
+        for (uint32_t s = 0; s < size; s++)
+            joined[s] = current[s] + piece[s];
+        uint64_t joinedBits = OwnAudioBits(joined.data(), channels, base);
+        if (joinedBits <= currentBits + pieceBits) {
+            current.swap(joined);
+            currentBits = joinedBits;
+        } else {
+            cuts.push_back(from);
+            current = piece;
+            currentBits = pieceBits;
+        }
+    }
+    cuts.push_back(audioCodes.size());
+    uint32_t first = audioRunFirst;
+    for (size_t b = 0; b + 1 < cuts.size(); b++) {
+        WriteAudio(w, audioCodes.data() + cuts[b], cuts[b + 1] - cuts[b], channels, first);
+        first = currentChannel;
+    }
+    audioCodes.clear();
+}
+
+void CompressorState::WriteAudio(BitWriter &w, const uint8_t *codes, size_t count, uint32_t channels,
+                                 uint32_t first)
+{
+    std::vector<uint8_t> block(codes, codes + count);
     uint8_t fresh[MAX_CODE_LENGTHS];
-    BuildAudioLengths(codes, first, channels, fresh);
+    BuildAudioLengths(block, first, channels, fresh);
     bool keep = false;
     if (mode == MODE_AUDIO && channelCount == channels && !headerOpens) {
         /* the same tables again may be cheaper than a new header */
         uint64_t keepBits = 0, renewBits = TableHeaderBits(fresh, channels * AUDIO_SYMBOLS, base);
         uint32_t c = currentChannel;
-        for (uint8_t code : codes) {
-            keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : 1000;
+        for (uint8_t code : block) {
+            keepBits += lengths[c * AUDIO_SYMBOLS + code] ? lengths[c * AUDIO_SYMBOLS + code] : (uint32_t)UNCODED_BITS;
             renewBits += fresh[c * AUDIO_SYMBOLS + code];
             if (++c == channels)
                 c = 0;
@@ -372,11 +516,11 @@ void CompressorState::WriteAudio(BitWriter &w, uint32_t start, uint32_t stop, ui
         memcpy(lengths, fresh, channels * AUDIO_SYMBOLS);
         currentChannel = first;
     }
-    uint16_t tableCodes[4][AUDIO_SYMBOLS];
+    uint16_t tableCodes[AUDIO_CHANNELS][AUDIO_SYMBOLS];
     for (uint32_t c = 0; c < channels; c++)
         BuildCanonicalCodes(lengths + c * AUDIO_SYMBOLS, AUDIO_SYMBOLS, tableCodes[c]);
     uint32_t c = currentChannel;
-    for (uint8_t code : codes) {
+    for (uint8_t code : block) {
         w.Put(tableCodes[c][code], lengths[c * AUDIO_SYMBOLS + code]);
         if (++c == channels)
             c = 0;
@@ -406,41 +550,105 @@ void CompressorState::WriteTrailer(BitWriter &w)
     w.Put(codes[pick], table[pick]);
 }
 
-std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size, bool solid)
+void CompressorState::Begin(bool solid, ByteSink &sink, uint64_t sizeHint)
 {
     if (!solid || !started)
         ResetStream();
     started = true;
     headerOpens = !solid || mode == MODE_NONE;
+    out = &sink;
+    at = (uint32_t)buf.size();
     SlideHistory();
-    uint32_t start = (uint32_t)buf.size();
-    buf.insert(buf.end(), data, data + size);
-    uint32_t end = (uint32_t)buf.size();
-    FitFinder(start);
-    BitWriter w;
+    FitFinder(at, at + sizeHint);
+}
+
+/* Codes [start, stop) as tokens that wait for their block, or as audio
+   where that is smaller. */
+void CompressorState::CodeStretch(uint32_t start, uint32_t stop)
+{
+    RingState before = ring;
     std::vector<Token> tokens;
-    for (uint32_t at = start; at < end;) {
-        uint32_t stop = end - at > SEGMENT ? at + SEGMENT : end;
-        if (settings.sampleAudio && SampleAudio(at, stop)) {
-            /* its positions stay out of the finder: matches into audio are rare */
-            FlushLz(w);
-            WriteAudio(w, at, stop, audioChannels);
-            at = stop;
-            continue;
+    ParseSegment(start, stop, tokens);
+    if (!settings.sampleAudio && TryAudio(start, stop, tokens)) {
+        ring = before;
+        QueueAudio(start, stop, audioChannels);
+        return;
+    }
+    FlushAudio(w);
+    if (pending.capacity() < FLUSH_TOKENS + SEGMENT)
+        pending.reserve(FLUSH_TOKENS + SEGMENT); /* its most, once: no doubling */
+    pending.insert(pending.end(), tokens.begin(), tokens.end());
+    if (pending.size() >= FLUSH_TOKENS)
+        FlushLz(w);
+}
+
+/* Whether the predictor codes the first bytes of [start, stop) in a tenth
+   fewer bits than a byte code: then the choice between audio and LZ is made
+   in small steps, as recordings go from tones to silence to noise. */
+bool CompressorState::LooksLikeAudio(uint32_t start, uint32_t stop)
+{
+    uint32_t size = std::min(stop - start, (uint32_t)AUDIO_SAMPLE);
+    if (size < AUDIO_LEAST)
+        return false;
+    const uint8_t *data = buf.data() + start;
+    uint32_t counts[256] = {0};
+    for (uint32_t i = 0; i < size; i++)
+        counts[data[i]]++;
+    double enough = EntropyBits(counts, 256) * AUDIO_SAMPLE_GAIN;
+    for (uint32_t c : {1u, 2u, 4u})
+        if (SampledAudioBits(data, size, c) < enough)
+            return true;
+    return false;
+}
+
+/* Codes the segment [at, stop): the fastest level judges audio from a
+   sample, the others by the cost of both codes, in audio steps where the
+   segment sounds like audio. */
+void CompressorState::CodeSegment(uint32_t stop)
+{
+    FitFinder(at, buf.size());
+    if (settings.sampleAudio && SampleAudio(at, stop)) {
+        /* its positions stay out of the finder: matches into audio are rare */
+        QueueAudio(at, stop, audioChannels);
+    } else if (!settings.sampleAudio && settings.audioStep != 0 && LooksLikeAudio(at, stop)) {
+        soundsLikeAudio = true;
+        for (uint32_t from = at; from < stop;) {
+            uint32_t to = stop - from < settings.audioStep + AUDIO_LEAST ? stop : from + settings.audioStep;
+            CodeStretch(from, to);
+            from = to;
         }
-        RingState before = ring;
-        tokens.clear();
-        ParseSegment(at, stop, tokens);
-        if (!settings.sampleAudio && TryAudio(at, stop, tokens)) {
-            ring = before;
-            FlushLz(w);
-            WriteAudio(w, at, stop, audioChannels);
-        } else {
-            pending.insert(pending.end(), tokens.begin(), tokens.end());
-        }
-        at = stop;
+        soundsLikeAudio = false;
+    } else {
+        CodeStretch(at, stop);
+    }
+    at = stop;
+    w.Drain(*out);
+    SlideHistory();
+}
+
+/* A segment is coded once the bytes after it are in: the finder reads a few
+   beyond the byte it indexes, and the last segment may be shorter. */
+void CompressorState::Write(const uint8_t *data, size_t size)
+{
+    while (size != 0) {
+        size_t room = SEGMENT + LOOKAHEAD + 1 - (buf.size() - at);
+        size_t n = size < room ? size : room;
+        buf.insert(buf.end(), data, data + n);
+        data += n;
+        size -= n;
+        if (buf.size() - at > SEGMENT + LOOKAHEAD)
+            CodeSegment(at + SEGMENT);
+    }
+}
+
+void CompressorState::End()
+{
+    while (at < buf.size()) {
+        uint32_t end = (uint32_t)buf.size();
+        CodeSegment(end - at > SEGMENT ? at + SEGMENT : end);
     }
     FlushLz(w);
+    FlushAudio(w);
     if (mode == MODE_NONE || headerOpens) {
         /* an empty entry still opens with tables */
         uint8_t fresh[LZ_CODE_LENGTHS];
@@ -451,16 +659,37 @@ std::vector<uint8_t> CompressorState::Compress(const uint8_t *data, size_t size,
         memcpy(lengths, fresh, sizeof fresh);
     }
     WriteTrailer(w);
-    return w.Finish();
+    std::vector<uint8_t> last = w.Finish();
+    out->Put(last.data(), last.size());
+    out = nullptr;
 }
 
 Compressor::Compressor(int level, bool solidStream) : state(new CompressorState(level, solidStream)) {}
 
 Compressor::~Compressor() = default;
 
+void Compressor::Begin(bool solid, ByteSink &out, uint64_t sizeHint)
+{
+    state->Begin(solid, out, sizeHint);
+}
+
+void Compressor::Write(const uint8_t *data, size_t size)
+{
+    state->Write(data, size);
+}
+
+void Compressor::End()
+{
+    state->End();
+}
+
 std::vector<uint8_t> Compressor::Compress(const uint8_t *data, size_t size, bool solid)
 {
-    return state->Compress(data, size, solid);
+    MemorySink sink;
+    Begin(solid, sink, size);
+    Write(data, size);
+    End();
+    return std::move(sink.bytes);
 }
 
 } // namespace qel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "pack/byte_stream.h"
+
 namespace qel {
 
 class CompressorState;
@@ -19,6 +21,13 @@ class CompressorState;
  * entry continues the window, tables, recent distances and audio state that
  * the previous entry left (the decoder is called with the solid flag); the
  * first entry of a stream is never solid.
+ *
+ * An entry is fed a piece at a time and its packed bytes leave as they are
+ * made, so what the compressor holds is bounded whatever the entry's size:
+ * the window and a segment (about 3.3 MiB), the match finder (about 10 MiB),
+ * one segment's matches and parse (up to about 12 MiB at the smallest
+ * levels) and the tokens or audio codes of the blocks not yet written
+ * (3 MiB, 2 MiB).
  */
 class Compressor {
 public:
@@ -29,7 +38,15 @@ public:
     Compressor(const Compressor &) = delete;
     Compressor &operator=(const Compressor &) = delete;
 
-    /* The packed bytes of one entry. */
+    /* Starts an entry whose packed bytes go to out; sizeHint is its
+       expected size (the finder's tables are fitted to it; any size works). */
+    void Begin(bool solid, ByteSink &out, uint64_t sizeHint);
+    /* The entry's next bytes. */
+    void Write(const uint8_t *data, size_t size);
+    /* Codes what is left and ends the entry's packed data. */
+    void End();
+
+    /* The packed bytes of one entry held in memory. */
     std::vector<uint8_t> Compress(const uint8_t *data, size_t size, bool solid);
 
 private:

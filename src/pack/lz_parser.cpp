@@ -32,14 +32,16 @@ static Choice Choose(const ParseInput &in, uint32_t pos, const Match *found, uin
         uint32_t d = ring.recent[n];
         if (d == 0 || d > pos || d > LZ_WINDOW)
             continue;
-        uint32_t length = CommonLength(cur, cur - d, limit);
+        /* a run longer than any code gives is taken as far as one reaches */
+        uint32_t length = CommonLength(cur, cur - d, std::min(limit, 257 + RecentAddition(d)));
         if (length >= 2)
             weigh(length, d);
     }
     for (uint32_t k = 0; k < count; k++) {
-        weigh(found[k].length, found[k].distance);
-        if (k + 1 == count && found[k].length > 3) /* a shorter, nearer cut may code better */
-            weigh(found[k].length - 1, found[k].distance);
+        uint32_t length = std::min(found[k].length, 258 + LongAddition(found[k].distance));
+        weigh(length, found[k].distance);
+        if (k + 1 == count && length > 3) /* a shorter, nearer cut may code better */
+            weigh(length - 1, found[k].distance);
     }
     return best;
 }

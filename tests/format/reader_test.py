@@ -66,6 +66,14 @@ def make_tree(root):
         right = int(6000 * math.sin(i * 0.031 + 1)) + r.randint(-60, 60)
         pcm += struct.pack("<hh", left, right)
     write("samples/sound.pcm", bytes(pcm))
+    # bursts of a tone between stretches of silence: the smallest level
+    # switches between audio and LZ blocks within one entry
+    speech = bytearray()
+    for burst in range(12):
+        for i in range(r.randint(6000, 14000)):
+            speech += struct.pack("<h", int(5000 * math.sin(i * (0.04 + burst * 0.01))) + r.randint(-40, 40))
+        speech += bytes(2 * r.randint(3000, 9000))
+    write("samples/speech.pcm", bytes(speech))
     write("empty", b"")
     write("nested/deeper/deepest/five", b"12345")
     write("caf\u00e9.txt", b"a name outside ASCII\n")

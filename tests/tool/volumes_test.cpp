@@ -233,6 +233,46 @@ TEST(Volumes, SplitArchivesComeBackExactly)
 }
 
 /*
+ * Entries whose packed data outgrows memory wait in a scratch file beside
+ * the archive: noise that is stored after all (it is read again), text
+ * compressed in one stream, enciphered, split over volumes. They come back
+ * whole, and no scratch file is left behind.
+ */
+TEST(Volumes, LargeEntriesStreamThroughAScratchFile)
+{
+    const Packing large[] = {
+        {"compressed", {"-m1"}, false, false},
+        {"solid encrypted", {"-m1", "-s", "--password-file", "pw"}, true, true},
+    };
+    for (const Packing &p : large) {
+        SCOPED_TRACE(p.name);
+        TempDir t;
+        MakeFolders(t / "tree");
+        std::string text;
+        for (int i = 0; text.size() < 3000000; i++)
+            text += "entry " + std::to_string(i * 7919 % 100003) + " of a long list\n";
+        WriteFile(t / "tree/list.txt", text);
+        WriteFile(t / "tree/noise.bin", Noise(2500000, 2463534242u));
+        WriteFile(t / "pw", "volume secret\n");
+        uint64_t limit = MakeSplit(t, p.options, 3);
+        std::vector<std::string> files;
+        for (int i = 0; i < 3; i++)
+            files.push_back(t / VolumeName("x.qel", i));
+        std::map<std::string, int> parts = CheckVolumes(files, p, limit, ReadFile(t / "pw").size());
+        EXPECT_GE(parts["tree\\noise.bin"], 2);
+        std::vector<std::string> extract{"x", "-o", "out"};
+        if (p.encrypted)
+            extract.insert(extract.end(), {"--password-file", "pw"});
+        extract.push_back("x.qel");
+        RunResult extracted = RunQel(extract, t.path());
+        ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
+        ExpectSameTree(t / "tree", t / "out/tree");
+        for (const std::string &name : TreeOf(t.path()))
+            EXPECT_EQ(name.find(".qel-"), std::string::npos) << name;
+    }
+}
+
+/*
  * A volume that would end between entries (after folders that fill it up)
  * ends inside the data before them instead: its last byte, or last block
  * when encrypted, begins the next volume, followed by the folders.

@@ -16,6 +16,7 @@
 #include "output_files.h"
 #include "progress.h"
 #include "extract/fatal.h"
+#include "source_file.h"
 #include "source_tree.h"
 #include "tool.h"
 
@@ -43,6 +44,12 @@ static const char addHelp[] =
     "            path: keep one without a dot in its name out of folders with\n"
     "            a dot.) Each volume must hold at least its headers, the\n"
     "            longest entry header and 16 bytes of data.\n"
+    "\n"
+    "Memory: packing holds at most about 64 MiB, whatever the size of the\n"
+    "files and of the tree (besides a few hundred bytes per entry for its\n"
+    "name). A file is read a piece at a time; while it is packed, its packed\n"
+    "data waits in an unnamed scratch file beside ARCHIVE once it outgrows\n"
+    "1 MiB, so that folder needs room for the largest packed file as well.\n"
     "\n"
     "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
     "  -p                   ask on the terminal, without echo, twice\n"
@@ -221,24 +228,23 @@ void WarnOfDottedFolder(const std::string &archive)
                  where + "\": keep it in a folder whose path has no dot, or give it a name with an extension (setup.exe)");
 }
 
-void Pack(const AddOptions &options)
+/* The comment file's bytes, at most MaxCommentSize; throws SourceError. */
+qel::Bytes ReadComment(const std::string &path)
 {
-    qel::Bytes module;
-    if (!options.module.empty())
-        module = ReadModule(options.module);
-    qel::Bytes comment;
-    if (!options.commentFile.empty()) {
-        struct stat info;
-        if (stat(options.commentFile.c_str(), &info) != 0)
-            throw qel::SourceError("cannot read \"" + options.commentFile + "\": " + std::strerror(errno));
-        comment = ReadWhole(options.commentFile, uint64_t(info.st_size));
-        if (comment.size() > qel::MaxCommentSize)
-            throw qel::SourceError("cannot use \"" + options.commentFile + "\" as the comment: it is longer than " +
-                                   std::to_string(qel::MaxCommentSize) + " bytes");
-    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        throw qel::SourceError("cannot read \"" + path + "\": " + std::strerror(errno));
+    qel::Bytes comment = ReadWhole(path, uint64_t(info.st_size));
+    if (comment.size() > qel::MaxCommentSize)
+        throw qel::SourceError("cannot use \"" + path + "\" as the comment: it is longer than " +
+                               std::to_string(qel::MaxCommentSize) + " bytes");
+    return comment;
+}
 
-    ArchiveFiles output(options.archive);
-    /* The archive being replaced, and its later volumes, are not packed. */
+/* What to pack below the paths given, leaving out the archive being written
+   and the one being replaced, with its later volumes. */
+std::vector<qel::SourceEntry> CollectEntries(const AddOptions &options, const ArchiveFiles &output)
+{
     std::vector<struct stat> old;
     std::vector<std::string> oldNames = LaterVolumes(options.archive);
     oldNames.insert(oldNames.begin(), options.archive);
@@ -255,10 +261,21 @@ void Pack(const AddOptions &options)
                 return true;
         return false;
     };
-    std::vector<qel::SourceEntry> entries = qel::CollectSources(options.paths, skip);
-    if (options.split)
-        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
+    return qel::CollectSources(options.paths, skip);
+}
 
+/* Where a large entry's packed data waits: beside the archive, which needs
+   the room anyway (the system's temporary folder may be in memory). */
+std::string ScratchFolder(const std::string &archive)
+{
+    size_t slash = archive.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : archive.substr(0, slash);
+}
+
+/* The module, then the archive's blocks, each entry read as it is packed. */
+void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel::Bytes &comment,
+                  const std::vector<qel::SourceEntry> &entries, ArchiveFiles &output)
+{
     uint64_t files = 0, bytes = 0;
     for (const qel::SourceEntry &e : entries)
         if (!e.directory) {
@@ -270,14 +287,19 @@ void Pack(const AddOptions &options)
     if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
         throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
     InitCrcTable();
-    qel::ArchiveWriter writer(output.First(), options.writer, &output, module.size());
+    qel::WriterOptions writerOptions = options.writer;
+    writerOptions.scratchFolder = ScratchFolder(options.archive);
+    qel::ArchiveWriter writer(output.First(), writerOptions, &output, module.size());
     writer.Begin(comment);
     for (const qel::SourceEntry &e : entries) {
         qel::EntryInfo info{e.name, qel::ToDosTime(e.modified), e.attributes};
         if (e.directory) {
             writer.AddDirectory(info);
         } else {
-            writer.AddFile(info, ReadWhole(e.hostPath, e.size));
+            if (e.size > qel::MaxEntrySize)
+                throw qel::SourceError("cannot store \"" + e.hostPath + "\": files of 2 GiB or more do not fit an entry");
+            SourceFile source(e.hostPath, e.size);
+            writer.AddFile(info, source, e.size);
             progress.Add(e.size);
         }
     }
@@ -285,6 +307,25 @@ void Pack(const AddOptions &options)
     output.Commit(!module.empty());
     if (writer.Volumes() > 1)
         WarnOfDottedFolder(options.archive);
+}
+
+void Pack(const AddOptions &options)
+{
+    qel::Bytes module = options.module.empty() ? qel::Bytes() : ReadModule(options.module);
+    qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
+    ArchiveFiles output(options.archive);
+    std::vector<qel::SourceEntry> entries = CollectEntries(options, output);
+    if (options.split)
+        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
+    WriteArchive(options, module, comment, entries, output);
+}
+
+/* A write that failed is status 5; everything else found before or while
+   packing refuses the archive. */
+int StatusOf(const std::runtime_error &e)
+{
+    bool writeFailed = dynamic_cast<const qel::WriteError *>(&e) && !dynamic_cast<const qel::VolumeSizeError *>(&e);
+    return writeFailed ? int(EXIT_WRITE_ERROR) : int(EXIT_REFUSED);
 }
 
 } // namespace
@@ -306,21 +347,9 @@ int RunAdd(const Arguments &args)
     }
     try {
         Pack(options);
-    } catch (const qel::NameError &e) {
+    } catch (const std::runtime_error &e) {
         Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::SourceError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const VolumeTooSmall &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::VolumeSizeError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_REFUSED;
-    } catch (const qel::WriteError &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
-        return EXIT_WRITE_ERROR;
+        return StatusOf(e);
     }
     return 0;
 }
