@@ -1,5 +1,7 @@
 #include "pack/archive_format.h"
 
+#include "archive/volume_record.h"
+
 #include "archive/headers.h"
 #include "integrity/crc.h"
 
@@ -98,6 +100,19 @@ Bytes BuildFileHeader(const FileHeaderFields &fields)
     Put32(out, fields.attributes);
     out.insert(out.end(), fields.name.begin(), fields.name.end());
     SealHeader(out, 0, out.size());
+    return out;
+}
+
+Bytes BuildIntegrityRecord(uint32_t volumeLength, uint32_t crcAfter)
+{
+    Bytes out;
+    Put16(out, 0);
+    out.push_back(BLOCK_INTEGRITY);
+    Put16(out, 0);
+    Put16(out, INTEGRITY_RECORD_SIZE);
+    Put32(out, volumeLength);
+    Put32(out, crcAfter);
+    SealHeader(out, 0, INTEGRITY_RECORD_SIZE);
     return out;
 }
 

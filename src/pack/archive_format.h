@@ -59,6 +59,10 @@ Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed 
    Assumption: fields.name.size() <= MaxNameSize. */
 Bytes BuildFileHeader(const FileHeaderFields &fields);
 
+/* The integrity record (block 0x7B, after the main header): the volume's
+   length from its marker and the CRC-32 of every byte after the record. */
+Bytes BuildIntegrityRecord(uint32_t volumeLength, uint32_t crcAfter);
+
 /* Complemented CRC-32 of data, as file headers store it. */
 uint32_t DataCrc(const uint8_t *data, size_t size);
 

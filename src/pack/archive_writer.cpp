@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "archive/headers.h"
+#include "archive/volume_record.h"
+#include "integrity/crc.h"
 #include "pack/entry_cipher.h"
 
 namespace qel {
@@ -122,16 +124,48 @@ void ArchiveWriter::Begin(const Bytes &comment)
             method = uint8_t(MethodStored + options.level);
     }
     Bytes marker = BuildMarker(), main = BuildMainHeader(MainFlags(), comment, packed, method);
-    if (volumes && size + marker.size() + main.size() > limit)
+    if (volumes && size + marker.size() + main.size() + INTEGRITY_RECORD_SIZE > limit)
         throw VolumeSizeError("the first volume cannot hold the start of the archive in " +
                               std::to_string(limit) + " bytes");
+    markerAt = std::ftell(out);
     Write(marker);
     Write(main);
+    BeginRecord();
+}
+
+/* The record's place, filled in when the volume is complete. */
+void ArchiveWriter::BeginRecord()
+{
+    recordAt = std::ftell(out);
+    Write(BuildIntegrityRecord(0, 0));
+}
+
+/* Reads the volume back after its record (the bytes as they are now, file
+   headers rewritten in place included) and fills the record in. */
+void ArchiveWriter::FinishVolume()
+{
+    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0)
+        throw WriteError(std::strerror(errno));
+    long end = std::ftell(out);
+    long after = recordAt + long(INTEGRITY_RECORD_SIZE);
+    if (end < after || std::fseek(out, after, SEEK_SET) != 0)
+        throw WriteError("the volume cannot be read back to check it");
+    uint32_t crc = 0xFFFFFFFFu;
+    uint8_t piece[64 * 1024];
+    for (long left = end - after; left > 0;) {
+        size_t n = std::fread(piece, 1, left < long(sizeof piece) ? size_t(left) : sizeof piece, out);
+        if (n == 0)
+            throw WriteError("the volume cannot be read back to check it: " + std::string(std::strerror(errno)));
+        crc = UpdateCrc(crc, piece, uint32_t(n));
+        left -= long(n);
+    }
+    Rewrite(recordAt, BuildIntegrityRecord(uint32_t(end - markerAt), ~crc));
 }
 
 void ArchiveWriter::Finish()
 {
     WriteHeldBack();
+    FinishVolume();
 }
 
 void ArchiveWriter::AddDirectory(const EntryInfo &info)
@@ -305,11 +339,14 @@ void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
 /* The marker and the main header of a further volume: no comment there. */
 void ArchiveWriter::BeginNextVolume()
 {
+    FinishVolume();
     out = volumes->NextVolume();
     volumeCount++;
     size = 0;
+    markerAt = std::ftell(out);
     Write(BuildMarker());
     Write(BuildMainHeader(MainFlags(), Bytes()));
+    BeginRecord();
 }
 
 } // namespace qel

@@ -7,8 +7,10 @@
  *
  * An entry's data is read and written a piece at a time. Every byte goes out
  * through Emit, in order, except a file header rewritten in place through
- * Rewrite when a volume ends inside its part; a volume begins in
- * BeginVolume, where its blocks before the first file header are written.
+ * Rewrite when a volume ends inside its part. Each volume begins with its
+ * marker, main header and integrity record; when the volume is complete,
+ * FinishVolume reads it back after the record and fills the record in with
+ * the volume's length and CRC-32.
  */
 #ifndef QEL_PACK_ARCHIVE_WRITER_H
 #define QEL_PACK_ARCHIVE_WRITER_H
@@ -113,6 +115,8 @@ private:
     void WriteHeldBack();
     void EndVolumeEarly(const std::string &blocked);
     void BeginNextVolume();
+    void BeginRecord();
+    void FinishVolume();
 
     std::FILE *out;
     WriterOptions options;
@@ -121,6 +125,8 @@ private:
     uint64_t size = 0;      /* bytes of the current volume, held-back ones included */
     uint64_t limit;         /* the most a volume may hold */
     unsigned volumeCount = 1;
+    long markerAt = 0; /* offsets in the current volume's file */
+    long recordAt = 0;
 
     /* The last part in this volume with at least two units of data: its
        last unit is held back, so the volume can still end inside it. */

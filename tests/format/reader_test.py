@@ -204,6 +204,16 @@ def qel_case(name, qel, module, work):
     return 0
 
 
+def without_record(data):
+    """The archive as a writer without integrity records makes it: the
+    record after the main header taken out."""
+    base = ref.locate(data)
+    at = base + 7 + ref.u16(data, base + 7 + 5)
+    if len(data) >= at + 7 and data[at + 2] == 0x7B:
+        return data[:at] + data[at + ref.u16(data, at + 5):]
+    return data
+
+
 def entries_of(data):
     """(start, header size, next block) of each file header of one archive."""
     base = ref.locate(data)
@@ -212,8 +222,10 @@ def entries_of(data):
     out = []
     while pos + 11 <= len(data):
         size = ref.u16(data, pos + 5)
-        nxt = pos + size + ref.u32(data, pos + 7)
-        out.append((pos, size, nxt))
+        has_data = ref.u16(data, pos + 3) & 0x8000
+        nxt = pos + size + (ref.u32(data, pos + 7) if has_data else 0)
+        if data[pos + 2] == 0x74:
+            out.append((pos, size, nxt))
         pos = nxt
     return main, out
 
@@ -292,6 +304,8 @@ def damage(qel, module, work):
     start, size, nxt = first_entry(archives["stored"])
     p_start, p_size, p_nxt = first_entry(archives["packed"])
     rows = [
+        ("a byte of stored data, the record kept", flip(archives["stored"], start + size + 1000), [],
+         "fail its CRC"),
         ("a byte of stored data", flip(archives["stored"], start + size + 1000), [], "fails its CRC"),
         ("a byte of the name", flip(archives["stored"], start + 33), [], "fails its check value"),
         ("a byte of compressed data", flip(archives["packed"], (p_start + p_size + p_nxt) // 2), [],
@@ -300,10 +314,11 @@ def damage(qel, module, work):
     ]
     for what, data, extra, message in rows:
         path = os.path.join(work, "damaged.qel")
+        kept = "record kept" in what
         with open(path, "wb") as f:
-            f.write(data)
+            f.write(data if kept else without_record(data))
         code, err, _ = read_back(work, path, extra)
-        expect(code == 1 and message in err, "%s changed: exit %d\n%s" % (what, code, err))
+        expect(code == (2 if kept else 1) and message in err, "%s changed: exit %d\n%s" % (what, code, err))
     return 0
 
 

@@ -633,7 +633,28 @@ class Reader:
         size = u16(d, main + 5)
         if self.main_flags & 0x0002 and self.stats["volumes"] == 1:
             self.read_comment(main + 13)
+        self.check_record(base, main + size)
         return main + size
+
+    def check_record(self, base, at):
+        """The integrity record, when the block after the main header is one
+        (type 0x7B): its header check, the volume's length from the marker and
+        the CRC-32 of every byte after the record, to the volume's end."""
+        d = self.data
+        if len(d) < at + 7 or d[at + 2] != 0x7B:
+            return
+        size = u16(d, at + 5)
+        if size < 15 or len(d) < at + size:
+            raise Damaged("%s: the integrity record is cut short" % self.path)
+        if crc32(d[at + 2:at + size]) & 0xFFFF != u16(d, at):
+            raise Damaged("%s: the integrity record fails its check value" % self.path)
+        length, crc = u32(d, at + 7), u32(d, at + 11)
+        end = base + length
+        if end > len(d) or end < at + size:
+            raise Damaged("%s is cut: the record gives %d bytes" % (self.path, length))
+        if crc32(d[at + size:end]) != crc:
+            raise Damaged("%s: the bytes after the integrity record fail its CRC" % self.path)
+        self.stats["records"] = self.stats.get("records", 0) + 1
 
     def read_comment(self, at):
         d = self.data

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "module/installer.h"
+#include "support/archive_builder.h"
 #include "support/files.h"
 
 #include <fcntl.h>
@@ -33,13 +34,15 @@ TEST(ModuleRun, ExitStatusOfARun)
         const char *name;
         const char *script;
         const char *answers;
-        bool damage;     /* flip a byte of the file's data: a CRC error */
+        bool damage;     /* flip a byte of the file's data: a CRC error (or, with the
+                            archive's integrity record kept, a damaged installer) */
         bool blockPath;  /* a folder where the file should go: it cannot be created */
         int code;
     };
     const Case cases[] = {
         {"normal", unattended, "", false, false, 0},
         {"crc", unattended, "dialog CrcError\npress 1\n", true, false, 3},
+        {"damaged-installer", unattended, "", true, false, 2},
         {"cannot-create", unattended, "dialog CannotCreate\npress 1\n", false, true, 1},
         {"abort-in-message", "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:$1\n{\nAbort\n}\n",
          "dialog CrcError\npress 1\n", true, false, 255},
@@ -59,7 +62,8 @@ TEST(ModuleRun, ExitStatusOfARun)
             size_t at = archive.find("installed by");
             ASSERT_NE(at, std::string::npos);
             archive[at] ^= 0x20;
-            installer.Join(archive);
+            bool recordKept = std::string(c.name) == "damaged-installer";
+            installer.Join(recordKept ? archive : qeltest::WithoutIntegrityRecord(archive));
         }
         if (c.blockPath)
             Shell("mkdir -p '" + installer.dir + "/inst/readme.txt'");
@@ -69,6 +73,11 @@ TEST(ModuleRun, ExitStatusOfARun)
         }
         if (std::string(c.name) == "abort-in-script-dialog") {
             EXPECT_FALSE(Exists(installer.dir + "/inst/readme.txt")) << "nothing after the Abort runs";
+        }
+        if (c.code == 2) {
+            EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("This installer is damaged or incomplete"),
+                      std::string::npos);
+            EXPECT_FALSE(Exists(installer.dir + "/inst")) << "nothing is written";
         }
     }
 }
@@ -165,18 +174,29 @@ TEST(ModuleRun, WindowsModuleUnderWine)
         bool damage;
         int code;
     };
-    for (const Case &c : {Case{"wine-normal", false, 0}, Case{"wine-crc", true, 3}}) {
+    /* the CRC case has its archive without the integrity record, as another
+       writer makes it; the damaged installer is stopped by its record before
+       anything is written, its message only logged in the silent run */
+    for (const Case &c : {Case{"wine-normal", false, 0}, Case{"wine-crc", true, 3}, Case{"wine-damaged", true, 2}}) {
         SCOPED_TRACE(c.name);
         Installer installer(c.name);
         installer.Add("readme.txt", "installed by the module\n");
         /* The message dialog closes itself as it opens: no one is there to answer. */
         installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\nCrcError:\n{\nCloseDialog\n}\n");
         std::string archive = ReadFile(installer.dir + "/archive.qel");
+        bool recordKept = std::string(c.name) == "wine-damaged";
         if (c.damage)
             archive[archive.find("installed by")] ^= 0x20;
+        if (!recordKept)
+            archive = qeltest::WithoutIntegrityRecord(archive);
         WriteFile(installer.dir + "/setup.exe", ReadFile(windowsModule) + archive);
         int code = Shell("cd '" + installer.dir + "' && bash '" QEL_WINE_RUN "' '" + BinaryDir() +
-                         "/module-runs/wineprefix' setup.exe >out.txt 2>err.txt");
+                         "/module-runs/wineprefix' setup.exe" + (recordKept ? " /S /LOG=run.log" : "") +
+                         " >out.txt 2>err.txt");
+        if (recordKept) {
+            EXPECT_NE(ReadFile(installer.dir + "/run.log").find("This installer is damaged or incomplete"),
+                      std::string::npos);
+        }
         EXPECT_EQ(code, c.code) << ReadFile(installer.dir + "/err.txt");
         /* a damaged file is not kept, and its temporary file is gone */
         EXPECT_EQ(Exists(installer.dir + "/inst/readme.txt"), !c.damage);

@@ -10,6 +10,7 @@
 
 #include "module/installer.h"
 #include "shell/run_options.h"
+#include "support/archive_builder.h"
 #include "support/files.h"
 
 namespace {
@@ -169,7 +170,11 @@ TEST(Switches, CheckAndList)
 
     std::string archive = ReadFile(installer.dir + "/archive.qel");
     archive[archive.size() - 3] ^= 0x10;
+    /* the integrity record says the installer is damaged, at once */
     installer.Join(archive);
+    EXPECT_EQ(installer.RunWith("--check"), 2);
+    /* without one, the file's own check says which file */
+    installer.Join(qeltest::WithoutIntegrityRecord(archive));
     EXPECT_EQ(installer.RunWith("--check"), 3);
     EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("failed (damaged)"), std::string::npos)
         << ReadFile(installer.dir + "/out.txt");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_builder.h"
 #include "support/files.h"
 
 namespace {
@@ -58,6 +59,9 @@ const Case cases[] = {
     {"cut entry", "-m0", "", "dialog CrcError\npress 1\ndialog TruncatedArchive\npress 1\n", "", 5000, 0, false, 2,
      false, true},
     {"cut entry, qel x", "-m0", "", "", "", 5000, 0, false, 2, false, true},
+    /* with the writer's integrity record the damage is found at the start */
+    {"damaged, the record says so", "-m3", "", "", "", 0, 3000, false, 2, false, false},
+    {"cut, the record says so", "-m0", "", "", "", 5000, 0, false, 2, false, false},
     {"full disk, stopped", "-m0", "", "dialog WriteError\npress 2\n", "", 0, 0, true, 5, false, true},
     {"full disk, skipped", "-m0", "", "dialog WriteError\npress 1\n", "", 0, 0, true, 5, false, true},
     {"full disk, qel x", "-m0", "", "", "", 0, 0, true, 5, false, true},
@@ -105,6 +109,10 @@ TEST(Failures, TheOlderCopySurvivesAndTheStatusSaysWhatHappened)
         if (c.damageAt)
             archive[archive.size() - c.damageAt] ^= 0x55;
         archive.resize(archive.size() - c.cutBytes);
+        /* the other damaged and cut cases reach the entries: as another
+           writer's archive, without the integrity record */
+        if ((c.damageAt || c.cutBytes) && std::string(c.what).find("the record says so") == std::string::npos)
+            archive = qeltest::WithoutIntegrityRecord(archive);
         WriteFile(dir + "/archive.qel", archive);
         WriteFile(dir + "/setup", ReadFile(BuildDir() + "/bin/qelsfx") + archive);
         chmod((dir + "/setup").c_str(), 0755);

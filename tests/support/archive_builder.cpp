@@ -261,4 +261,18 @@ bool WriteFile(const std::string &path, const Bytes &bytes)
     return fclose(file) == 0 && ok;
 }
 
+std::string WithoutIntegrityRecord(std::string archive)
+{
+    static const char marker[] = "Qel!\x1a\x07";
+    for (size_t at = archive.find(marker, 0, 7); at != std::string::npos; at = archive.find(marker, at + 1, 7)) {
+        if (at + 14 > archive.size() || uint8_t(archive[at + 9]) != 0x73)
+            continue;
+        size_t record = at + 7 + (uint8_t(archive[at + 12]) | uint8_t(archive[at + 13]) << 8);
+        if (record + 7 <= archive.size() && uint8_t(archive[record + 2]) == 0x7B)
+            archive.erase(record, uint8_t(archive[record + 5]) | uint8_t(archive[record + 6]) << 8);
+        break;
+    }
+    return archive;
+}
+
 } // namespace qeltest

@@ -108,6 +108,11 @@ private:
    with fclose). Null on failure. */
 FILE *OpenBytes(const Bytes &bytes);
 
+/* An archive (or installer) as a writer without integrity records makes
+   it: the record after the first main header is taken out, so that damage
+   reaches the walk and the decoder instead of the start-up check. */
+std::string WithoutIntegrityRecord(std::string archive);
+
 /* Writes bytes to a file; false on failure. */
 bool WriteFile(const std::string &path, const Bytes &bytes);
 

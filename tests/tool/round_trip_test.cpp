@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "support/archive_builder.h"
 #include "tool/tool_run.h"
 
 namespace {
@@ -141,13 +142,22 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
     std::string archive = ReadFile(t / "x.qel");
     archive[archive.size() - 3] ^= 0x20; /* inside b.txt's stored data */
     WriteFile(t / "bad.qel", archive);
+    /* as another writer, without the integrity record, would have made it */
+    WriteFile(t / "norecord.qel", qeltest::WithoutIntegrityRecord(archive));
 
-    RunResult test = RunQel({"t", "bad.qel"}, t.path());
+    /* the record finds the damage before anything is written */
+    for (const char *command : {"t", "x"}) {
+        RunResult refused = RunQel({command, "bad.qel"}, t.path());
+        EXPECT_EQ(refused.exitCode, 2) << refused.out;
+        EXPECT_NE(refused.out.find("damaged or incomplete"), std::string::npos) << refused.out;
+    }
+    EXPECT_EQ(TreeOf(t.path()), (std::vector<std::string>{"a.txt", "b.txt", "bad.qel", "norecord.qel", "x.qel"}));
+
+    /* without it, the entry's check does */
+    RunResult test = RunQel({"t", "norecord.qel"}, t.path());
     EXPECT_EQ(test.exitCode, 3) << test.out;
     EXPECT_NE(test.out.find("b.txt: CRC error"), std::string::npos) << test.out;
-    EXPECT_EQ(TreeOf(t.path()), (std::vector<std::string>{"a.txt", "b.txt", "bad.qel", "x.qel"}));
-
-    RunResult extract = RunQel({"x", "-o", "out", "bad.qel"}, t.path());
+    RunResult extract = RunQel({"x", "-o", "out", "norecord.qel"}, t.path());
     EXPECT_EQ(extract.exitCode, 3) << extract.out;
     EXPECT_EQ(ReadFile(t / "out/a.txt"), "the first file, intact");
 
@@ -155,8 +165,6 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
     EXPECT_EQ(RunQel({"x", "a.txt"}, t.path()).exitCode, 2);
 }
 
-/* A write that fails, where the installer would ask to retry it, ends qel x
-   with the write-error code and a line naming the file. */
 /* A write that fails (past a file-size limit, as on a full disk) ends qel x
    with code 5; the older copy at the name survives, no temporary file stays. */
 TEST(RoundTrip, AFailedWriteEndsWithCode5)

@@ -41,14 +41,14 @@ void ExpectSameTree(const std::string &original, const std::string &copy)
     }
 }
 
-/* first, then first's stem with .q00, .q01, ... */
+/* first, then first's stem with .q00, .q01, ..., .q99, .r00, ... */
 std::string VolumeName(const std::string &first, int index)
 {
     if (index == 0)
         return first;
     std::string stem = first.substr(0, first.rfind('.'));
     int n = index - 1;
-    return stem + ".q" + char('0' + n / 10 % 10) + char('0' + n % 10);
+    return stem + "." + char('q' + n / 100) + char('0' + n / 10 % 10) + char('0' + n % 10);
 }
 
 uint32_t Get(const std::string &bytes, size_t at, int size)
@@ -72,6 +72,7 @@ struct Part {
 struct Volume {
     uint16_t mainFlags = 0;
     uint32_t commentSize = 0;
+    int records = 0;
     std::vector<Part> parts;
 };
 
@@ -86,6 +87,11 @@ Volume Walk(const std::string &bytes, size_t start)
     while (at < bytes.size()) {
         Part p;
         uint32_t headerSize = Get(bytes, at + 5, 2);
+        if (uint8_t(bytes[at + 2]) == 0x7B) { /* the volume's integrity record */
+            v.records++;
+            at += headerSize;
+            continue;
+        }
         p.flags = uint16_t(Get(bytes, at + 3, 2));
         p.packedSize = Get(bytes, at + 7, 4);
         p.unpackedSize = Get(bytes, at + 11, 4);
@@ -136,6 +142,7 @@ std::map<std::string, int> CheckVolumes(const std::vector<std::string> &files, c
         SCOPED_TRACE(files[i]);
         EXPECT_EQ(v.mainFlags, (p.solid ? 0x0009 : 0x0001) | (i == 0 && commentSize ? 0x0002 : 0)) << "volume, solid, comment";
         EXPECT_EQ(v.commentSize, i == 0 ? commentSize : 0u) << "the comment is in the first volume only";
+        EXPECT_EQ(v.records, 1) << "each volume has its integrity record";
         EXPECT_FALSE(v.parts.empty());
         for (size_t k = 0; k < v.parts.size(); k++) {
             const Part &part = v.parts[k];

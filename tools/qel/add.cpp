@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "archive/headers.h"
+#include "archive/volume_record.h"
 #include "integrity/crc.h"
 #include "pack/archive_writer.h"
 #include "pack/dos_time.h"
@@ -186,9 +187,9 @@ struct VolumeTooSmall : std::runtime_error {
 };
 
 /*
- * Every volume must hold its marker and main header, the longest entry
- * header and 16 bytes of data (one block of an encrypted entry); the first
- * one also the module and the comment.
+ * Every volume must hold its marker, main header and integrity record, the
+ * longest entry header and 16 bytes of data (one block of an encrypted
+ * entry); the first one also the module and the comment.
  */
 void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
                      const std::vector<qel::SourceEntry> &entries)
@@ -196,7 +197,7 @@ void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
     size_t longest = 0;
     for (const qel::SourceEntry &e : entries)
         longest = e.name.size() > longest ? e.name.size() : longest;
-    uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + FILE_HEADER_SIZE + longest + 16;
+    uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE + FILE_HEADER_SIZE + longest + 16;
     uint64_t first = later + module + (comment ? COMMENT_HEADER_SIZE + comment : 0);
     if (volumeSize < later)
         throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes are too small: each must hold at least " +

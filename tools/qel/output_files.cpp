@@ -92,7 +92,8 @@ TemporaryFile::TemporaryFile(const std::string &finalPath) : finalPath(finalPath
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    file = fdopen(fd, "wb");
+    /* read back too: the writer checks each volume it completes */
+    file = fdopen(fd, "w+b");
     struct stat info;
     fstat(fd, &info);
     device = info.st_dev;
