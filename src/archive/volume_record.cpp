@@ -32,6 +32,11 @@ void ReadVolumeRecord()
     int32_t at = archiveOffset + MARKER_SIZE + mainHeader.headerSize;
     volumeRecord = RECORD_NONE;
     archiveEnd = length;
+    /* the main header (its comment) runs past the file: it is cut */
+    if (at > length) {
+        volumeRecord = RECORD_DAMAGED;
+        return;
+    }
     SeekStream(ArchiveStream, at, SEEK_FROM_START);
     int32_t got = ReadBytes(ArchiveStream, b, INTEGRITY_RECORD_SIZE);
     /* a record cut short proves the volume cut */

@@ -16,7 +16,7 @@ enum {
 
     RECORD_NONE = 0,
     RECORD_PRESENT = 1,
-    RECORD_DAMAGED = 2, /* the record's own header fails its check */
+    RECORD_DAMAGED = 2, /* the record's own header fails its check, or is cut */
 };
 
 /* What the locator found of the current volume's record (RECORD_*), and

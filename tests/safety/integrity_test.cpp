@@ -110,3 +110,143 @@ TEST(Integrity, ADamagedOrCutArchiveIsRefusedBeforeAnythingIsWritten)
 }
 
 } // namespace
+
+namespace {
+
+/* Offsets of every file header of a qel archive (a walk by block sizes). */
+std::vector<size_t> FileHeaderOffsets(const std::string &archive)
+{
+    std::vector<size_t> at;
+    size_t pos = 7 + (uint8_t(archive[12]) | uint8_t(archive[13]) << 8);
+    while (pos + 11 <= archive.size()) {
+        uint32_t headerSize = uint8_t(archive[pos + 5]) | uint8_t(archive[pos + 6]) << 8;
+        uint32_t flags = uint8_t(archive[pos + 3]) | uint8_t(archive[pos + 4]) << 8;
+        uint32_t data = 0;
+        for (int i = 3; i >= 0; i--)
+            data = data << 8 | uint8_t(archive[pos + 7 + i]);
+        if (uint8_t(archive[pos + 2]) == 0x74)
+            at.push_back(pos);
+        pos += headerSize + ((flags & 0x8000) ? data : 0);
+    }
+    return at;
+}
+
+/* Every single-bit flip in the first 11 bytes of each file header (check,
+   type, flags, size, packed size) either leaves what is installed the same,
+   or makes qel t fail and the installer's run end with a failure; with the
+   writer's integrity record every flip is seen before anything is written. */
+TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
+{
+    std::string dir = BuildDir() + "/safety-runs/flips";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/payload/sub");
+    WriteFile(dir + "/payload/a.txt", std::string(300, 'a'));
+    WriteFile(dir + "/payload/sub/b.txt", "the second file\n");
+    WriteFile(dir + "/payload/c.bin", Noise(2000, 9));
+    WriteFile(dir + "/script.txt", "Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n");
+    std::string qel = "'" + BuildDir() + "/bin/qel'";
+    ASSERT_EQ(Shell("cd '" + dir + "/payload' && " + qel + " a -m5 -z ../script.txt ../good.qel . >/dev/null"), 0);
+    struct stat self;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= 131068;
+    std::string module = ReadFile(BuildDir() + "/bin/qelsfx");
+    for (bool record : {true, false}) {
+        SCOPED_TRACE(record ? "with the integrity record" : "without it");
+        std::string good = ReadFile(dir + "/good.qel");
+        if (!record)
+            good = qeltest::WithoutIntegrityRecord(good);
+        std::vector<size_t> headers = FileHeaderOffsets(good);
+        ASSERT_EQ(headers.size(), 4u) << "three files and a folder";
+        int flips = 0, seen = 0;
+        for (size_t header : headers) {
+            for (size_t byte = 0; byte < 11; byte++) {
+                for (int bit = 0; bit < 8; bit++) {
+                    SCOPED_TRACE("bit " + std::to_string(bit) + " of byte " + std::to_string(byte) + " at " +
+                                 std::to_string(header));
+                    std::string bad = good;
+                    bad[header + byte] ^= char(1 << bit);
+                    WriteFile(dir + "/bad.qel", bad);
+                    flips++;
+                    int tested = Shell("cd '" + dir + "' && " + qel + " t bad.qel >/dev/null 2>&1");
+                    Shell("rm -rf '" + dir + "/out'");
+                    Shell("cd '" + dir + "' && " + qel + " x -o out bad.qel >/dev/null 2>&1");
+                    bool same = Shell("diff -r '" + dir + "/payload' '" + dir + "/out' >/dev/null 2>&1") == 0;
+                    EXPECT_TRUE(same || tested != 0) << "qel t calls it intact, yet qel x installs another tree";
+                    if (record) {
+                        EXPECT_EQ(tested, 2) << "the record sees every flip";
+                    }
+                    seen += tested != 0;
+                    if (!moduleFits)
+                        continue;
+                    WriteFile(dir + "/setup", module + bad);
+                    chmod((dir + "/setup").c_str(), 0755);
+                    Shell("rm -rf '" + dir + "/inst'");
+                    int installed = Shell("cd '" + dir + "' && env HOME=. ./setup --silent >/dev/null 2>&1");
+                    bool installedSame =
+                        Shell("diff -r '" + dir + "/payload' '" + dir + "/inst' >/dev/null 2>&1") == 0;
+                    EXPECT_TRUE(installedSame || installed != 0) << "the installer reports success with files missing";
+                    if (record) {
+                        EXPECT_EQ(installed, 2);
+                        EXPECT_FALSE(fs::exists(dir + "/inst")) << "nothing written";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(flips, int(headers.size()) * 88);
+        EXPECT_GT(seen, flips / 2);
+    }
+}
+
+/* Installers made by qel a, cut at every entry boundary, inside the record
+   and inside the comment, or with a byte of the last entry damaged: each
+   shows the damaged message, ends with 2 and writes nothing. The same
+   installer without its record (as another writer makes it) installs. */
+TEST(Integrity, CutAndDamagedInstallersWriteNothing)
+{
+    struct stat self;
+    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > 131068)
+        GTEST_SKIP() << "no module small enough to carry an archive in this build";
+    std::string dir = BuildDir() + "/safety-runs/cut-installers";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/payload");
+    for (int i = 0; i < 4; i++)
+        WriteFile(dir + "/payload/file" + std::to_string(i) + ".txt", Noise(500 + 300 * i, i + 1));
+    WriteFile(dir + "/script.txt", "Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n");
+    ASSERT_EQ(Shell("cd '" + dir + "/payload' && '" + BuildDir() + "/bin/qel' a -m3 -z ../script.txt --sfx '" +
+                    BuildDir() + "/bin/qelsfx' ../setup . >/dev/null"),
+              0);
+    std::string installer = ReadFile(dir + "/setup");
+    size_t base = ReadFile(BuildDir() + "/bin/qelsfx").size();
+    std::string archive = installer.substr(base);
+    size_t mainSize = uint8_t(archive[12]) | uint8_t(archive[13]) << 8;
+    size_t record = 7 + mainSize;
+    struct Cut {
+        std::string what;
+        size_t length;
+    };
+    std::vector<Cut> cuts = {{"inside the comment", 7 + 13 + 13 + 5}, {"inside the record", record + 9}};
+    for (size_t header : FileHeaderOffsets(archive))
+        cuts.push_back({"at the entry boundary " + std::to_string(header), header});
+    auto run = [&](const std::string &bytes) {
+        WriteFile(dir + "/try", bytes);
+        chmod((dir + "/try").c_str(), 0755);
+        Shell("rm -rf '" + dir + "/inst'");
+        return Shell("cd '" + dir + "' && env -u QEL_ANSWERS HOME=. ./try >out.txt 2>&1 </dev/null");
+    };
+    for (const Cut &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        EXPECT_EQ(run(installer.substr(0, base + cut.length)), 2);
+        EXPECT_NE(ReadFile(dir + "/out.txt").find("This installer is damaged or incomplete. Download it again."),
+                  std::string::npos)
+            << ReadFile(dir + "/out.txt");
+        EXPECT_FALSE(fs::exists(dir + "/inst"));
+    }
+    std::string damaged = installer;
+    damaged[damaged.size() - 10] ^= 0x08;
+    EXPECT_EQ(run(damaged), 2);
+    EXPECT_FALSE(fs::exists(dir + "/inst"));
+    EXPECT_EQ(run(installer), 0);
+    EXPECT_EQ(run(installer.substr(0, base) + qeltest::WithoutIntegrityRecord(archive)), 0);
+    EXPECT_EQ(ReadFile(dir + "/inst/file3.txt"), Noise(1400, 4));
+}
+
+} // namespace
