@@ -187,6 +187,32 @@ if [ "${MEMORY:-1}" != 0 ]; then
     done
 fi
 
+# --- the installer's integrity check --------------------------------------
+# A 100 MB installer (copies of the executables corpus, packed at -m1): the
+# time its start-up check of the integrity record takes (--list checks, then
+# only lists) beside the time of a silent install into a scratch folder.
+check_s= install_s=
+module=$build/bin/qelsfx
+if [ -x "$module" ] && [ "$(stat -c %s "$module")" -le 131068 ]; then
+    installer=$results/installer
+    rm -rf "$installer" && mkdir -p "$installer/payload"
+    printf 'Setup\n{\nInclude *.*\nExtract\n}\n' > "$installer/script.txt"
+    # the executables pack to about 0.4 of their size at -m1: copies enough
+    # for 100 MB packed
+    exe_bytes=$(du -sb "$corpus/exe" | cut -f1)
+    for ((copy = 0; copy <= 250000000 / exe_bytes; copy++)); do
+        cp -r "$corpus/exe" "$installer/payload/copy$copy"
+    done
+    (cd "$installer/payload" && "$qel" a -m1 -z ../script.txt --sfx "$module" ../setup . > /dev/null)
+    installer_mb=$(( $(stat -c %s "$installer/setup") / 1000000 ))
+    timeit env HOME="$installer" "$installer/setup" --list
+    check_s=$best
+    timeit sh -c "rm -rf '$installer/target' && HOME='$installer' '$installer/setup' --silent --target '$installer/target'"
+    install_s=$best
+    echo "# integrity check of a ${installer_mb} MB installer: ${check_s} s; its silent install: ${install_s} s" | tee -a "$table"
+    rm -rf "$installer"
+fi
+
 # --- targets ----------------------------------------------------------------
 target() { # text actual limit: "actual <= limit" as met / missed with the factor
     awk -v t="$1" -v a="$2" -v l="$3" 'BEGIN {
@@ -209,6 +235,9 @@ for kind in text exe pcm rec; do
     target "$kind: qel t (-m5) time <= gzip -d time (of -9)" "${unpack[$kind,qel -m5]}" "${unpack[$kind,gzip -9]}"
     target "$kind: qel -m1 pack time <= gzip -6 time" "${pack[$kind,qel -m1]}" "${pack[$kind,gzip -6]}"
 done
+if [ -n "$check_s" ]; then
+    target "installer: integrity check <= 0.1 x its extraction" "$check_s" "$(times 0.1 "$install_s")"
+fi
 if [ "${MEMORY:-1}" != 0 ]; then
     for options in "-m1" "-m5 -s"; do
         for shape in file tree; do
