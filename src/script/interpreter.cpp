@@ -4,6 +4,7 @@
 
 #include "extract/ascii_case.h"
 #include "extract/run_state.h"
+#include "script/command_table.h"
 #include "script/commands.h"
 #include "script/install_state.h"
 #include "script/script.h"
@@ -15,35 +16,10 @@ struct CommandRow {
     CommandRoutine routine;
 };
 
+#define COMMAND_ROW(name) { #name, name },
+
 /* Tested in this order; the first row whose keyword equals token 0 runs. */
-static const CommandRow commandTable[] = {
-    { "Abort", Abort },
-    { "CloseDialog", CloseDialog },
-    { "OpenDialog", OpenDialog },
-    { "FadeText", FadeText },
-    { "SetFont", SetFont },
-    { "SetText", SetText },
-    { "IfExists", IfExists },
-    { "If", If },
-    { "Else", Else },
-    { "RemoveFile", RemoveFile },
-    { "NewGroup", NewGroup },
-    { "GroupCommand", GroupCommand },
-    { "AddGroupItem", AddGroupItem },
-    { "SetRegistryValue", SetRegistryValue },
-    { "Extract", Extract },
-    { "Include", Include },
-    { "Exclude", Exclude },
-    { "Run", Run },
-    { "RunWait", RunWait },
-    { "SetDestination", SetDestination },
-    { "BrowseDestination", BrowseDestination },
-    { "SetPassword", SetPassword },
-    { "SetArchivePath", SetArchivePath },
-    { "SetBackground", SetBackground },
-    { "Enable", Enable },
-    { "Disable", Disable },
-};
+static const CommandRow commandTable[] = { SCRIPT_COMMANDS(COMMAND_ROW) };
 
 /* The routine for keyword, or null. While quitting every line aborts; while
    an extraction runs the Extract row counts as not matched. */
