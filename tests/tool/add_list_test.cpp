@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "tool/pty_run.h"
@@ -65,9 +66,9 @@ TEST(AddList, ListsEveryEntryWithItsFields)
 
     struct Expected { const char *name, *fields; } table[] = {
         {"tree", "0          0    -- "},
-        {"tree\\empty", "D..... 00000000 store 8000 "},
-        {"tree\\sub\\a.txt", "5          5  100% 2021-03-04 05:06:08 ....A. 3610A686 store 8000 "},
-        {"tree\\ro.txt", ".R..A. 8CDC1683 store 8000 "},
+        {"tree\\empty", "D..... 00000000 store "},
+        {"tree\\sub\\a.txt", "5          5  100% 2021-03-04 05:06:08 ....A. 3610A686 store "},
+        {"tree\\ro.txt", ".R..A. 8CDC1683 store "},
         {"tree\\zero", "0          0    -- "},
     };
     for (const Expected &e : table) {
@@ -132,21 +133,42 @@ TEST(AddList, EachLevelStoresWhatDoesNotShrink)
     }
 }
 
-/* Packing that takes a while shows files and bytes done and the rate on a
-   terminal, and nothing of it when the output goes elsewhere. */
+/* Packing, testing and extracting that take a while show the bytes done
+   of the total and the rate on a terminal, and a last line with the time
+   taken; nothing with -q or when the output goes elsewhere. Testing and
+   extracting take no time worth a line, unless a question is answered
+   slowly: the line is there after it. */
 TEST(AddList, ProgressOnlyOnATerminal)
 {
     TempDir t;
     MakeFolders(t / "tree");
-    for (uint32_t i = 1; i <= 4; i++)
-        WriteFile(t / ("tree/part" + std::to_string(i) + ".bin"), Noise(1 << 20, 88675123u * i));
-    PtyResult shown = RunQelOnTerminal({"a", "-m1", "shown.qel", "tree"}, t.path(), {});
-    EXPECT_EQ(shown.exitCode, 0) << shown.out;
-    EXPECT_NE(shown.out.find("4/4 files, 4.0/4.0 MiB, "), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find(" MiB/s"), std::string::npos) << shown.out;
-    RunResult quiet = RunQel({"a", "-m1", "quiet.qel", "tree"}, t.path());
-    EXPECT_EQ(quiet.exitCode, 0) << quiet.out;
-    EXPECT_EQ(quiet.out.find("MiB/s"), std::string::npos) << quiet.out;
+    WriteFile(t / "tree/big.bin", Noise(2 << 20, 88675123u));
+    WriteFile(t / "pw", "secret\n");
+    auto slowly = [] { usleep(400000); };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<PtyStep> steps;
+    } cases[] = {
+        {{"a", "-m3", "--password-file", "pw", "shown.qel", "tree"}, {}},
+        {{"t", "shown.qel"}, {{"Password for", "secret\r", slowly}}},
+        {{"x", "-y", "-o", "out", "shown.qel"}, {{"Password for", "secret\r", slowly}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        PtyResult shown = RunQelOnTerminal(c.args, t.path(), c.steps);
+        EXPECT_EQ(shown.exitCode, 0) << shown.out;
+        EXPECT_NE(shown.out.find(" of 2.0 MiB, "), std::string::npos) << shown.out;
+        EXPECT_NE(shown.out.find("% "), std::string::npos) << shown.out;
+        EXPECT_NE(shown.out.find("/s in "), std::string::npos) << shown.out;
+        std::vector<std::string> quiet = c.args;
+        quiet.insert(quiet.begin() + 1, "-q");
+        PtyResult quieted = RunQelOnTerminal(quiet, t.path(), c.steps);
+        EXPECT_EQ(quieted.exitCode, 0) << quieted.out;
+        EXPECT_EQ(quieted.out.find("/s"), std::string::npos) << quieted.out;
+    }
+    RunResult piped = RunQel({"a", "-m3", "piped.qel", "tree"}, t.path());
+    EXPECT_EQ(piped.exitCode, 0) << piped.out;
+    EXPECT_EQ(piped.out, "");
 }
 
 TEST(AddList, RefusesNamesTheInstallerCannotRecreate)
@@ -181,7 +203,7 @@ TEST(AddList, RefusesEveryUnsafeNameInOneRun)
     EXPECT_EQ(add.exitCode, 1);
     for (const std::string &name : unsafe)
         EXPECT_NE(add.out.find("\"tree/" + name + "\""), std::string::npos) << name << ": " << add.out;
-    EXPECT_NE(add.out.find("rename or leave out these names"), std::string::npos) << add.out;
+    EXPECT_NE(add.out.find("rename them, or leave them out with --exclude MASK"), std::string::npos) << add.out;
     EXPECT_FALSE(std::filesystem::exists(t / "out.qel"));
 }
 
@@ -212,7 +234,7 @@ TEST(AddList, LeavesTheArchiveItselfOut)
     ASSERT_EQ(add.exitCode, 0) << add.out;
     RunResult list = RunQel({"l", "x.qel"}, t.path());
     EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;
-    EXPECT_NE(list.out.find(" 1 files, 0 folders"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" 1 file, 0 folders\n"), std::string::npos) << list.out;
     EXPECT_EQ(TreeOf(t.path()), (std::vector<std::string>{"a.txt", "x.qel"}));
 }
 
@@ -227,17 +249,17 @@ TEST(AddList, FindsAnArchiveAppendedToAProgram)
     EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;
 }
 
-/* --sfx joins a module and the archive into an executable installer; a
+/* --sfx joins the module and the archive into an executable installer; a
    module too long for its archive to be found is refused. */
 TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
 {
     TempDir t;
     WriteFile(t / "a.txt", "payload");
-    const std::string module = std::string(1000, 'M') + "\x7f";
-    WriteFile(t / "module", module);
-    ASSERT_EQ(RunQel({"a", "--sfx", "module", "setup", "a.txt"}, t.path()).exitCode, 0);
-    ASSERT_EQ(RunQel({"a", "plain.qel", "a.txt"}, t.path()).exitCode, 0);
-    EXPECT_EQ(ReadFile(t / "setup"), module + ReadFile(t / "plain.qel"));
+    WriteFile(t / "script.txt", "Setup\n{\nInclude *.*\nExtract\n}\n");
+    RunResult made = RunQel({"a", "-z", "script.txt", "--sfx", ModulePath(), "setup", "a.txt"}, t.path());
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    ASSERT_EQ(RunQel({"a", "-z", "script.txt", "plain.qel", "a.txt"}, t.path()).exitCode, 0);
+    EXPECT_EQ(ReadFile(t / "setup"), ReadFile(ModulePath()) + ReadFile(t / "plain.qel"));
     struct stat info;
     ASSERT_EQ(stat((t / "setup").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
@@ -245,7 +267,7 @@ TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
     EXPECT_EQ(test.exitCode, 0) << test.out;
 
     WriteFile(t / "big", std::string(131069, 'M'));
-    RunResult big = RunQel({"a", "--sfx", "big", "big-setup", "a.txt"}, t.path());
+    RunResult big = RunQel({"a", "-z", "script.txt", "--sfx", "big", "big-setup", "a.txt"}, t.path());
     EXPECT_EQ(big.exitCode, 1);
     EXPECT_NE(big.out.find("at most 131068"), std::string::npos) << big.out;
     EXPECT_FALSE(stat((t / "big-setup").c_str(), &info) == 0);
@@ -254,7 +276,7 @@ TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
 TEST(AddList, HelpForTheToolAndEachCommand)
 {
     TempDir t;
-    for (const char *command : {"a", "l", "t", "x"}) {
+    for (const char *command : {"a", "l", "t", "x", "sfx", "lint"}) {
         RunResult help = RunQel({command, "--help"}, t.path());
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_NE(help.out.find(std::string("usage: qel ") + command), std::string::npos) << help.out;

@@ -1,4 +1,5 @@
-/* Encrypted archives: qel a and qel x/t take the password three ways, ask
+/* Encrypted archives: qel a and qel x/t take the password three ways
+   (-p asks, --password-file, --password=), ask
    for it on a terminal, and a wrong or missing one fails exactly the
    encrypted entries with CRC errors. */
 #include <gtest/gtest.h>
@@ -58,11 +59,12 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries
     int encrypted = 0;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string size, packed, ratio, date, time, attributes, crc, method, flags;
-        fields >> size >> packed >> ratio >> date >> time >> attributes >> crc >> method >> flags;
-        if (flags.size() != 4 || size.find_first_not_of("0123456789") != std::string::npos || size == "0")
+        std::string size, packed;
+        fields >> size >> packed;
+        if (size.find_first_not_of("0123456789") != std::string::npos || size == "0" ||
+            line.find(" files, ") != std::string::npos)
             continue;
-        EXPECT_TRUE(std::stoul(flags, nullptr, 16) & 0x0004) << line;
+        EXPECT_NE(line.find("enciphered"), std::string::npos) << line;
         EXPECT_EQ(std::stoul(packed) % 16, 0u) << line;
         encrypted++;
     }
@@ -72,7 +74,7 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries
     EXPECT_EQ(byFile.exitCode, 0) << byFile.out;
     ExpectSameTree(dir, "byfile");
 
-    RunResult given = RunQel({"t", std::string("-p") + password, "enc.qel"}, dir.path());
+    RunResult given = RunQel({"t", std::string("--password=") + password, "enc.qel"}, dir.path());
     EXPECT_EQ(given.exitCode, 0) << given.out;
     EXPECT_NE(given.out.find("can be seen by other users"), std::string::npos) << given.out;
     EXPECT_EQ(given.out.find(password), std::string::npos) << given.out;
@@ -80,7 +82,7 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries
     /* without a terminal nobody can be asked again: a wrong password is
        reported once, no password at all too, and the encrypted entries are
        skipped (code 3); an older copy at their names survives */
-    for (std::string wrong : {"-pSesame 0pen?", ""}) {
+    for (std::string wrong : {"--password=Sesame 0pen?", ""}) {
         std::vector<std::string> args{"x", "-o", "wrong", "enc.qel"};
         if (!wrong.empty())
             args.insert(args.begin() + 1, wrong);
@@ -119,9 +121,11 @@ TEST(PasswordOptions, RefusedWhenUnusable)
         {{"a", "--password-file", "missing", "x.qel", "tree"}, "cannot read the password file"},
         {{"a", "--password-file", "empty-pw", "x.qel", "tree"}, "the password is empty"},
         {{"a", "--password-file", "long-pw", "x.qel", "tree"}, "longer than 127"},
-        {{"a", "-pone", "-ptwo", "x.qel", "tree"}, "only once"},
+        {{"a", "--password=one", "-p", "x.qel", "tree"}, "only once"},
         {{"x", "-p", "x.qel"}, "there is none"},
-        {{"t", "--password-file"}, "needs a file name"},
+        {{"t", "--password-file"}, "--password-file needs a FILE after it"},
+        /* a folder whose name begins with -p is no password */
+        {{"a", "x.qel", "-photos"}, "unknown option \"-o\""},
     };
     for (const Case &c : cases) {
         RunResult r = RunQel(c.args, dir.path());

@@ -174,7 +174,7 @@ TEST(RoundTrip, AFailedWriteEndsWithCode5)
     ASSERT_EQ(RunQel({"a", "-m0", "x.qel", "full"}, t.path()).exitCode, 0);
     MakeFolders(t / "out");
     WriteFile(t / "out/full", "older copy");
-    RunResult extract = RunQel({"x", "-o", "out", "x.qel"}, t.path(),
+    RunResult extract = RunQel({"x", "-y", "-o", "out", "x.qel"}, t.path(),
                                "QEL_LIMITED=1 bash -c 'trap \"\" XFSZ; ulimit -f 40; exec \"$0\" \"$@\"'");
     EXPECT_EQ(extract.exitCode, 5) << extract.out;
     EXPECT_NE(extract.out.find("full: cannot write"), std::string::npos) << extract.out;

@@ -26,6 +26,11 @@ std::string QelBinary()
     return (fs::read_symlink("/proc/self/exe").parent_path() / "qel").string();
 }
 
+std::string ModulePath()
+{
+    return QelBinary().substr(0, QelBinary().rfind('/') + 1) + "qelsfx";
+}
+
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment)
 {
     std::string command = "cd " + Quote(dir) + " && " + (environment.empty() ? "" : "env " + environment + " ") +

@@ -20,6 +20,9 @@ struct RunResult {
 /* The qel binary under test. */
 std::string QelBinary();
 
+/* The Linux installer module built beside it. */
+std::string ModulePath();
+
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
 
 /* A fresh temporary folder, removed with its contents at destruction. */

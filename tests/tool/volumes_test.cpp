@@ -388,9 +388,14 @@ TEST(Volumes, ListingFollowsTheVolumes)
     ASSERT_EQ(split.exitCode, 0) << split.out;
     EXPECT_NE(split.out.find("\nVolume x.q00\n"), std::string::npos) << split.out;
     EXPECT_NE(split.out.find("\nVolume x.q01\n"), std::string::npos) << split.out;
-    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 1, continues]\n"), std::string::npos) << split.out;
-    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 2, continues]\n"), std::string::npos) << split.out;
-    EXPECT_NE(split.out.find("tree\\sub\\big.bin [part 3, last]\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin  [split, part 1]\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin  [continued, split, part 2]\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("tree\\sub\\big.bin  [continued, part 3]\n"), std::string::npos) << split.out;
+    /* a part has no ratio of its own */
+    size_t part = split.out.find("[split, part 1]");
+    ASSERT_NE(part, std::string::npos);
+    std::string line = split.out.substr(split.out.rfind('\n', part) + 1, part - split.out.rfind('\n', part) - 1);
+    EXPECT_NE(line.find("    -- "), std::string::npos) << line;
     /* the total's unpacked size is the unsplit archive's, each file counted once */
     std::string total = whole.out.substr(whole.out.rfind('\n', whole.out.size() - 2) + 1);
     std::string splitTotal = split.out.substr(split.out.rfind('\n', split.out.size() - 2) + 1);

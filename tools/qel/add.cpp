@@ -17,34 +17,54 @@
 #include "output_files.h"
 #include "progress.h"
 #include "extract/fatal.h"
+#include "installer_check.h"
+#include "options.h"
 #include "source_file.h"
 #include "source_tree.h"
 #include "tool.h"
 
 static const char addHelp[] =
-    "usage: qel a [-m0..-m5] [-s] [-z FILE] [-v SIZE] [--sfx MODULE] [PASSWORD] ARCHIVE PATH...\n"
+    "usage: qel a [OPTIONS] ARCHIVE PATH...\n"
     "\n"
     "Creates ARCHIVE (replacing it) from the files and folders given, folders\n"
     "with everything below them. A folder is stored under its own name (`qel a\n"
     "x.qel dir` stores dir\\a.txt); \".\" stores the current folder's contents.\n"
-    "Names must be representable in the installer's character set. Later\n"
-    "volumes of an earlier split archive of the same name are removed.\n"
+    "Links are followed: a link to a file is stored as the file, a link to a\n"
+    "folder as the folder (a link back to a folder it lies in is passed over).\n"
+    "A link to nothing, and a file or folder that cannot be read, is passed\n"
+    "over with a warning (and exit code 1 for what could not be read). Names\n"
+    "must be representable in the installer's character set and must not\n"
+    "differ only in letter case; every name refused is named, and nothing is\n"
+    "written. Later volumes of an earlier split archive of the same name are\n"
+    "removed.\n"
     "\n"
-    "  -m0       store every file\n"
-    "  -m1..-m5  compress, fastest to smallest (default -m3)\n"
-    "  -s        solid: compress all files as one stream\n"
-    "  -z FILE   add FILE as the archive comment (the installer's script)\n"
-    "  --sfx MODULE  make ARCHIVE an installer: the installer module MODULE\n"
-    "            (qelsfx or qelsfx.exe) with the archive joined to it\n"
-    "  -v SIZE   split the archive into volumes of at most SIZE bytes each\n"
-    "            (suffix k: KiB, m: MiB). ARCHIVE is the first volume, and\n"
-    "            with --sfx the module counts toward its size; the next ones\n"
+    "  -m, --level N        0 stores every file; 1..5 compress, fastest to\n"
+    "                       smallest (default 3); -m5 and -m 5 alike\n"
+    "  -s, --solid          compress all files as one stream\n"
+    "  -z, --comment FILE   add FILE as the archive comment (the installer's\n"
+    "                       script)\n"
+    "  --sfx MODULE         make ARCHIVE an installer: the installer module\n"
+    "                       MODULE (qelsfx or qelsfx.exe) with the archive\n"
+    "                       joined to it. The script the installer will run\n"
+    "                       (-z FILE, or the module's own) is checked against\n"
+    "                       the module's dialogs first, as qel lint does:\n"
+    "                       errors refuse the installer, warnings are printed\n"
+    "  -x, --exclude MASK   leave out the files and folders MASK matches (a\n"
+    "                       folder with everything below it); masks work as\n"
+    "                       in qel x, and one without a folder part matches\n"
+    "                       in every folder (-x '*.bak' -x .git); repeatable\n"
+    "  --exclude-from FILE  the masks of FILE, one a line ('#' begins a\n"
+    "                       comment line)\n"
+    "  -v, --volume-size SIZE  split the archive into volumes of at most SIZE\n"
+    "            bytes each (suffix k: KiB, m: MiB). ARCHIVE is the first volume,\n"
+    "            and with --sfx the module counts toward its size; the next ones\n"
     "            are named as the installer looks for them: setup.exe (or\n"
     "            setup.qel, or setup) is followed by setup.q00 .. setup.q99,\n"
     "            setup.r00, ... (The installer reads the rule on its whole\n"
     "            path: keep one without a dot in its name out of folders with\n"
     "            a dot.) Each volume must hold at least its headers, the\n"
     "            longest entry header and 16 bytes of data.\n"
+    "  -q, --quiet          no progress line\n"
     "\n"
     "Memory: packing holds at most about 64 MiB, whatever the size of the\n"
     "files and of the tree (besides a few hundred bytes per entry for its\n"
@@ -52,10 +72,8 @@ static const char addHelp[] =
     "data waits in an unnamed scratch file beside ARCHIVE once it outgrows\n"
     "1 MiB, so that folder needs room for the largest packed file as well.\n"
     "\n"
-    "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
-    "  -p                   ask on the terminal, without echo, twice\n"
-    "  --password-file FILE the first line of FILE\n"
-    "  -pPASSWORD           on the command line (other users can see it)\n";
+    "A password encrypts every file (1 to 127 bytes), given one of three ways:\n"
+    "%s";
 
 namespace {
 
@@ -67,6 +85,7 @@ struct AddOptions {
     std::vector<std::string> paths;
     bool split = false;
     qel::PasswordSource password;
+    qel::Exclusions exclusions;
 };
 
 /* A volume size: digits with an optional k or m (either case); 0 when wrong. */
@@ -91,68 +110,55 @@ uint64_t ParseVolumeSize(const std::string &text)
     return value * scale;
 }
 
-/* Parses the arguments; false (after a message) when they are wrong. */
-bool ParseAdd(const Arguments &args, AddOptions &options)
+void TakeVolumeSize(const std::string &text, AddOptions &options)
 {
-    bool optionsEnd = false;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string &a = args[i];
-        if (optionsEnd || a.size() < 2 || a[0] != '-') {
-            (options.archive.empty() ? options.archive : options.paths.emplace_back()) = a;
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a.size() == 3 && a[1] == 'm' && a[2] >= '0' && a[2] <= '5') {
-            options.writer.level = a[2] - '0';
-        } else if (a == "-s") {
-            options.writer.solid = true;
-        } else if (qel::ParsePasswordOption(a, i + 1 < args.size() ? &args[i + 1] : nullptr, i, options.password)) {
-            /* taken */
-        } else if (a == "-z" && i + 1 < args.size()) {
-            options.commentFile = args[++i];
-        } else if (a == "--sfx" && i + 1 < args.size()) {
-            options.module = args[++i];
-        } else if (a == "-v" && i + 1 < args.size()) {
-            const std::string &text = args[++i];
-            options.writer.volumeSize = ParseVolumeSize(text);
-            options.split = true;
-            if (options.writer.volumeSize == 0) {
-                Complain("cannot read the volume size \"" + text + "\": give bytes, or KiB with k, MiB with m");
-                return false;
-            }
-            if (options.writer.volumeSize > qel::MaxArchiveSize) {
-                Complain("volumes of \"" + text + "\" are too large: readers address at most " +
-                         std::to_string(qel::MaxArchiveSize) + " bytes of one");
-                return false;
-            }
-        } else {
-            Complain("unknown or incomplete option \"" + a + "\" (see qel a --help)");
-            return false;
-        }
-    }
-    if (options.archive.empty() || options.paths.empty()) {
-        std::fputs(addHelp, stderr);
-        return false;
-    }
-    return true;
+    options.writer.volumeSize = ParseVolumeSize(text);
+    options.split = true;
+    if (options.writer.volumeSize == 0)
+        throw qel::UsageError("cannot read the volume size \"" + text + "\": give bytes, or KiB with k, MiB with m");
+    if (options.writer.volumeSize > qel::MaxArchiveSize)
+        throw qel::UsageError("volumes of \"" + text + "\" are too large: readers address at most " +
+                              std::to_string(qel::MaxArchiveSize) + " bytes of one");
 }
 
-/* The whole content of a file; throws SourceError. */
-qel::Bytes ReadWhole(const std::string &path, uint64_t expected)
+/* The options of qel a, a row each. */
+std::vector<qel::Option> AddOptionTable(AddOptions &o)
 {
-    if (expected > qel::MaxEntrySize)
-        throw qel::SourceError("cannot store \"" + path + "\": files of 2 GiB or more do not fit an entry");
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        throw qel::SourceError("cannot read \"" + path + "\": " + std::strerror(errno));
-    qel::Bytes data(expected);
-    size_t got = std::fread(data.data(), 1, data.size(), in);
-    bool more = std::fgetc(in) != EOF;
-    bool failed = std::ferror(in);
-    std::fclose(in);
-    if (failed || got != expected || more)
-        throw qel::SourceError("cannot read \"" + path + "\": " +
-                               (failed ? std::strerror(errno) : "it changed while being read"));
-    return data;
+    std::vector<qel::Option> table = {
+        {"level", 'm', "a LEVEL (0 to 5)",
+         [&o](const std::string &v) {
+             if (v.size() != 1 || v[0] < '0' || v[0] > '5')
+                 throw qel::UsageError("the level is 0 to 5, not \"" + v + "\"");
+             o.writer.level = v[0] - '0';
+         },
+         true},
+        {"solid", 's', nullptr, [&o](const std::string &) { o.writer.solid = true; }},
+        {"comment", 'z', "a FILE", [&o](const std::string &v) { o.commentFile = v; }},
+        {"sfx", 0, "a MODULE", [&o](const std::string &v) { o.module = v; }},
+        {"volume-size", 'v', "a SIZE", [&o](const std::string &v) { TakeVolumeSize(v, o); }},
+        {"exclude", 'x', "a MASK", [&o](const std::string &v) { o.exclusions.Add(v); }},
+        {"exclude-from", 0, "a FILE", [&o](const std::string &v) { o.exclusions.AddFromFile(v); }},
+        {"quiet", 'q', nullptr, [](const std::string &) { QuietProgress(); }},
+    };
+    for (qel::Option &password : qel::PasswordOptions(o.password))
+        table.push_back(std::move(password));
+    return table;
+}
+
+/* Parses the arguments: RUN, HELP, or throws qel::UsageError (or a
+   SourceError for a mask file that cannot be read). */
+qel::Parsed ParseAdd(const Arguments &args, AddOptions &options)
+{
+    std::vector<std::string> operands;
+    if (qel::ParseOptions(args, AddOptionTable(options), operands) == qel::Parsed::HELP)
+        return qel::Parsed::HELP;
+    if (operands.empty())
+        throw qel::UsageError("name the ARCHIVE to create, then the files and folders to pack");
+    if (operands.size() == 1)
+        throw qel::UsageError("name the files and folders to pack after the archive \"" + operands[0] + "\"");
+    options.archive = operands[0];
+    options.paths.assign(operands.begin() + 1, operands.end());
+    return qel::Parsed::RUN;
 }
 
 /* True when two paths name the same existing file. */
@@ -160,25 +166,6 @@ bool SameFile(const struct stat &a, const std::string &b)
 {
     struct stat info;
     return stat(b.c_str(), &info) == 0 && info.st_dev == a.st_dev && info.st_ino == a.st_ino;
-}
-
-/*
- * The installer module an installer starts with. The module finds its archive
- * only where it begins within the first 131,068 bytes, so a bigger file cannot
- * carry one.
- */
-qel::Bytes ReadModule(const std::string &path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        throw qel::SourceError("cannot read the module \"" + path + "\": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        throw qel::SourceError("the module \"" + path + "\" is not a file");
-    if (info.st_size > qel::MaxModuleSize)
-        throw qel::SourceError("the module \"" + path + "\" has " + std::to_string(info.st_size) +
-                               " bytes; an installer module must have at most " +
-                               std::to_string(qel::MaxModuleSize) + " (use an optimised build of qelsfx)");
-    return ReadWhole(path, uint64_t(info.st_size));
 }
 
 /* A volume too small to make progress in: thrown before anything is packed. */
@@ -235,7 +222,7 @@ qel::Bytes ReadComment(const std::string &path)
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         throw qel::SourceError("cannot read \"" + path + "\": " + std::strerror(errno));
-    qel::Bytes comment = ReadWhole(path, uint64_t(info.st_size));
+    qel::Bytes comment = qel::ReadWholeFile(path, uint64_t(info.st_size));
     if (comment.size() > qel::MaxCommentSize)
         throw qel::SourceError("cannot use \"" + path + "\" as the comment: it is longer than " +
                                std::to_string(qel::MaxCommentSize) + " bytes");
@@ -244,7 +231,7 @@ qel::Bytes ReadComment(const std::string &path)
 
 /* What to pack below the paths given, leaving out the archive being written
    and the one being replaced, with its later volumes. */
-std::vector<qel::SourceEntry> CollectEntries(const AddOptions &options, const ArchiveFiles &output)
+qel::Collected CollectEntries(AddOptions &options, const ArchiveFiles &output)
 {
     std::vector<struct stat> old;
     std::vector<std::string> oldNames = LaterVolumes(options.archive);
@@ -262,7 +249,12 @@ std::vector<qel::SourceEntry> CollectEntries(const AddOptions &options, const Ar
                 return true;
         return false;
     };
-    return qel::CollectSources(options.paths, skip);
+    qel::Collected collected = qel::CollectSources(options.paths, skip, options.exclusions);
+    for (const std::string &warning : collected.warnings)
+        Complain("warning: " + warning);
+    for (const std::string &mask : options.exclusions.Unused())
+        Complain("warning: --exclude \"" + mask + "\" left nothing out");
+    return collected;
 }
 
 /* Where a large entry's packed data waits: beside the archive, which needs
@@ -277,13 +269,10 @@ std::string ScratchFolder(const std::string &archive)
 void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel::Bytes &comment,
                   const std::vector<qel::SourceEntry> &entries, ArchiveFiles &output)
 {
-    uint64_t files = 0, bytes = 0;
+    uint64_t bytes = 0;
     for (const qel::SourceEntry &e : entries)
-        if (!e.directory) {
-            files++;
-            bytes += e.size;
-        }
-    Progress progress(files, bytes);
+        bytes += e.directory ? 0 : e.size;
+    Progress progress(bytes);
 
     if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
         throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
@@ -292,6 +281,7 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
     writerOptions.scratchFolder = ScratchFolder(options.archive);
     qel::ArchiveWriter writer(output.First(), writerOptions, &output, module.size());
     writer.Begin(comment);
+    uint64_t done = 0;
     for (const qel::SourceEntry &e : entries) {
         qel::EntryInfo info{e.name, qel::ToDosTime(e.modified), e.attributes};
         if (e.directory) {
@@ -299,9 +289,10 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
         } else {
             if (e.size > qel::MaxEntrySize)
                 throw qel::SourceError("cannot store \"" + e.hostPath + "\": files of 2 GiB or more do not fit an entry");
-            SourceFile source(e.hostPath, e.size);
+            SourceFile source(e.hostPath, e.size, [&](uint64_t at) { progress.Set(done + at); });
             writer.AddFile(info, source, e.size);
-            progress.Add(e.size);
+            done += e.size;
+            progress.Set(done);
         }
     }
     writer.Finish();
@@ -310,15 +301,33 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
         WarnOfDottedFolder(options.archive);
 }
 
-void Pack(const AddOptions &options)
+/* Packs; returns the exit code of a written archive (1 when files could
+   not be read). */
+int Pack(AddOptions &options)
 {
-    qel::Bytes module = options.module.empty() ? qel::Bytes() : ReadModule(options.module);
+    std::optional<qel::Module> module;
+    if (!options.module.empty())
+        module = qel::ReadModule(options.module);
     qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
+    if (module) {
+        std::optional<qel::Script> script;
+        if (!options.commentFile.empty())
+            script = qel::Script{options.commentFile, std::string(comment.begin(), comment.end())};
+        qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT");
+    }
     ArchiveFiles output(options.archive);
-    std::vector<qel::SourceEntry> entries = CollectEntries(options, output);
+    qel::Collected collected = CollectEntries(options, output);
+    qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
     if (options.split)
-        CheckVolumeSize(options.writer.volumeSize, module.size(), comment.size(), entries);
-    WriteArchive(options, module, comment, entries, output);
+        CheckVolumeSize(options.writer.volumeSize, moduleBytes.size(), comment.size(), collected.entries);
+    WriteArchive(options, moduleBytes, comment, collected.entries, output);
+    if (collected.unreadable) {
+        Complain("the archive was written without " +
+                 Plural(collected.unreadable, "file or folder that", "files or folders that") +
+                 " could not be read (above)");
+        return EXIT_REFUSED;
+    }
+    return 0;
 }
 
 /* A write that failed is status 5; everything else found before or while
@@ -333,24 +342,29 @@ int StatusOf(const std::runtime_error &e)
 
 int RunAdd(const Arguments &args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(addHelp, stdout);
-        return 0;
-    }
     AddOptions options;
     try {
-        if (!ParseAdd(args, options))
-            return EXIT_REFUSED;
+        if (ParseAdd(args, options) == qel::Parsed::HELP) {
+            std::printf(addHelp, qel::passwordOptionsHelp);
+            return 0;
+        }
+    } catch (const qel::UsageError &e) {
+        qel::ComplainOfUsage("a", e.what());
+        return EXIT_REFUSED;
+    } catch (const std::runtime_error &e) {
+        Complain(std::string(e.what()) + "; nothing was written");
+        return EXIT_REFUSED;
+    }
+    try {
         options.writer.password = qel::ObtainPassword(options.password, true);
     } catch (const std::runtime_error &e) {
         Complain(std::string(e.what()) + "; nothing was written");
         return EXIT_REFUSED;
     }
     try {
-        Pack(options);
+        return Pack(options);
     } catch (const std::runtime_error &e) {
         Complain(std::string(e.what()) + "; nothing was written");
         return StatusOf(e);
     }
-    return 0;
 }

@@ -10,11 +10,18 @@
 #include "integrity/crc.h"
 #include "platform/linux/codepages.h"
 #include "platform/platform.h"
+#include "progress.h"
 #include "tool.h"
 
 void Complain(const std::string &text)
 {
+    TerminalUse hold;
     std::fprintf(stderr, "qel: %s\n", text.c_str());
+}
+
+std::string Plural(uint64_t count, const std::string &one, const std::string &many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 bool ToModuleForm(const std::string &hostPath, char *out, size_t size)

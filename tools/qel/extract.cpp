@@ -9,48 +9,60 @@
 #include "extract/fatal.h"
 #include "extract/masks.h"
 #include "extract/run_state.h"
+#include "existing_files.h"
 #include "extract_progress.h"
+#include "options.h"
+#include "progress.h"
 #include "host.h"
 #include "password_input.h"
 #include "tool.h"
 #include "unpack/packed_stream.h"
 
 static const char extractHelp[] =
-    "usage: qel x [-o DEST] [PASSWORD] ARCHIVE [MASK...]\n"
+    "usage: qel x [OPTIONS] ARCHIVE [MASK...]\n"
     "\n"
-    "Extracts the entries that match a mask (default *.*) into DEST (default:\n"
-    "the current folder), with their stored dates, times and read-only bits,\n"
-    "exactly as the installer does. Masks work as in the installer: '*' stops\n"
-    "at a dot, '?' is one character, a mask with a wildcard applies to its\n"
-    "folder and every folder below it (docs/*.* for everything in docs; '/'\n"
-    "may stand for the archive's '\\').\n"
+    "Extracts the entries that match a mask (default *.*) into the current\n"
+    "folder, with their stored dates, times and read-only bits, exactly as\n"
+    "the installer does. Masks work as in the installer: '*' stops at a dot,\n"
+    "'?' is one character, a mask with a wildcard applies to its folder and\n"
+    "every folder below it (docs/*.* for everything in docs; '/' may stand\n"
+    "for the archive's '\\'). A mask that matches no entry is an error.\n"
+    "\n"
+    "  -o, --output DIR  extract into DIR (created when missing)\n"
+    "  -y, --yes         replace existing files without asking\n"
+    "  -n, --no          keep existing files without asking\n"
+    "  -q, --quiet       no progress line\n"
+    "%s"
+    "\n"
+    "A file that exists where an entry goes is asked about on the terminal\n"
+    "(yes, no, all, none); with no terminal and neither -y nor -n it is kept,\n"
+    "named in a message, and the exit code is 1.\n"
     "%s";
 
 static const char testHelp[] =
-    "usage: qel t [PASSWORD] ARCHIVE\n"
+    "usage: qel t [OPTIONS] ARCHIVE\n"
     "\n"
     "Tests ARCHIVE: decodes every entry exactly as the installer does and\n"
     "checks its CRC-32, creating nothing. Exit code 3 reports a CRC error.\n"
+    "\n"
+    "  -q, --quiet       no progress line\n"
+    "%s"
     "%s";
 
-static const char passwordAndVolumesHelp[] =
+static const char volumesHelp[] =
     "\n"
-    "PASSWORD deciphers encrypted entries, given one of three ways:\n"
-    "  -p                   ask on the terminal, without echo\n"
-    "  --password-file FILE the first line of FILE\n"
-    "  -pPASSWORD           on the command line (other users can see it)\n"
-    "Without one, the password is asked for on the terminal at the first\n"
-    "encrypted entry (no terminal: the entry is decoded without it and fails\n"
-    "its CRC). The volumes of a split archive are followed (ARCHIVE is the\n"
-    "first); a missing one is asked for on the terminal (no terminal: exit\n"
-    "code 7).\n";
+    "Without a password option, the password is asked for on the terminal at\n"
+    "the first encrypted entry (no terminal: the entry is decoded without it\n"
+    "and fails its CRC). The volumes of a split archive are followed (ARCHIVE\n"
+    "is the first); a missing one is asked for on the terminal (no terminal:\n"
+    "exit code 7). On a terminal a line shows the progress.\n";
 
 namespace {
 
 /* The command's help text on the stream. */
 void ShowHelp(bool testOnly, std::FILE *to)
 {
-    std::fprintf(to, testOnly ? testHelp : extractHelp, passwordAndVolumesHelp);
+    std::fprintf(to, testOnly ? testHelp : extractHelp, qel::passwordOptionsHelp, volumesHelp);
 }
 
 struct ExtractOptions {
@@ -58,34 +70,39 @@ struct ExtractOptions {
     std::string archive;
     std::string destination;
     std::vector<std::string> masks;
+    Existing existing = Existing::ASK;
 };
 
-/* Parses the arguments; false (after a message) when they are wrong. */
-bool ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &options)
+/* Parses the arguments: RUN, HELP, or throws qel::UsageError. */
+qel::Parsed ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &options)
 {
-    bool optionsEnd = false;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string &a = args[i];
-        if (optionsEnd || a.size() < 2 || a[0] != '-') {
-            (options.archive.empty() ? options.archive : options.masks.emplace_back()) = a;
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (qel::ParsePasswordOption(a, i + 1 < args.size() ? &args[i + 1] : nullptr, i, options.password)) {
-            /* taken */
-        } else if (a == "-o" && !testOnly && i + 1 < args.size()) {
-            options.destination = args[++i];
-        } else {
-            Complain("unknown or incomplete option \"" + a + "\" (see qel " + (testOnly ? "t" : "x") + " --help)");
-            return false;
-        }
+    std::vector<qel::Option> table = qel::PasswordOptions(options.password);
+    table.push_back({"quiet", 'q', nullptr, [](const std::string &) { QuietProgress(); }});
+    if (!testOnly) {
+        table.push_back({"output", 'o', "a folder", [&](const std::string &dir) { options.destination = dir; }});
+        table.push_back({"yes", 'y', nullptr, [&](const std::string &) {
+                             if (options.existing == Existing::KEEP)
+                                 throw qel::UsageError("give -y or -n, not both");
+                             options.existing = Existing::REPLACE;
+                         }});
+        table.push_back({"no", 'n', nullptr, [&](const std::string &) {
+                             if (options.existing == Existing::REPLACE)
+                                 throw qel::UsageError("give -y or -n, not both");
+                             options.existing = Existing::KEEP;
+                         }});
     }
-    if (options.archive.empty() || (testOnly && !options.masks.empty())) {
-        ShowHelp(testOnly, stderr);
-        return false;
-    }
+    std::vector<std::string> operands;
+    if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP)
+        return qel::Parsed::HELP;
+    if (operands.empty())
+        throw qel::UsageError("name the ARCHIVE to " + std::string(testOnly ? "test" : "extract"));
+    options.archive = operands[0];
+    options.masks.assign(operands.begin() + 1, operands.end());
+    if (testOnly && !options.masks.empty())
+        throw qel::UsageError("qel t tests the whole archive and takes no masks (\"" + options.masks[0] + "\")");
     if (options.masks.empty())
         options.masks.push_back("*.*");
-    return true;
+    return qel::Parsed::RUN;
 }
 
 /* destinationFolder in the installer's form, ending with a backslash;
@@ -115,9 +132,11 @@ bool SetDestinationFolder(const std::string &destination)
     return true;
 }
 
-/* Adds the masks in the installer's form; false after a message. */
+/* Adds the masks in the installer's form, and watches which of them an
+   entry matches; false after a message. */
 bool SetMasks(const std::vector<std::string> &masks)
 {
+    std::vector<std::string> watched;
     for (const std::string &mask : masks) {
         char text[PATH_SIZE];
         if (!ToModuleForm(mask, text, sizeof text)) {
@@ -125,18 +144,29 @@ bool SetMasks(const std::vector<std::string> &masks)
             return false;
         }
         AddIncludeMask(text);
+        watched.push_back(text);
     }
+    WatchMasks(watched);
     return true;
+}
+
+/* A mask that matched no entry is the command's failure (status 1 unless
+   a worse one came). */
+int CheckMasksUsed(const std::vector<std::string> &masks, int status)
+{
+    for (size_t i : UnmatchedMasks()) {
+        Complain("no entry matches \"" + masks[i] + "\"");
+        if (status == 0)
+            status = EXIT_REFUSED;
+    }
+    return status;
 }
 
 } // namespace
 
 int RunExtract(const Arguments &args, bool testOnly)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        ShowHelp(testOnly, stdout);
-        return 0;
-    }
+    const char *command = testOnly ? "t" : "x";
     ExtractOptions options;
     std::string password;
     struct WipeOnReturn {
@@ -144,14 +174,22 @@ int RunExtract(const Arguments &args, bool testOnly)
         ~WipeOnReturn() { qel::WipeString(text); }
     } wipe{password};
     try {
-        if (!ParseExtract(args, testOnly, options))
-            return EXIT_REFUSED;
+        if (ParseExtract(args, testOnly, options) == qel::Parsed::HELP) {
+            ShowHelp(testOnly, stdout);
+            return 0;
+        }
+    } catch (const qel::UsageError &e) {
+        qel::ComplainOfUsage(command, e.what());
+        return EXIT_REFUSED;
+    }
+    try {
         password = qel::ObtainPassword(options.password, false);
     } catch (const std::runtime_error &e) {
         Complain(e.what());
         return EXIT_REFUSED;
     }
     UseToolHost(testOnly);
+    SetExistingPolicy(options.existing);
     /* Opening resets the run state, the destination and the password with it. */
     if (int failed = OpenArchive(options.archive, true))
         return failed;
@@ -168,14 +206,21 @@ int RunExtract(const Arguments &args, bool testOnly)
     std::memcpy(passwordBuffer, password.c_str(), password.size() + 1);
     qel::WipeString(password);
     exitStatus = 0;
-    if (!testOnly)
-        StartExtractProgress();
+    StartExtractProgress(options.archive);
     ExtractFiles();
     EndExtractProgress();
     int status = exitStatus;
     if (status == 0 && hostReport.damagedHeaders)
         status = EXIT_DAMAGED;
     ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+    if (!testOnly)
+        status = CheckMasksUsed(options.masks, status);
+    if (uint64_t kept = FilesKeptUnasked()) {
+        Complain(Plural(kept, "existing file was", "existing files were") + " kept; -y replaces them, -n keeps "
+                 "them without a word");
+        if (status == 0)
+            status = EXIT_REFUSED;
+    }
     if (testOnly && status == 0)
         std::printf("%s: every entry is intact\n", options.archive.c_str());
     return status;

@@ -10,10 +10,13 @@
 #include "extract/fatal.h"
 #include "extract/host.h"
 #include "extract/run_state.h"
+#include "existing_files.h"
+#include "extract/masks.h"
 #include "extract_progress.h"
 #include "pack/entry_names.h"
 #include "password_input.h"
 #include "platform/linux/codepages.h"
+#include "progress.h"
 #include "tool.h"
 #include "unpack/audio_lanes.h"
 
@@ -50,6 +53,7 @@ static bool WaitForEnter(const std::string &text)
 {
     if (!qel::CanAskOnTerminal())
         return false;
+    TerminalUse hold;
     std::fprintf(stderr, "qel: %s and press Enter (Ctrl-D gives up): ", text.c_str());
     std::fflush(stderr);
     int c;
@@ -169,19 +173,60 @@ static int CreateNoFolder(char *, uint32_t)
     return 0;
 }
 
+/* The masks of the command line, and whether an entry matched each. */
+static std::vector<std::string> watchedMasks;
+static std::vector<bool> maskMatched;
+
+void WatchMasks(const std::vector<std::string> &masks)
+{
+    watchedMasks = masks;
+    maskMatched.assign(masks.size(), false);
+}
+
+std::vector<size_t> UnmatchedMasks()
+{
+    std::vector<size_t> unmatched;
+    for (size_t i = 0; i < watchedMasks.size(); i++)
+        if (!maskMatched[i])
+            unmatched.push_back(i);
+    return unmatched;
+}
+
+/* The core reports on every entry it selected (its name, still the
+   current one, in the installer's form): the masks it matches are used. */
+static void NoteSelected()
+{
+    for (size_t i = 0; i < watchedMasks.size(); i++)
+        if (!maskMatched[i] && MatchMask(watchedMasks[i].c_str(), entryState.entryName, 1))
+            maskMatched[i] = true;
+}
+
+static void ShowProgress(const char *entryName)
+{
+    NoteSelected();
+    ShowExtractProgress(entryName);
+}
+
+static int CreateFolder(char *path, uint32_t attributes)
+{
+    NoteSelected();
+    return CreateFolderEntry(path, attributes);
+}
+
 /* The tool's messages already say what failed. */
 static void EntryDone(const char *, int)
 {
+    NoteSelected();
 }
 
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, EntryDone, DecodeAudioLanes,
+    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowExtractProgress, EntryDone, DecodeAudioLanes,
+    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes,
 };
 
 void UseToolHost(bool testOnly)

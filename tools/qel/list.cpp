@@ -9,6 +9,7 @@
 #include "archive/volume_record.h"
 #include "extract/fatal.h"
 #include "host.h"
+#include "options.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
 #include "tool.h"
@@ -18,15 +19,21 @@ static const char listHelp[] =
     "\n"
     "Lists every entry: unpacked and packed size, ratio (packed in percent of\n"
     "unpacked), date and time, attributes (D folder, R read-only, H hidden,\n"
-    "S system, A archive, V label), CRC-32, method (store, m1..m5), header\n"
-    "flags in hex, and the name as stored; then a total. ARCHIVE may also be\n"
-    "an installer with an archive appended.\n"
+    "S system, A archive, V label), CRC-32, method (store, m1..m5) and the\n"
+    "name as stored, with what else is true of the entry in brackets:\n"
+    "  solid       packed in one stream with the entries before it\n"
+    "  enciphered  its data needs the password\n"
+    "  split       it continues in the next volume\n"
+    "  continued   it continues from the previous volume\n"
+    "  flags 0x..  header flags this tool has no word for\n"
+    "then a total. The entries of a solid archive share one stream, so only\n"
+    "the total has a ratio; so has a split entry, whose parts are listed one\n"
+    "by one. ARCHIVE may also be an installer.\n"
     "\n"
     "The volumes of a split archive are followed (ARCHIVE is the first), each\n"
     "under a line with its name; an entry split over volumes has a line per\n"
-    "part, marked [part N, continues] or [part N, last], and counts once in\n"
-    "the total. A missing volume is asked for on the terminal (no terminal:\n"
-    "exit code 7).\n";
+    "part, and counts once in the total. A missing volume is asked for on the\n"
+    "terminal (no terminal: exit code 7).\n";
 
 /* "DRHSA"-style letters of the DOS attributes, '.' for those not set. */
 static std::string AttributeLetters(uint32_t attributes)
@@ -53,7 +60,7 @@ static std::string MethodName(uint8_t method)
 static std::string Ratio(uint64_t packed, uint64_t unpacked)
 {
     if (unpacked == 0)
-        return "  --";
+        return "   --";
     char text[16];
     std::snprintf(text, sizeof text, "%3" PRIu64 "%%", packed * 100 / unpacked);
     return text;
@@ -73,26 +80,56 @@ static void PrintComment()
                 header[10] - 0x30);
 }
 
+/* What the header flags say beside the name, in words; part counts the
+   parts of a split entry. */
+static std::string Notes(uint16_t flags, unsigned part)
+{
+    static const struct { uint16_t bit; const char *word; } words[] = {
+        {ENTRY_SOLID, "solid"}, {ENTRY_ENCRYPTED, "enciphered"}, {ENTRY_CONTINUED_FROM, "continued"},
+        {ENTRY_CONTINUES, "split"}};
+    std::string notes;
+    uint16_t known = BLOCK_HAS_DATA | ENTRY_DIRECTORY_BITS;
+    for (const auto &w : words) {
+        known |= w.bit;
+        if (flags & w.bit)
+            notes += std::string(notes.empty() ? "" : ", ") + w.word;
+    }
+    if (flags & (ENTRY_CONTINUED_FROM | ENTRY_CONTINUES))
+        notes += ", part " + std::to_string(part);
+    if (flags & ~known) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "flags 0x%04X", unsigned(flags & ~known));
+        notes += std::string(notes.empty() ? "" : ", ") + hex;
+    }
+    return notes.empty() ? notes : "  [" + notes + "]";
+}
+
 int RunList(const Arguments &args)
 {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(listHelp, stdout);
-        return 0;
-    }
-    if (args.size() != 1) {
-        std::fputs(listHelp, stderr);
+    std::vector<std::string> operands;
+    try {
+        if (qel::ParseOptions(args, {}, operands) == qel::Parsed::HELP) {
+            std::fputs(listHelp, stdout);
+            return 0;
+        }
+        if (operands.size() != 1)
+            throw qel::UsageError(operands.empty() ? "name the ARCHIVE to list"
+                                                   : "qel l lists one archive (\"" + operands[1] + "\" is more)");
+    } catch (const qel::UsageError &e) {
+        qel::ComplainOfUsage("l", e.what());
         return EXIT_REFUSED;
     }
-    if (int failed = OpenArchive(args[0], false))
+    const std::string &archive = operands[0];
+    if (int failed = OpenArchive(archive, false))
         return failed;
     bool intact = VolumeIntact();
 
-    std::printf("Archive %s%s%s\n", args[0].c_str(), solidArchive ? ", solid" : "",
+    std::printf("Archive %s%s%s\n", archive.c_str(), solidArchive ? ", solid" : "",
                 mainHeader.flags & MAIN_VOLUME ? ", volume" : "");
     if (archiveHasComment && mainHeader.headerSize > MAIN_HEADER_SIZE)
         PrintComment();
-    std::printf("%10s %10s %5s %-19s %-6s %-8s %-5s %-5s %s\n", "Size", "Packed", "Ratio",
-                "Date and time", "Attr", "CRC-32", "Meth", "Flags", "Name");
+    std::printf("%10s %10s %5s %-19s %-6s %-8s %-5s %s\n", "Size", "Packed", "Ratio", "Date and time", "Attr",
+                "CRC-32", "Meth", "Name");
 
     uint64_t files = 0, folders = 0, unpacked = 0, packed = 0;
     unsigned volumes = 1, part = 0;
@@ -111,14 +148,13 @@ int RunList(const Arguments &args)
         const EntryState &e = entryState;
         part = e.flags & ENTRY_CONTINUED_FROM ? part + 1 : 1;
         continues = (e.flags & ENTRY_CONTINUES) != 0;
-        std::string mark;
-        if (continues || part > 1)
-            mark = " [part " + std::to_string(part) + (continues ? ", continues]" : ", last]");
-        std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %04X  %s%s\n",
-                    e.unpackedSize, e.packedSize, Ratio(e.packedSize, e.unpackedSize).c_str(),
-                    qel::FormatDosTime(e.fileTime).c_str(), AttributeLetters(e.attributes).c_str(),
-                    e.fileCrc, MethodName(e.method).c_str(), unsigned(e.flags),
-                    qel::ShowName(e.entryName).c_str(), mark.c_str());
+        /* a part, or an entry of one stream with others, has no ratio of its own */
+        bool shared = solidArchive || continues || part > 1;
+        std::string ratio = shared ? "   --" : Ratio(e.packedSize, e.unpackedSize);
+        std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %s%s\n", e.unpackedSize,
+                    e.packedSize, ratio.c_str(), qel::FormatDosTime(e.fileTime).c_str(),
+                    AttributeLetters(e.attributes).c_str(), e.fileCrc, MethodName(e.method).c_str(),
+                    qel::ShowName(e.entryName).c_str(), Notes(e.flags, part).c_str());
         packed += e.packedSize;
         if (part > 1) {
             /* counted with its first part */
@@ -130,11 +166,11 @@ int RunList(const Arguments &args)
         }
         SeekStream(ArchiveStream, e.nextBlockPos, SEEK_FROM_START);
     }
-    std::printf("%10" PRIu64 " %10" PRIu64 " %5s %" PRIu64 " files, %" PRIu64 " folders", unpacked, packed,
-                Ratio(packed, unpacked).c_str(), files, folders);
+    std::printf("%10" PRIu64 " %10" PRIu64 " %5s %s, %s", unpacked, packed, Ratio(packed, unpacked).c_str(),
+                Plural(files, "file", "files").c_str(), Plural(folders, "folder", "folders").c_str());
     if (volumes > 1)
         std::printf(", %u volumes", volumes);
-    std::printf("\n");
+    std::printf("%s\n", solidArchive ? " (solid: one stream, one ratio)" : "");
     CloseStream(ArchiveStream);
     ArchiveStream = 0;
     return hostReport.damagedHeaders || !intact ? EXIT_DAMAGED : 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "pack/entry_cipher.h"
+#include "progress.h"
 
 namespace qel {
 
@@ -72,6 +73,7 @@ bool CanAskOnTerminal()
    typed answer and leave the tool waiting). */
 static std::optional<std::string> ReadHidden(const char *prompt)
 {
+    TerminalUse hold;
     termios saved;
     bool restore = tcgetattr(fileno(stdin), &saved) == 0;
     if (restore) {
@@ -132,29 +134,24 @@ void CheckPassword(const std::string &password)
         throw std::runtime_error("the password is longer than 127 bytes");
 }
 
-bool ParsePasswordOption(const std::string &arg, const std::string *next, size_t &i, PasswordSource &source)
+const char passwordOptionsHelp[] =
+    "  -p, --ask-password       ask on the terminal, without echo\n"
+    "  --password-file FILE     the first line of FILE\n"
+    "  --password=PASSWORD      on the command line (other users can see it)\n";
+
+std::vector<Option> PasswordOptions(PasswordSource &source)
 {
-    PasswordSource::Kind kind;
-    if (arg == "-p")
-        kind = PasswordSource::ASK;
-    else if (arg == "--password-file")
-        kind = PasswordSource::FILE;
-    else if (arg.size() > 2 && arg[0] == '-' && arg[1] == 'p')
-        kind = PasswordSource::GIVEN;
-    else
-        return false;
-    if (source.kind != PasswordSource::NONE)
-        throw std::runtime_error("give the password only once");
-    if (kind == PasswordSource::FILE) {
-        if (!next)
-            throw std::runtime_error("--password-file needs a file name");
-        source.value = *next;
-        i++;
-    } else if (kind == PasswordSource::GIVEN) {
-        source.value.assign(arg, 2, std::string::npos);
-    }
-    source.kind = kind;
-    return true;
+    auto set = [&source](PasswordSource::Kind kind, const std::string &value) {
+        if (source.kind != PasswordSource::NONE)
+            throw UsageError("give the password only once");
+        source.kind = kind;
+        source.value = value;
+    };
+    return {
+        {"ask-password", 'p', nullptr, [set](const std::string &) { set(PasswordSource::ASK, ""); }},
+        {"password-file", 0, "a FILE", [set](const std::string &file) { set(PasswordSource::FILE, file); }},
+        {"password", 0, "the PASSWORD", [set](const std::string &given) { set(PasswordSource::GIVEN, given); }},
+    };
 }
 
 std::string ObtainPassword(PasswordSource &source, bool confirm)

@@ -1,7 +1,7 @@
 /*
  * How the qel tool gets a password: asked on the terminal without echo (-p),
  * read from a file (--password-file FILE), or given on the command line
- * (-pPASSWORD, with a warning that other users can see it). Every copy is
+ * (--password=PASSWORD, with a warning that other users can see it). Every copy is
  * wiped with WipeString once it is no longer needed.
  */
 #ifndef QEL_TOOLS_PASSWORD_INPUT_H
@@ -9,6 +9,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "options.h"
 
 namespace qel {
 
@@ -39,12 +42,14 @@ struct PasswordSource {
 };
 
 /*
- * Takes -p, -pPASSWORD and --password-file FILE (at args[i], the file name
- * at args[i + 1], i advanced past it). Returns false when args[i] is none of
- * them; throws std::runtime_error when the option is given twice or
- * incomplete.
+ * The options that name a password: -p (--ask-password) asks for it,
+ * --password-file FILE reads it, --password=PASSWORD takes it as given.
+ * Naming it twice is a UsageError.
  */
-bool ParsePasswordOption(const std::string &arg, const std::string *next, size_t &i, PasswordSource &source);
+std::vector<Option> PasswordOptions(PasswordSource &source);
+
+/* The lines of a command's help that describe them. */
+extern const char passwordOptionsHelp[];
 
 /*
  * The password the source names: asked (twice with confirm), read or taken

@@ -6,7 +6,8 @@
 #include "integrity/crc.h"
 #include "source_tree.h"
 
-SourceFile::SourceFile(const std::string &path, uint64_t expected) : path(path), expected(expected)
+SourceFile::SourceFile(const std::string &path, uint64_t expected, std::function<void(uint64_t)> onRead)
+    : path(path), onRead(std::move(onRead)), expected(expected)
 {
     in = std::fopen(path.c_str(), "rb");
     if (!in)
@@ -52,6 +53,8 @@ size_t SourceFile::Read(uint8_t *data, size_t size)
         Changed();
     crc = UpdateCrc(crc, data, uint32_t(got));
     at += got;
+    if (onRead)
+        onRead(at);
     if (at == expected)
         EndOfPass();
     return got;

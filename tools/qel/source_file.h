@@ -7,14 +7,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "pack/byte_stream.h"
 
 class SourceFile final : public qel::ByteSource {
 public:
-    /* Throws qel::SourceError when the file cannot be opened. */
-    SourceFile(const std::string &path, uint64_t expected);
+    /* Throws qel::SourceError when the file cannot be opened. onRead, when
+       given, hears how far into the file reading has come. */
+    SourceFile(const std::string &path, uint64_t expected, std::function<void(uint64_t)> onRead = {});
     ~SourceFile();
     SourceFile(const SourceFile &) = delete;
     SourceFile &operator=(const SourceFile &) = delete;
@@ -28,6 +30,7 @@ private:
     [[noreturn]] void Changed();
 
     std::string path;
+    std::function<void(uint64_t)> onRead;
     std::FILE *in;
     uint64_t expected;
     uint64_t at = 0;

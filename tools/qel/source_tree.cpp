@@ -2,21 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "extract/masks.h"
 #include "pack/entry_names.h"
 
 namespace qel {
 
 namespace {
-
-std::string Reason(const std::string &path, const std::string &what)
-{
-    return "cannot read \"" + path + "\": " + what;
-}
 
 /* Upper case of the ASCII letters, as the installer compares names. */
 std::string FoldCase(std::string name)
@@ -35,12 +35,9 @@ uint32_t DosAttributes(const struct stat &info)
     return 0x20 | ((info.st_mode & S_IWUSR) ? 0 : 0x01);
 }
 
-/* The names in a folder, sorted, without "." and "..". */
-std::vector<std::string> FolderNames(const std::string &hostPath)
+/* The names in an open folder, sorted, without "." and "..". */
+std::vector<std::string> FolderNames(DIR *dir)
 {
-    DIR *dir = opendir(hostPath.c_str());
-    if (!dir)
-        throw SourceError(Reason(hostPath, std::strerror(errno)));
     std::vector<std::string> names;
     while (struct dirent *d = readdir(dir))
         if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
@@ -50,46 +47,103 @@ std::vector<std::string> FolderNames(const std::string &hostPath)
     return names;
 }
 
+/* The stored path of components for the exclusion masks: '\' between them. */
+std::string MaskPath(const std::vector<std::string> &components)
+{
+    std::string path;
+    for (const std::string &c : components)
+        path += (path.empty() ? "" : "\\") + c;
+    return path;
+}
+
 struct Collector {
     const SkipTest &skip;
-    std::vector<SourceEntry> entries;
+    Exclusions &exclusions;
+    Collected out;
     std::map<std::string, std::string> seen; /* upper-cased name -> host path */
-    std::vector<std::string> refusedNames;   /* why each name cannot be stored */
+    std::vector<std::string> refusals;       /* why each name cannot be stored */
+    std::vector<std::pair<dev_t, ino_t>> folders; /* the folders being walked, outermost first */
 
-    /* Adds one path (link to file followed, link to folder only at the top). */
+    void PassOver(const std::string &hostPath, const std::string &why, bool unreadable)
+    {
+        out.warnings.push_back("passed over \"" + hostPath + "\": " + why);
+        out.unreadable += unreadable;
+    }
+
+    /* Adds one path, links followed. Given at the top, a path that is not
+       there is refused rather than passed over. */
     void Add(const std::string &hostPath, std::vector<std::string> &components, bool top)
     {
         struct stat info;
-        if (lstat(hostPath.c_str(), &info) != 0)
-            throw SourceError(Reason(hostPath, std::strerror(errno)));
-        bool link = S_ISLNK(info.st_mode);
-        if (link && stat(hostPath.c_str(), &info) != 0)
-            throw SourceError(Reason(hostPath, "a link to nothing"));
-        if (skip(hostPath))
+        if (lstat(hostPath.c_str(), &info) != 0) {
+            if (top)
+                refusals.push_back("cannot read \"" + hostPath + "\": " + std::strerror(errno));
+            else
+                PassOver(hostPath, std::strerror(errno), true);
             return;
-        if (S_ISDIR(info.st_mode)) {
-            if (link && !top)
-                return; /* a link to a folder could loop; pass a folder by its own path */
-            if (!components.empty())
-                AddEntry(hostPath, components, info);
-            AddChildren(hostPath, components);
-        } else if (S_ISREG(info.st_mode)) {
-            AddEntry(hostPath, components, info);
-        } else if (top) {
-            throw SourceError(Reason(hostPath, "neither a file nor a folder"));
         }
+        if (S_ISLNK(info.st_mode) && stat(hostPath.c_str(), &info) != 0) {
+            PassOver(hostPath, errno == ENOENT ? "a link to nothing"
+                               : errno == ELOOP ? "a link that leads round in a circle"
+                                                : std::string("a link that cannot be followed: ") + std::strerror(errno),
+                     errno != ENOENT && errno != ELOOP);
+            return;
+        }
+        if (skip(hostPath) || (!components.empty() && exclusions.Excludes(MaskPath(components))))
+            return;
+        if (S_ISDIR(info.st_mode))
+            AddFolder(hostPath, components, info);
+        else if (S_ISREG(info.st_mode))
+            AddFile(hostPath, components, info);
+        else if (top)
+            refusals.push_back("cannot store \"" + hostPath + "\": it is neither a file nor a folder");
+        else
+            PassOver(hostPath, "neither a file nor a folder", false);
     }
 
-    void AddEntry(const std::string &hostPath, const std::vector<std::string> &components,
-                  const struct stat &info)
+    void AddFile(const std::string &hostPath, const std::vector<std::string> &components, const struct stat &info)
+    {
+        int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            PassOver(hostPath, std::strerror(errno), true);
+            return;
+        }
+        close(fd);
+        AddEntry(hostPath, components, info);
+    }
+
+    void AddFolder(const std::string &hostPath, std::vector<std::string> &components, const struct stat &info)
+    {
+        for (const auto &[device, inode] : folders)
+            if (device == info.st_dev && inode == info.st_ino) {
+                PassOver(hostPath, "a link back to a folder it lies in, which would repeat for ever", false);
+                return;
+            }
+        DIR *dir = opendir(hostPath.c_str());
+        if (!dir) {
+            PassOver(hostPath, std::strerror(errno), true);
+            return;
+        }
+        if (!components.empty())
+            AddEntry(hostPath, components, info);
+        folders.push_back({info.st_dev, info.st_ino});
+        std::string prefix = hostPath.empty() || hostPath.back() == '/' ? hostPath : hostPath + "/";
+        for (const std::string &name : FolderNames(dir)) {
+            components.push_back(name);
+            Add(prefix + name, components, false);
+            components.pop_back();
+        }
+        folders.pop_back();
+    }
+
+    void AddEntry(const std::string &hostPath, const std::vector<std::string> &components, const struct stat &info)
     {
         SourceEntry entry;
         entry.hostPath = hostPath;
         try {
             entry.name = ArchiveName(components);
         } catch (const NameError &e) {
-            /* every such name is reported, then nothing is written */
-            refusedNames.push_back(e.what());
+            refusals.push_back(e.what());
             return;
         }
         entry.directory = S_ISDIR(info.st_mode);
@@ -98,22 +152,13 @@ struct Collector {
         entry.attributes = DosAttributes(info);
         auto [at, fresh] = seen.emplace(FoldCase(entry.name), hostPath);
         if (!fresh) {
-            if (at->second == hostPath)
-                return; /* the same path given twice */
-            throw SourceError("cannot store both \"" + at->second + "\" and \"" + hostPath +
-                              "\": their names differ only in letter case");
+            if (at->second != hostPath)
+                refusals.push_back("cannot store both \"" + at->second + "\" and \"" + hostPath +
+                                   "\": their names differ only in letter case, and the installer's systems hold "
+                                   "them as one");
+            return; /* the same path given twice is stored once */
         }
-        entries.push_back(std::move(entry));
-    }
-
-    void AddChildren(const std::string &hostPath, std::vector<std::string> &components)
-    {
-        std::string prefix = hostPath.empty() || hostPath.back() == '/' ? hostPath : hostPath + "/";
-        for (const std::string &name : FolderNames(hostPath)) {
-            components.push_back(name);
-            Add(prefix + name, components, false);
-            components.pop_back();
-        }
+        out.entries.push_back(std::move(entry));
     }
 };
 
@@ -135,12 +180,76 @@ std::string OwnName(const std::string &path)
 
 } // namespace
 
-std::vector<SourceEntry> CollectSources(const std::vector<std::string> &paths, const SkipTest &skip)
+void Exclusions::Add(const std::string &mask)
 {
-    Collector collector{skip, {}, {}, {}};
+    std::string text = mask;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    while (!text.empty() && text.back() == '\\')
+        text.pop_back(); /* "build/" names the folder */
+    if (text.empty() || text.size() > 259)
+        throw SourceError("cannot use the mask \"" + mask + "\" for --exclude" +
+                          (text.empty() ? "" : ": it is longer than 259 characters"));
+    given.push_back(mask);
+    masks.push_back(text);
+    used.push_back(false);
+}
+
+void Exclusions::AddFromFile(const std::string &path)
+{
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        throw SourceError("cannot read the masks of \"" + path + "\": " + std::strerror(errno));
+    std::string line;
+    for (int c = 0; c != EOF;) {
+        c = std::fgetc(in);
+        if (c != '\n' && c != EOF) {
+            line += char(c);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            Add(line);
+        line.clear();
+    }
+    bool failed = std::ferror(in);
+    std::fclose(in);
+    if (failed)
+        throw SourceError("cannot read the masks of \"" + path + "\"");
+}
+
+/* As qel x and the installer match masks; a mask without a folder part
+   matches the name in every folder. */
+bool Exclusions::Excludes(const std::string &path)
+{
+    bool excluded = false;
+    for (size_t i = 0; i < masks.size(); i++) {
+        bool folderPart = masks[i].find('\\') != std::string::npos;
+        if (MatchMask(masks[i].c_str(), path.c_str(), folderPart ? 1 : 0)) {
+            used[i] = true;
+            excluded = true;
+        }
+    }
+    return excluded;
+}
+
+std::vector<std::string> Exclusions::Unused() const
+{
+    std::vector<std::string> unused;
+    for (size_t i = 0; i < masks.size(); i++)
+        if (!used[i])
+            unused.push_back(given[i]);
+    return unused;
+}
+
+Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, Exclusions &exclusions)
+{
+    Collector collector{skip, exclusions, {}, {}, {}, {}};
     for (const std::string &given : paths) {
-        if (given.empty())
-            throw SourceError("cannot read an empty path");
+        if (given.empty()) {
+            collector.refusals.push_back("cannot read an empty path");
+            continue;
+        }
         std::string path = TrimSlashes(given);
         std::vector<std::string> components;
         std::string own = OwnName(path);
@@ -148,14 +257,15 @@ std::vector<SourceEntry> CollectSources(const std::vector<std::string> &paths, c
             components.push_back(own);
         collector.Add(path, components, true);
     }
-    if (!collector.refusedNames.empty()) {
+    if (!collector.refusals.empty()) {
         std::string all;
-        for (const std::string &refusal : collector.refusedNames)
+        for (const std::string &refusal : collector.refusals)
             all += (all.empty() ? "" : "\nqel: ") + refusal;
-        throw SourceError(all + "\nqel: rename or leave out " +
-                          (collector.refusedNames.size() == 1 ? "this name" : "these names"));
+        throw SourceError(all + "\nqel: rename " + (collector.refusals.size() == 1 ? "it" : "them") +
+                          ", or leave " + (collector.refusals.size() == 1 ? "it" : "them") +
+                          " out with --exclude MASK");
     }
-    return std::move(collector.entries);
+    return std::move(collector.out);
 }
 
 } // namespace qel

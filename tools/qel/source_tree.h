@@ -1,7 +1,10 @@
 /*
  * What `qel a` packs: the files and folders below the paths given, in the
  * order they are stored (a folder before its contents, names sorted), with
- * their archive names and DOS metadata.
+ * their archive names and DOS metadata. Links are followed, as other
+ * archivers do when they store no links: a link to a file is stored as the
+ * file, a link to a folder as the folder, except a link back to a folder it
+ * lies in.
  */
 #ifndef QEL_TOOLS_SOURCE_TREE_H
 #define QEL_TOOLS_SOURCE_TREE_H
@@ -24,7 +27,8 @@ struct SourceEntry {
     uint32_t attributes = 0; /* DOS bits: 0x10 folder, 0x20 file, 0x01 read-only */
 };
 
-/* A path that cannot be read or stored; what() says which and why. */
+/* A path that cannot be read or stored; what() says which and why (one
+   line per refusal when there are several). */
 struct SourceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -32,14 +36,44 @@ struct SourceError : std::runtime_error {
 /* Says whether a host path must be left out (the archive being written). */
 using SkipTest = std::function<bool(const std::string &hostPath)>;
 
+/* The masks of --exclude, matched against each file's and folder's path
+   as it is stored (see CollectSources). */
+class Exclusions {
+public:
+    /* Adds a mask ('/' may stand for '\'); throws SourceError when it
+       cannot be used. */
+    void Add(const std::string &mask);
+    /* Adds the masks of a file, one a line (blank lines and lines that
+       begin with '#' passed over); throws SourceError. */
+    void AddFromFile(const std::string &path);
+    /* True when the stored path (UTF-8, '\' between components) is left out. */
+    bool Excludes(const std::string &path);
+    /* The masks that left nothing out, as given. */
+    std::vector<std::string> Unused() const;
+
+private:
+    std::vector<std::string> given, masks;
+    std::vector<bool> used;
+};
+
+struct Collected {
+    std::vector<SourceEntry> entries;
+    std::vector<std::string> warnings; /* what was passed over, and why */
+    uint64_t unreadable = 0;           /* files and folders passed over for want of reading them */
+};
+
 /*
  * Every entry below paths. A folder is stored under its own name with its
  * contents below it ("dir" gives "dir", "dir\a.txt", ...); ".", ".." and the
  * root give their contents without a prefix; a file is stored under its own
- * name. Links to files are stored as the file; links to folders are not
- * followed. Throws SourceError or NameError.
+ * name. What cannot be read below a path (a link to nothing, a file or
+ * folder without the right to read it, something that is neither a file
+ * nor a folder, a link back to a folder it lies in) is passed over with a
+ * warning. What cannot be stored (a name the installer cannot recreate,
+ * names that differ only in letter case, a path given that does not exist)
+ * is collected, and all of it thrown at the end as one SourceError.
  */
-std::vector<SourceEntry> CollectSources(const std::vector<std::string> &paths, const SkipTest &skip);
+Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, Exclusions &exclusions);
 
 } // namespace qel
 

@@ -4,6 +4,7 @@
 #ifndef QEL_TOOLS_TOOL_H
 #define QEL_TOOLS_TOOL_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,14 @@ enum { EXIT_REFUSED = 1 };
 int RunAdd(const Arguments &args);
 int RunList(const Arguments &args);
 int RunExtract(const Arguments &args, bool testOnly);
+int RunSfx(const Arguments &args);
+int RunLint(const Arguments &args);
 
-/* Writes "qel: text" and a newline to stderr. */
+/* Writes "qel: text" and a newline to stderr (clearing a progress line). */
 void Complain(const std::string &text);
+
+/* "1 file", "2 files": the count and the word that goes with it. */
+std::string Plural(uint64_t count, const std::string &one, const std::string &many);
 
 /*
  * A file-system path as the installer's code spells it (backslashes, code

@@ -1,0 +1,35 @@
+/*
+ * The builder's check of an install script against the module it will run
+ * in: what would make the installer run nothing, ignore a line, open a
+ * dialog it does not have, or never install or close. Errors refuse the
+ * build; warnings are printed.
+ */
+#ifndef QEL_TOOLS_SCRIPT_CHECK_H
+#define QEL_TOOLS_SCRIPT_CHECK_H
+
+#include <string>
+#include <vector>
+
+#include "module_resources.h"
+
+namespace qel {
+
+struct Diagnostic {
+    int line; /* in the script file, from 1 */
+    bool error;
+    std::string text;
+};
+
+/*
+ * Checks the script (its bytes as the installer reads them) for the
+ * module's dialogs: the start line and the main block; every command known
+ * ("did you mean" for a near miss); blocks that balance and belong to
+ * something; every dialog opened or given blocks exists, and every control
+ * its blocks name; Extract runs and selects something; every dialog opened
+ * can close. Sorted by line.
+ */
+std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module);
+
+} // namespace qel
+
+#endif

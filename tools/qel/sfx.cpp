@@ -1,0 +1,113 @@
+/* qel sfx: makes an installer of an existing archive. */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/headers.h"
+#include "archive/stream.h"
+#include "archive_comment.h"
+#include "extract/fatal.h"
+#include "extract/run_state.h"
+#include "installer_check.h"
+#include "options.h"
+#include "output_files.h"
+#include "pack/write_error.h"
+#include "source_tree.h"
+#include "tool.h"
+#include "unpack/packed_stream.h"
+
+static const char sfxHelp[] =
+    "usage: qel sfx [--module MODULE] ARCHIVE OUTPUT\n"
+    "\n"
+    "Writes OUTPUT, an installer: the installer module with ARCHIVE joined to\n"
+    "it, executable. The script the installer will run (the archive's\n"
+    "comment, or the module's own script resource) is checked first as qel\n"
+    "a --sfx checks it, and errors refuse the installer. ARCHIVE may be an\n"
+    "installer already: its archive is joined to the new module (a Linux\n"
+    "installer made into a Windows one, say). It must be of one volume; a\n"
+    "split installer is made with qel a --sfx -v.\n"
+    "\n"
+    "  --module MODULE  the installer module (qelsfx or qelsfx.exe, or a\n"
+    "                   module of your own); default: the qelsfx beside qel\n";
+
+namespace {
+
+/* The open archive's script, for the check; throws SourceError when its
+   comment is damaged. */
+std::optional<qel::Script> CommentScript(const std::string &archive)
+{
+    UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
+    windowUsed = WINDOW_SIZE;
+    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !inputBuffer)
+        throw std::bad_alloc();
+    std::string text;
+    CommentState state = ReadArchiveComment(text);
+    if (state == CommentState::DAMAGED)
+        throw qel::SourceError("the comment of \"" + archive + "\" is damaged: the installer would run no script");
+    if (state == CommentState::NONE)
+        return std::nullopt;
+    return qel::Script{archive + " (its comment)", text};
+}
+
+/* The module, then the archive from its marker to the end. */
+void WriteInstaller(const qel::Module &module, const std::string &output)
+{
+    TemporaryFile file(output);
+    if (std::fwrite(module.bytes.data(), 1, module.bytes.size(), file.file) != module.bytes.size())
+        throw qel::WriteError("cannot write \"" + output + "\": " + std::strerror(errno));
+    SeekStream(ArchiveStream, archiveOffset, SEEK_FROM_START);
+    std::vector<uint8_t> piece(1 << 16);
+    for (int32_t got; (got = ReadBytes(ArchiveStream, piece.data(), int32_t(piece.size()))) > 0;)
+        if (std::fwrite(piece.data(), 1, size_t(got), file.file) != size_t(got))
+            throw qel::WriteError("cannot write \"" + output + "\": " + std::strerror(errno));
+    if (std::ferror(ArchiveStream))
+        throw qel::SourceError("cannot read the archive: " + std::string(std::strerror(errno)));
+    file.Close(true);
+    file.Commit();
+}
+
+} // namespace
+
+int RunSfx(const Arguments &args)
+{
+    std::string modulePath;
+    std::vector<std::string> operands;
+    try {
+        std::vector<qel::Option> table = {
+            {"module", 'M', "a MODULE", [&](const std::string &path) { modulePath = path; }},
+        };
+        if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP) {
+            std::fputs(sfxHelp, stdout);
+            return 0;
+        }
+        if (operands.size() < 2)
+            throw qel::UsageError(operands.empty() ? "name the ARCHIVE and the OUTPUT installer"
+                                                   : "name the OUTPUT installer after the archive");
+        if (operands.size() > 2)
+            throw qel::UsageError("qel sfx takes one archive and one output (\"" + operands[2] + "\" is more)");
+        if (modulePath.empty() && (modulePath = qel::DefaultModule()).empty())
+            throw qel::UsageError("there is no qelsfx beside qel: name the module with --module");
+    } catch (const qel::UsageError &e) {
+        qel::ComplainOfUsage("sfx", e.what());
+        return EXIT_REFUSED;
+    }
+    const std::string &archive = operands[0], &output = operands[1];
+    try {
+        qel::Module module = qel::ReadModule(modulePath);
+        if (int failed = OpenArchive(archive, true))
+            return failed;
+        if (mainHeader.flags & MAIN_VOLUME)
+            throw qel::SourceError("\"" + archive + "\" is the first of several volumes; make a split installer "
+                                   "with qel a --sfx -v");
+        qel::CheckInstallerScript(module, CommentScript(archive), "give the archive a script with qel a -z SCRIPT");
+        WriteInstaller(module, output);
+    } catch (const std::runtime_error &e) {
+        ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+        Complain(std::string(e.what()) + "; nothing was written");
+        return dynamic_cast<const qel::WriteError *>(&e) ? int(EXIT_WRITE_ERROR) : int(EXIT_REFUSED);
+    }
+    ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+    return 0;
+}
