@@ -142,12 +142,13 @@ QEL_CASES = {
     "encrypted_solid": dict(options=["-s", "--password-file", "pw"], methods={0x30, 0x33},
                             encrypted=True, solid=True),
     "comment": dict(options=["-z", "script.txt"], comment=True),
-    "sfx": dict(options=["--sfx", "{module}"], behind_stub=True),
+    "sfx": dict(options=["-z", "install.txt", "--sfx", "{module}"], behind_stub=True),
     "volumes": dict(options=["-v", "100k"], needs="-v SIZE", volumes=True),
     "volumes_solid_encrypted": dict(options=["-v", "64k", "-s", "-m5", "--password-file", "pw"],
                                     methods={0x30, 0x35}, needs="-v SIZE", volumes=True,
                                     solid=True, encrypted=True),
-    "volumes_stored_sfx": dict(options=["-m0", "-v", "256k", "--sfx", "{module}"], methods={0x30},
+    "volumes_stored_sfx": dict(options=["-m0", "-v", "256k", "-z", "install.txt", "--sfx", "{module}"],
+                               methods={0x30},
                                needs="-v SIZE", volumes=True, behind_stub=True),
 }
 
@@ -163,6 +164,9 @@ def qel_case(name, qel, module, work):
     script = b"; the install script travels as the comment\n" * 40
     with open(os.path.join(work, "script.txt"), "wb") as f:
         f.write(script)
+    # an installer's script is checked against its module: this one passes
+    with open(os.path.join(work, "install.txt"), "wb") as f:
+        f.write(b"Setup\n{\nInclude *.*\nExtract\n}\n")
     options = [o.format(module=module) for o in case["options"]]
     # the volume after setup.exe is setup.q00 whatever dots the folders hold
     archive = os.path.join(work, "setup.exe" if case.get("behind_stub") else "made.qel")

@@ -246,7 +246,7 @@ TEST(ModuleVolumes, AVolumeChangeThatCannotGoOnEndsWith7)
     const std::string longArchive = "SetDestination \\" + std::string(200, 'b') + "\nSetArchivePath %%D" +
                                     std::string(55, 'a') + "\n";
     const std::string nested = "Setup\n{\nSetDestination inst\nInclude *.*\nOpenDialog Welcome\n}\n"
-                               "Welcome:\n{\nOpenDialog Welcome\nExtract\n}\n";
+                               "Welcome:\n{\nOpenDialog Welcome\nExtract\n}\nWelcome:$2\n{\nAbort\n}\n";
     struct Case {
         const char *name;
         std::string script;

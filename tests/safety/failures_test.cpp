@@ -44,15 +44,15 @@ struct Case {
 const std::string typeWrong = "dialog Password\ntype 200 wrong\npress 1\ndialog WrongPassword\npress 1\n";
 
 const Case cases[] = {
-    {"typed wrong, then cancelled", "-m3 -pSECRET", "", typeWrong + "dialog Password\npress 2\n", "", 0, 0, false,
+    {"typed wrong, then cancelled", "-m3 --password=SECRET", "", typeWrong + "dialog Password\npress 2\n", "", 0, 0, false,
      1, false, false},
-    {"typed wrong, then right", "-m3 -pSECRET", "", typeWrong + "dialog Password\ntype 200 SECRET\npress 1\n", "", 0,
+    {"typed wrong, then right", "-m3 --password=SECRET", "", typeWrong + "dialog Password\ntype 200 SECRET\npress 1\n", "", 0,
      0, false, 0, true, true},
-    {"set by the script wrong, then typed right", "-m3 -s -pSECRET", "SetPassword wrong\n",
+    {"set by the script wrong, then typed right", "-m3 -s --password=SECRET", "SetPassword wrong\n",
      "dialog WrongPassword\npress 1\ndialog Password\ntype 200 SECRET\npress 1\n", "", 0, 0, false, 0, true, true},
-    {"set by the script wrong, then cancelled", "-m0 -pSECRET", "SetPassword wrong\n",
+    {"set by the script wrong, then cancelled", "-m0 --password=SECRET", "SetPassword wrong\n",
      "dialog WrongPassword\npress 1\ndialog Password\npress 2\n", "", 0, 0, false, 1, false, false},
-    {"qel x with a wrong password file", "-m3 -pSECRET", "", "", "--password-file wrong.txt", 0, 0, false, 3, false,
+    {"qel x with a wrong password file", "-m3 --password=SECRET", "", "", "--password-file wrong.txt", 0, 0, false, 3, false,
      false},
     {"damaged compressed entry", "-m3", "", "dialog CrcError\npress 1\n", "", 0, 3000, false, 3, false, true},
     {"damaged compressed entry, qel x", "-m3", "", "", "", 0, 3000, false, 3, false, true},
@@ -73,7 +73,7 @@ const Case cases[] = {
 std::string CaseCommand(const Case &c, const std::string &dir)
 {
     std::string run = c.answers.empty()
-                          ? "'" + BuildDir() + "/bin/qel' x " + c.toolOptions + " -o dest archive.qel"
+                          ? "'" + BuildDir() + "/bin/qel' x -y " + c.toolOptions + " -o dest archive.qel"
                           : "env HOME=. XDG_DATA_HOME=data XDG_CONFIG_HOME=config QEL_ANSWERS=answers.txt ./setup";
     std::string body = "cd '" + dir + "' && ";
     if (c.smallDisk)

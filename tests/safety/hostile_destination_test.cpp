@@ -122,7 +122,7 @@ int RunCase(const Case &c, const std::string &dir, bool module)
     Bytes archive = CaseArchive(c, script);
     if (!module) {
         qeltest::WriteFile(dir + "/archive.qel", archive);
-        return Shell("cd '" + dir + "' && '" + BuildDir() + "/bin/qel' x -o dest archive.qel >out.txt 2>&1");
+        return Shell("cd '" + dir + "' && '" + BuildDir() + "/bin/qel' x -y -o dest archive.qel >out.txt 2>&1");
     }
     std::string installer = ReadFile(BuildDir() + "/bin/qelsfx");
     qeltest::WriteFile(dir + "/setup", Bytes(installer.begin(), installer.end()));

@@ -545,6 +545,8 @@ case_fade() {
   build 'Setup
 {
 OpenDialog Welcome
+Include *.*
+Extract
 }
 Welcome:
 {
@@ -585,6 +587,8 @@ case_close_box() {
   build 'Setup
 {
 OpenDialog Welcome
+Include *.*
+Extract
 If closed
 {
 RunWait "cmd /c echo closed>closed.txt"

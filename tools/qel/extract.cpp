@@ -28,10 +28,10 @@ static const char extractHelp[] =
     "every folder below it (docs/*.* for everything in docs; '/' may stand\n"
     "for the archive's '\\'). A mask that matches no entry is an error.\n"
     "\n"
-    "  -o, --output DIR  extract into DIR (created when missing)\n"
-    "  -y, --yes         replace existing files without asking\n"
-    "  -n, --no          keep existing files without asking\n"
-    "  -q, --quiet       no progress line\n"
+    "  -o DIR, --output DIR   extract into DIR (created when missing)\n"
+    "  -y, --yes              replace existing files without asking\n"
+    "  -n, --no               keep existing files without asking\n"
+    "  -q, --quiet            no progress line\n"
     "%s"
     "\n"
     "A file that exists where an entry goes is asked about on the terminal\n"
@@ -45,7 +45,7 @@ static const char testHelp[] =
     "Tests ARCHIVE: decodes every entry exactly as the installer does and\n"
     "checks its CRC-32, creating nothing. Exit code 3 reports a CRC error.\n"
     "\n"
-    "  -q, --quiet       no progress line\n"
+    "  -q, --quiet            no progress line\n"
     "%s"
     "%s";
 
@@ -216,8 +216,8 @@ int RunExtract(const Arguments &args, bool testOnly)
     if (!testOnly)
         status = CheckMasksUsed(options.masks, status);
     if (uint64_t kept = FilesKeptUnasked()) {
-        Complain(Plural(kept, "existing file was", "existing files were") + " kept; -y replaces them, -n keeps "
-                 "them without a word");
+        Complain(Plural(kept, "existing file was", "existing files were") + " kept; -y replaces " +
+                 (kept == 1 ? "it, -n keeps it" : "them, -n keeps them") + " without a word");
         if (status == 0)
             status = EXIT_REFUSED;
     }

@@ -127,7 +127,8 @@ Parsed ParseOptions(const std::vector<std::string> &args, const std::vector<Opti
             if (o && !o->valueName)
                 throw UsageError(name + " takes no value");
             throw UsageError("unknown option \"" + name + "\"" +
-                             (name.rfind("--", 0) == 0 ? " (or an abbreviation of more than one)" : ""));
+                             (name.rfind("--", 0) == 0 ? " (or an abbreviation of more than one)" : "") +
+                             "; a name that begins with \"-\" goes after \"--\"");
         }
         if (code == HELP_CODE) {
             help = true;

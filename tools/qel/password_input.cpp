@@ -135,9 +135,9 @@ void CheckPassword(const std::string &password)
 }
 
 const char passwordOptionsHelp[] =
-    "  -p, --ask-password       ask on the terminal, without echo\n"
-    "  --password-file FILE     the first line of FILE\n"
-    "  --password=PASSWORD      on the command line (other users can see it)\n";
+    "  -p, --ask-password     ask on the terminal, without echo\n"
+    "  --password-file FILE   the first line of FILE\n"
+    "  --password=PASSWORD    on the command line (other users can see it)\n";
 
 std::vector<Option> PasswordOptions(PasswordSource &source)
 {

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "extract/masks.h"
 #include "pack/entry_names.h"
 
 namespace qel {
@@ -47,12 +47,12 @@ std::vector<std::string> FolderNames(DIR *dir)
     return names;
 }
 
-/* The stored path of components for the exclusion masks: '\' between them. */
+/* The stored path of components for the exclusion masks, '/' between them. */
 std::string MaskPath(const std::vector<std::string> &components)
 {
     std::string path;
     for (const std::string &c : components)
-        path += (path.empty() ? "" : "\\") + c;
+        path += (path.empty() ? "" : "/") + c;
     return path;
 }
 
@@ -183,12 +183,10 @@ std::string OwnName(const std::string &path)
 void Exclusions::Add(const std::string &mask)
 {
     std::string text = mask;
-    std::replace(text.begin(), text.end(), '/', '\\');
-    while (!text.empty() && text.back() == '\\')
+    while (text.size() > 1 && text.back() == '/')
         text.pop_back(); /* "build/" names the folder */
-    if (text.empty() || text.size() > 259)
-        throw SourceError("cannot use the mask \"" + mask + "\" for --exclude" +
-                          (text.empty() ? "" : ": it is longer than 259 characters"));
+    if (text.empty())
+        throw SourceError("an empty mask for --exclude leaves nothing out");
     given.push_back(mask);
     masks.push_back(text);
     used.push_back(false);
@@ -218,14 +216,17 @@ void Exclusions::AddFromFile(const std::string &path)
         throw SourceError("cannot read the masks of \"" + path + "\"");
 }
 
-/* As qel x and the installer match masks; a mask without a folder part
-   matches the name in every folder. */
+/* As the shell and other archivers match them (case matters, as on the
+   file system): a mask without a '/' matches the name in every folder, one
+   with a '/' the path from the top. */
 bool Exclusions::Excludes(const std::string &path)
 {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     bool excluded = false;
     for (size_t i = 0; i < masks.size(); i++) {
-        bool folderPart = masks[i].find('\\') != std::string::npos;
-        if (MatchMask(masks[i].c_str(), path.c_str(), folderPart ? 1 : 0)) {
+        bool whole = masks[i].find('/') != std::string::npos;
+        if (fnmatch(masks[i].c_str(), whole ? path.c_str() : name.c_str(), whole ? FNM_PATHNAME : 0) == 0) {
             used[i] = true;
             excluded = true;
         }

@@ -36,17 +36,17 @@ struct SourceError : std::runtime_error {
 /* Says whether a host path must be left out (the archive being written). */
 using SkipTest = std::function<bool(const std::string &hostPath)>;
 
-/* The masks of --exclude, matched against each file's and folder's path
-   as it is stored (see CollectSources). */
+/* The masks of --exclude: shell patterns (* ? [...]) matched against each
+   file's and folder's name, or with a '/' in them against its path as it
+   is stored ("tree/build"). */
 class Exclusions {
 public:
-    /* Adds a mask ('/' may stand for '\'); throws SourceError when it
-       cannot be used. */
+    /* Adds a mask; throws SourceError when it cannot be used. */
     void Add(const std::string &mask);
     /* Adds the masks of a file, one a line (blank lines and lines that
        begin with '#' passed over); throws SourceError. */
     void AddFromFile(const std::string &path);
-    /* True when the stored path (UTF-8, '\' between components) is left out. */
+    /* True when the stored path (UTF-8, '/' between components) is left out. */
     bool Excludes(const std::string &path);
     /* The masks that left nothing out, as given. */
     std::vector<std::string> Unused() const;

@@ -1,0 +1,155 @@
+/* qel a and the trees users give it: links followed as other archivers
+   follow them, what cannot be read passed over with a warning, what cannot
+   be stored all named in one run before anything is written, and
+   --exclude. */
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tool/pty_run.h"
+#include "tool/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/* Links to folders and files are stored as what they lead to, a link back
+   to a folder it lies in (a loop) and a link to nothing are passed over
+   with a warning; the rest comes back as plain files and folders. */
+TEST(InputTree, LinksAreFollowedAndLoopsAndDanglingLinksPassedOver)
+{
+    TempDir t;
+    MakeFolders(t / "tree/data/deep");
+    MakeFolders(t / "elsewhere");
+    WriteFile(t / "tree/data/a.txt", "a");
+    WriteFile(t / "tree/data/deep/d.txt", "d");
+    WriteFile(t / "elsewhere/b.txt", "b");
+    fs::create_directory_symlink("data", t / "tree/to-data");
+    fs::create_symlink("data/a.txt", t / "tree/to-a.txt");
+    fs::create_directory_symlink("../elsewhere", t / "tree/outside");
+    fs::create_directory_symlink(".", t / "tree/loop");
+    fs::create_directory_symlink("../..", t / "tree/data/deep/up");
+    fs::create_symlink("nowhere", t / "tree/dangling");
+
+    RunResult add = RunQel({"a", "x.qel", "tree"}, t.path());
+    ASSERT_EQ(add.exitCode, 0) << add.out;
+    for (const char *passed : {"tree/loop\": a link back to a folder it lies in",
+                               "tree/to-data/deep/up\": a link back", "tree/data/deep/up\": a link back",
+                               "tree/dangling\": a link to nothing"})
+        EXPECT_NE(add.out.find(std::string("warning: passed over \"") + passed), std::string::npos)
+            << passed << "\n" << add.out;
+
+    RunResult extract = RunQel({"x", "-o", "out", "x.qel"}, t.path());
+    ASSERT_EQ(extract.exitCode, 0) << extract.out;
+    EXPECT_EQ(TreeOf(t / "out"), (std::vector<std::string>{
+                                     "tree/", "tree/data/", "tree/data/a.txt", "tree/data/deep/",
+                                     "tree/data/deep/d.txt", "tree/outside/", "tree/outside/b.txt", "tree/to-a.txt",
+                                     "tree/to-data/", "tree/to-data/a.txt", "tree/to-data/deep/",
+                                     "tree/to-data/deep/d.txt"}));
+    for (const char *path : {"tree/to-a.txt", "tree/to-data", "tree/outside/b.txt"})
+        EXPECT_FALSE(fs::is_symlink(t / ("out/" + std::string(path)))) << path;
+    EXPECT_EQ(ReadFile(t / "out/tree/to-data/deep/d.txt"), "d");
+}
+
+/* Names that differ only in letter case, names the installer cannot
+   recreate and paths that are not there: each one named in the one run,
+   with the way out, and nothing written. Leaving them out with --exclude
+   (letter case counts there, as on the file system) packs the rest. */
+TEST(InputTree, EveryRefusalIsNamedInOneRun)
+{
+    TempDir t;
+    MakeFolders(t / "tree/sub");
+    MakeFolders(t / "tree/Docs");
+    MakeFolders(t / "tree/docs");
+    WriteFile(t / "tree/Readme.txt", "1");
+    WriteFile(t / "tree/README.TXT", "2");
+    WriteFile(t / "tree/sub/a", "3");
+    WriteFile(t / "tree/sub/A", "4");
+    WriteFile(t / "tree/snow\xE2\x98\x83.txt", "5");
+    WriteFile(t / "tree/aux.txt", "6");
+    WriteFile(t / "tree/fine.txt", "7");
+
+    RunResult add = RunQel({"a", "x.qel", "tree", "missing"}, t.path());
+    EXPECT_EQ(add.exitCode, 1) << add.out;
+    for (const char *named : {"\"tree/README.TXT\" and \"tree/Readme.txt\": their names differ only in letter case",
+                              "\"tree/sub/A\" and \"tree/sub/a\"", "\"tree/Docs\" and \"tree/docs\"",
+                              "tree/snow\xE2\x98\x83.txt", "\"tree/aux.txt\"", "cannot read \"missing\""})
+        EXPECT_NE(add.out.find(named), std::string::npos) << named << "\n" << add.out;
+    EXPECT_NE(add.out.find("rename them, or leave them out with --exclude MASK; nothing was written"),
+              std::string::npos)
+        << add.out;
+    EXPECT_FALSE(fs::exists(t / "x.qel"));
+
+    RunResult rest = RunQel({"a", "-x", "README.TXT", "-x", "tree/sub/A", "--exclude=docs", "-x", "snow*", "-x",
+                             "aux.txt", "x.qel", "tree"},
+                            t.path());
+    ASSERT_EQ(rest.exitCode, 0) << rest.out;
+    RunResult extract = RunQel({"x", "-o", "out", "x.qel"}, t.path());
+    ASSERT_EQ(extract.exitCode, 0) << extract.out;
+    EXPECT_EQ(TreeOf(t / "out"), (std::vector<std::string>{"tree/", "tree/Docs/", "tree/Readme.txt", "tree/fine.txt",
+                                                            "tree/sub/", "tree/sub/a"}));
+}
+
+/* --exclude and --exclude-from: a folder goes with everything below it, a
+   mask without '/' matches in every folder; a mask that leaves nothing out
+   is said to. */
+TEST(InputTree, ExcludedFilesAndFoldersAreLeftOut)
+{
+    TempDir t;
+    MakeFolders(t / "tree/.git/objects");
+    MakeFolders(t / "tree/sub/build");
+    WriteFile(t / "tree/.git/objects/x", "x");
+    WriteFile(t / "tree/a.bak", "a");
+    WriteFile(t / "tree/sub/b.bak", "b");
+    WriteFile(t / "tree/sub/keep.txt", "k");
+    WriteFile(t / "tree/sub/build/out.o", "o");
+    WriteFile(t / "masks.txt", "# what the build leaves\r\nbuild/\n\n");
+
+    RunResult add = RunQel({"a", "-x", "*.bak", "--exclude", ".git", "--exclude-from", "masks.txt", "-x", "*.tmp",
+                            "x.qel", "tree"},
+                           t.path());
+    ASSERT_EQ(add.exitCode, 0) << add.out;
+    EXPECT_NE(add.out.find("warning: --exclude \"*.tmp\" left nothing out"), std::string::npos) << add.out;
+    EXPECT_EQ(Count(add.out, "warning"), 1) << add.out;
+    RunResult extract = RunQel({"x", "-o", "out", "x.qel"}, t.path());
+    ASSERT_EQ(extract.exitCode, 0) << extract.out;
+    EXPECT_EQ(TreeOf(t / "out"), (std::vector<std::string>{"tree/", "tree/sub/", "tree/sub/keep.txt"}));
+
+    RunResult missing = RunQel({"a", "--exclude-from", "none.txt", "y.qel", "tree"}, t.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.out.find("cannot read the masks of \"none.txt\""), std::string::npos) << missing.out;
+}
+
+/* A file or folder the user may not read is passed over with a warning;
+   the archive holds the rest and the exit code says something is missing.
+   As root, the run is made as the user nobody, who is refused. */
+TEST(InputTree, WhatCannotBeReadIsPassedOverWithAWarning)
+{
+    bool root = geteuid() == 0;
+    if (root && Shell("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "no setpriv to run as a plain user";
+    TempDir t;
+    MakeFolders(t / "tree/closed");
+    WriteFile(t / "tree/open.txt", "open");
+    WriteFile(t / "tree/secret.txt", "secret");
+    WriteFile(t / "tree/closed/inner.txt", "inner");
+    chmod((t / "tree/secret.txt").c_str(), 0);
+    chmod((t / "tree/closed").c_str(), 0);
+    chmod(t.path().c_str(), 0777);
+    std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+
+    RunResult add = RunQel({"a", "x.qel", "tree"}, t.path(), as);
+    EXPECT_EQ(add.exitCode, 1) << add.out;
+    EXPECT_NE(add.out.find("warning: passed over \"tree/secret.txt\": Permission denied"), std::string::npos)
+        << add.out;
+    EXPECT_NE(add.out.find("warning: passed over \"tree/closed\": Permission denied"), std::string::npos) << add.out;
+    EXPECT_NE(add.out.find("written without 2 files or folders that could not be read"), std::string::npos)
+        << add.out;
+    RunResult list = RunQel({"l", "x.qel"}, t.path());
+    EXPECT_NE(list.out.find(" tree\\open.txt\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" 1 file, 1 folder\n"), std::string::npos) << list.out;
+}
+
+} // namespace
