@@ -1,0 +1,21 @@
+/*
+ * A small Windows program for the script check to read: a PE image whose
+ * resource section holds the dialog templates (in either template form)
+ * and data resources given, and nothing else a module has.
+ */
+#ifndef QEL_TESTS_TOOL_WINDOWS_MODULE_H
+#define QEL_TESTS_TOOL_WINDOWS_MODULE_H
+
+#include <string>
+#include <vector>
+
+struct TestDialog {
+    std::string name;     /* "#12" for a numbered one */
+    std::vector<int> ids; /* its controls, -1 for one without an identifier */
+    bool extended;        /* DLGTEMPLATEEX rather than DLGTEMPLATE */
+};
+
+/* The image's bytes; script, when not empty, is its SCRIPT data resource. */
+std::string WindowsModule(const std::vector<TestDialog> &dialogs, const std::string &script);
+
+#endif
