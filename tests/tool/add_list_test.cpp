@@ -81,6 +81,29 @@ TEST(AddList, ListsEveryEntryWithItsFields)
     EXPECT_LT(list.out.find(" tree\\sub\n"), list.out.find(" tree\\sub\\a.txt"));
 }
 
+/* The flags of an entry are said in words; in a solid archive only the
+   whole stream has a ratio, which the total gives. */
+TEST(AddList, SolidEntriesShareTheStreamsRatio)
+{
+    TempDir t;
+    MakeFolders(t / "tree");
+    std::string text;
+    for (int i = 0; i < 3000; i++)
+        text += "line " + std::to_string(i % 29) + " of a text\n";
+    WriteFile(t / "tree/a.txt", text);
+    WriteFile(t / "tree/b.txt", text);
+    WriteFile(t / "pw", "secret\n");
+    ASSERT_EQ(RunQel({"a", "-s", "--password-file", "pw", "x.qel", "tree"}, t.path()).exitCode, 0);
+    RunResult list = RunQel({"l", "x.qel"}, t.path());
+    ASSERT_EQ(list.exitCode, 0) << list.out;
+    std::string a = LineOf(list.out, "tree\\a.txt  [enciphered]");
+    std::string b = LineOf(list.out, "tree\\b.txt  [solid, enciphered]");
+    EXPECT_NE(a.find("    -- "), std::string::npos) << list.out;
+    EXPECT_NE(b.find("    -- "), std::string::npos) << list.out;
+    std::string total = list.out.substr(list.out.rfind('\n', list.out.size() - 2) + 1);
+    EXPECT_NE(total.find("% 2 files, 1 folder (solid: one stream, one ratio)\n"), std::string::npos) << total;
+}
+
 /* A comment is compressed at the archive's level where that makes it
    smaller, stored otherwise (and always at -m0), and reads back the same. */
 TEST(AddList, CompressesTheCommentWhereThatIsSmaller)
