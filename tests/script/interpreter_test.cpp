@@ -113,7 +113,7 @@ TEST(Interpreter, ReferenceExampleRuns)
     ResetScriptState();
     RunScriptText(script.c_str());
     const std::vector<std::string> expected = {
-        "SetBackground 240", "OpenDialog Welcome", "OpenDialog Destination", "OpenDialog Progress", "OpenDialog Finish",
+        "OpenDialog Welcome", "OpenDialog Licence", "OpenDialog Destination", "OpenDialog Progress", "OpenDialog Finish",
     };
     EXPECT_EQ(standIns.calls, expected);
     EXPECT_EQ(ShownPath(destinationFolder), std::string(GetToken("x \"%%PQel Demo\"", 1)) + "/");
