@@ -276,6 +276,8 @@ TEST(AddList, FindsAnArchiveAppendedToAProgram)
    module too long for its archive to be found is refused. */
 TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
 {
+    if (!ModuleFits())
+        GTEST_SKIP() << "the module is too big for an appended archive";
     TempDir t;
     WriteFile(t / "a.txt", "payload");
     WriteFile(t / "script.txt", "Setup\n{\nInclude *.*\nExtract\n}\n");

@@ -210,6 +210,8 @@ TEST(ScriptCheck, TheBuilderRefusesWhatWouldNotInstall)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options[c.options.size() - 1] + " " + c.options[0]);
+        if (c.options.back() == ModulePath() && !ModuleFits())
+            continue; /* a build for the sanitizers: the module is too big to carry an archive */
         fs::remove(t / "setup");
         std::vector<std::string> args{"a"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -238,15 +240,16 @@ TEST(ScriptCheck, AnExistingArchiveBecomesAnInstaller)
     ASSERT_EQ(RunQel({"a", "-z", "bad.txt", "bad.qel", "tree"}, t.path()).exitCode, 0);
     ASSERT_EQ(RunQel({"a", "none.qel", "tree"}, t.path()).exitCode, 0);
 
-    RunResult made = RunQel({"sfx", "--module", ModulePath(), "good.qel", "setup"}, t.path());
+    WriteFile(t / "first.exe", WindowsModule({{"Welcome", {1, 2}, false}}, ""));
+    RunResult made = RunQel({"sfx", "--module", "first.exe", "good.qel", "setup"}, t.path());
     ASSERT_EQ(made.exitCode, 0) << made.out;
-    EXPECT_EQ(ReadFile(t / "setup"), ReadFile(ModulePath()) + ReadFile(t / "good.qel"));
+    EXPECT_EQ(ReadFile(t / "setup"), ReadFile(t / "first.exe") + ReadFile(t / "good.qel"));
     struct stat info;
     ASSERT_EQ(stat((t / "setup").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
 
     /* an installer's archive, joined to another module */
-    WriteFile(t / "other.exe", WindowsModule({{"Welcome", {1, 2}, false}}, ""));
+    WriteFile(t / "other.exe", WindowsModule({{"Welcome", {1, 2, 100}, true}}, ""));
     RunResult moved = RunQel({"sfx", "--module", "other.exe", "setup", "setup.exe"}, t.path());
     ASSERT_EQ(moved.exitCode, 0) << moved.out;
     EXPECT_EQ(ReadFile(t / "setup.exe"), ReadFile(t / "other.exe") + ReadFile(t / "good.qel"));
@@ -261,17 +264,17 @@ TEST(ScriptCheck, AnExistingArchiveBecomesAnInstaller)
         {"missing.qel", "cannot open \"missing.qel\""},
     };
     for (const Case &c : cases) {
-        RunResult refused = RunQel({"sfx", "--module", ModulePath(), c.archive, "refused"}, t.path());
+        RunResult refused = RunQel({"sfx", "--module", "first.exe", c.archive, "refused"}, t.path());
         EXPECT_NE(refused.exitCode, 0) << refused.out;
         EXPECT_NE(refused.out.find(c.says), std::string::npos) << refused.out;
         EXPECT_FALSE(fs::exists(t / "refused"));
     }
-    ASSERT_EQ(RunQel({"a", "-m0", "-v", "20k", "-z", "good.txt", "split.qel", "tree", "good.qel", "setup"}, t.path())
-                  .exitCode,
-              0);
-    RunResult split = RunQel({"sfx", "--module", ModulePath(), "split.qel", "refused"}, t.path());
+    WriteFile(t / "big.bin", Noise(50000, 7));
+    ASSERT_EQ(RunQel({"a", "-m0", "-v", "20k", "-z", "good.txt", "split.qel", "big.bin"}, t.path()).exitCode, 0);
+    ASSERT_TRUE(fs::exists(t / "split.q01"));
+    RunResult split = RunQel({"sfx", "--module", "first.exe", "split.qel", "refused"}, t.path());
     EXPECT_EQ(split.exitCode, 1);
-    EXPECT_NE(split.out.find("is the first of several volumes; make a split installer with qel a --sfx -v"),
+    EXPECT_NE(split.out.find("is the first volume of a split archive; make a split installer with qel a --sfx -v"),
               std::string::npos)
         << split.out;
 }

@@ -31,6 +31,13 @@ std::string ModulePath()
     return QelBinary().substr(0, QelBinary().rfind('/') + 1) + "qelsfx";
 }
 
+bool ModuleFits()
+{
+    std::error_code failed;
+    auto size = fs::file_size(ModulePath(), failed);
+    return !failed && size <= 131068;
+}
+
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment)
 {
     std::string command = "cd " + Quote(dir) + " && " + (environment.empty() ? "" : "env " + environment + " ") +

@@ -23,6 +23,10 @@ std::string QelBinary();
 /* The Linux installer module built beside it. */
 std::string ModulePath();
 
+/* True when the module is small enough to carry an archive (a build for
+   the sanitizers is not). */
+bool ModuleFits();
+
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
 
 /* A fresh temporary folder, removed with its contents at destruction. */

@@ -309,7 +309,7 @@ int Pack(AddOptions &options)
 {
     std::optional<qel::Module> module;
     if (!options.module.empty())
-        module = qel::ReadModule(options.module);
+        module = qel::ReadModule(options.module, true);
     qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
     if (module) {
         std::optional<qel::Script> script;

@@ -12,6 +12,9 @@
 
 namespace qel {
 
+/* More than any module, even one built for debugging, can have. */
+constexpr long MaxProgramSize = 64L * 1024 * 1024;
+
 Bytes ReadWholeFile(const std::string &path, uint64_t expected)
 {
     std::FILE *in = std::fopen(path.c_str(), "rb");
@@ -40,16 +43,18 @@ std::string DefaultModule()
 /*
  * The installer module an installer starts with. The module finds its archive
  * only where it begins within the first 131,068 bytes, so a bigger file cannot
- * carry one.
+ * carry one (its dialogs can still be read).
  */
-Module ReadModule(const std::string &path)
+Module ReadModule(const std::string &path, bool joined)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         throw SourceError("cannot read the module \"" + path + "\": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
         throw SourceError("the module \"" + path + "\" is not a file");
-    if (info.st_size > MaxModuleSize)
+    if (!joined && info.st_size > MaxProgramSize)
+        throw SourceError("\"" + path + "\" is no installer module: it has " + std::to_string(info.st_size) + " bytes");
+    if (joined && info.st_size > MaxModuleSize)
         throw SourceError("the module \"" + path + "\" has " + std::to_string(info.st_size) +
                           " bytes; an installer module must have at most " + std::to_string(MaxModuleSize) +
                           " (use an optimised build of qelsfx)");

@@ -33,8 +33,10 @@ struct Module {
     ModuleResources resources;
 };
 
-/* Reads the module at path; throws SourceError saying why it is none. */
-Module ReadModule(const std::string &path);
+/* Reads the module at path; throws SourceError saying why it is none, or
+   why an archive joined to it would not be found (joined: it is read to
+   make an installer, rather than only for its dialogs). */
+Module ReadModule(const std::string &path, bool joined);
 
 /* A script and where it came from, for messages ("install.txt"). */
 struct Script {

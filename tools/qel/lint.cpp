@@ -50,7 +50,7 @@ int RunLint(const Arguments &args)
     }
     const std::string &script = operands[0];
     try {
-        qel::Module module = qel::ReadModule(modulePath);
+        qel::Module module = qel::ReadModule(modulePath, false);
         struct stat info;
         if (stat(script.c_str(), &info) != 0)
             throw qel::SourceError("cannot read the script \"" + script + "\": " + std::strerror(errno));

@@ -73,11 +73,11 @@ static void PrintComment()
     uint8_t header[COMMENT_HEADER_SIZE];
     SeekStream(ArchiveStream, archiveOffset + MARKER_SIZE + MAIN_HEADER_SIZE, SEEK_FROM_START);
     if (ReadBytes(ArchiveStream, header, COMMENT_HEADER_SIZE) != COMMENT_HEADER_SIZE || header[10] == 0x30) {
-        std::printf("Comment %u bytes\n", packed);
+        std::printf("Comment %s\n", Plural(packed, "byte", "bytes").c_str());
         return;
     }
-    std::printf("Comment %u bytes, packed %u (m%d)\n", unsigned(header[7] | header[8] << 8), packed,
-                header[10] - 0x30);
+    std::printf("Comment %s, packed %u (m%d)\n", Plural(unsigned(header[7] | header[8] << 8), "byte", "bytes").c_str(),
+                packed, header[10] - 0x30);
 }
 
 /* What the header flags say beside the name, in words; part counts the

@@ -203,7 +203,7 @@ private:
                 i = std::min(j + 1, Count());
                 continue;
             }
-            i = CommandLine(i, context);
+            i = BlockLine(i, context);
         }
         if (!unclosedSaid) {
             Error(openedAt, openedAt == mainOpenedAt ? "the main block has no \"}\": it runs to the end of the script, "
@@ -224,7 +224,7 @@ private:
     }
 
     /* One line of a block; returns the index of the next line to read. */
-    size_t CommandLine(size_t i, Context &context)
+    size_t BlockLine(size_t i, Context &context)
     {
         const ScriptLine &l = lines[i];
         if (l.cut)

@@ -95,12 +95,12 @@ int RunSfx(const Arguments &args)
     }
     const std::string &archive = operands[0], &output = operands[1];
     try {
-        qel::Module module = qel::ReadModule(modulePath);
+        qel::Module module = qel::ReadModule(modulePath, true);
         if (int failed = OpenArchive(archive, true))
             return failed;
         if (mainHeader.flags & MAIN_VOLUME)
-            throw qel::SourceError("\"" + archive + "\" is the first of several volumes; make a split installer "
-                                   "with qel a --sfx -v");
+            throw qel::SourceError("\"" + archive + "\" is the first volume of a split archive; make a split "
+                                   "installer with qel a --sfx -v");
         qel::CheckInstallerScript(module, CommentScript(archive), "give the archive a script with qel a -z SCRIPT");
         WriteInstaller(module, output);
     } catch (const std::runtime_error &e) {
