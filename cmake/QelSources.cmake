@@ -19,6 +19,12 @@ function(qel_module_target target)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
+  # The module is linked as one unit (each function keeps its own level);
+  # the objects keep their machine code too, for the tests and the tool.
+  if(QEL_MODULE_LTO)
+    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-flto
+      -ffat-lto-objects>)
+  endif()
   if(NOT QEL_WINDOWS)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-plt>)
   endif()

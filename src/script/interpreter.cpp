@@ -43,6 +43,7 @@ static const CommandRow commandTable[] = {
     { "SetBackground", SetBackground },
     { "Enable", Enable },
     { "Disable", Disable },
+    { "Uninstaller", Uninstaller },
 };
 
 /* The routine for keyword, or null. While quitting every line aborts; while

@@ -4,9 +4,11 @@
 # stripped, unused sections are dropped, and its size is printed and tested.
 # The Linux module carries what Windows gives the other one (the window
 # system, the terminal renderer, the headless driver, the registry store,
-# the program-group server): it may be bigger, still 16 KiB below that offset.
+# the program-group server): it may be bigger. Its file grows in steps of
+# 4 KiB (its read-only-after-start data must end on a page), so its limit
+# is one step below the one that would pass that offset.
 set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
-set(QEL_LINUX_MODULE_SIZE_LIMIT 114688 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+set(QEL_LINUX_MODULE_SIZE_LIMIT 129024 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
 if(QEL_WINDOWS)
   set(limit ${QEL_MODULE_SIZE_LIMIT})
 else()
@@ -37,6 +39,9 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
     endif()
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
+  endif()
+  if(QEL_MODULE_LTO)
+    target_link_options(qelsfx PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
   endif()
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)

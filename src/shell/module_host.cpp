@@ -17,6 +17,8 @@
 #include "shell/run_options.h"
 #include "shell/run_state.h"
 #include "ui/named_dialog.h"
+#include "uninstall/install_record.h"
+#include "uninstall/uninstall.h"
 
 /* Appends text to the message, cut at its end rather than past it. */
 static void Append(char *message, size_t size, const char *text)
@@ -62,9 +64,11 @@ static void ShowFatalMessage(int messageNumber)
         ShowVolumeMessage(messageNumber);
 }
 
-/* The main window's end releases what only the module holds. */
+/* The main window's end releases what only the module holds; what the
+   run made so far stays in the install record. */
 static void EndModule(int exitCode)
 {
+    FinishInstallRecord();
     CloseRunLog(exitCode);
     if (mainWindow)
         DestroyWindow(mainWindow);
@@ -131,6 +135,8 @@ static const char *const outcomeWords[] = {
 
 static void LogEntry(const char *path, int outcome)
 {
+    if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
+        RecordFile(path, entryState.unpackedSize, entryState.fileCrc, outcome == ENTRY_REPLACED);
     char shown[PATH_SIZE];
     strncpy(shown, path, PATH_SIZE - 1);
     shown[PATH_SIZE - 1] = 0;
@@ -148,9 +154,23 @@ static void ShowEntryName(const char *entryName)
         SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryName);
 }
 
+/* The folders an entry's file or folder makes are recorded before they
+   are made, for the uninstaller. */
+static int CreateRecordedFile(char *path)
+{
+    RecordMissingFolders(path, 0);
+    return CreateOutputFile(path);
+}
+
+static int CreateRecordedFolder(char *path, uint32_t attributes)
+{
+    RecordMissingFolders(path, 1);
+    return CreateFolderEntry(path, attributes);
+}
+
 static const CoreHost moduleHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateOutputFile, CreateFolderEntry, ShowEntryName, LogEntry, 0,
+    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0,
 };
 
 /* /CHECK decodes and checks every entry and creates nothing. */

@@ -92,6 +92,7 @@ WEAK void SetRegistryValue(BlockContext *block) { RecordCommand("SetRegistryValu
 WEAK void SetBackground(BlockContext *block) { RecordCommand("SetBackground", block); }
 WEAK void Enable(BlockContext *block) { RecordCommand("Enable", block); }
 WEAK void Disable(BlockContext *block) { RecordCommand("Disable", block); }
+WEAK void Uninstaller(BlockContext *block) { RecordCommand("Uninstaller", block); }
 
 /* The window system and the registry, as they answer without any window. */
 WEAK HWND GetDlgItem(HWND window, int id) { return window ? (HWND)(INT_PTR)(0x10000 + id) : 0; }

@@ -220,7 +220,7 @@ NextVolume:
 {
 Abort
 }
-' -m3 -s -v 80k || continue
+' -m3 -s -v 120k || continue
     local volumes
     volumes=$(ls setup.q* 2>/dev/null | wc -l)
     [ "$volumes" -ge 2 ] || { fail "only $volumes volume(s) beside the installer"; continue; }
@@ -616,6 +616,68 @@ case_no_archive() {
   grep -q 'no archive' answer.txt || fail "the message box says: $(cat answer.txt)"
 }
 
+# The way back: installed silently into a folder given on the command line,
+# one file changed, uninstalled silently or as a user does (the uninstaller
+# asks first and says at the end what it kept). The Start-menu item and its
+# group, the files, the folders, the registry value and the product's
+# Uninstall key are gone, the changed file is kept, and uninstall.exe is
+# gone once the copy that removes it has ended.
+case_uninstall() {
+  local row programs key
+  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
+  key='Software\Microsoft\Windows\CurrentVersion\Uninstall\QelWineProduct'
+  for row in silent asked; do
+    new "uninstall-$row"
+    mkdir -p payload/bin/deeper
+    printf 'read me\r\n' >payload/readme.txt
+    printf 'tool\r\n' >payload/bin/deeper/tool.txt
+    rm -rf "$programs/Qel Wine Product"
+    wine reg delete 'HKCR\.qelwineu' /f >/dev/null 2>&1
+    build 'Setup
+{
+Include *.*
+Extract
+NewGroup "Qel Wine Product"
+AddGroupItem "%%Dbin\deeper\tool.txt" "The tool"
+SetRegistryValue ".qelwineu" "QelWineU.File"
+Uninstaller "Qel Wine Product" QelWineProduct 2.5 "Qel Tests"
+}
+' -m3 || continue
+    wine "$answer" close "Qel Wine Product" 60 >answer.txt 2>&1 &
+    local answering=$!
+    timeout -k 5 120 wine setup.exe /S "/D=$(winepath -w "$PWD/inst")" >out.txt 2>err.txt; code=$?
+    wait "$answering" || fail "the shell showed no window for the new group"
+    expect_code 0
+    [ -f inst/uninstall.exe ] && [ -f inst/uninstall.log ] || { fail "no uninstaller beside the files: $(ls inst)"; continue; }
+    [ -f "$programs/Qel Wine Product/The tool.lnk" ] || fail "no item in the shell's programs folder"
+    wine reg query "HKLM\\$key" /v QuietUninstallString >reg.txt 2>&1 ||
+      wine reg query "HKCU\\$key" /v QuietUninstallString >reg.txt 2>&1
+    grep -qF 'uninstall.exe" /S' reg.txt || fail "the product is not registered: $(cat reg.txt)"
+    printf 'my own notes\r\n' >inst/readme.txt
+    if [ "$row" = silent ]; then
+      timeout -k 5 120 wine inst/uninstall.exe /S /LOG=uninstall.txt >out.txt 2>err.txt; code=$?
+    else
+      (wine "$answer" ok Uninstall 60 >confirm.txt 2>&1 && wine "$answer" ok Uninstall 60 >done.txt 2>&1) &
+      answering=$!
+      timeout -k 5 120 wine inst/uninstall.exe /LOG=uninstall.txt >out.txt 2>err.txt; code=$?
+      wait "$answering" || fail "no confirmation and final message: $(cat confirm.txt done.txt)"
+      grep -q 'remove Qel Wine Product and everything' confirm.txt || fail "the confirmation says: $(cat confirm.txt)"
+      grep -q 'changed after the installation' done.txt || fail "the final message says: $(cat done.txt)"
+    fi
+    expect_code 0
+    # the copy in the temporary folder removes uninstall.exe after the uninstaller ends
+    timeout 60 wineserver -w
+    [ "$(cd inst 2>/dev/null && find . | sort | tr '\n' ' ')" = ". ./readme.txt " ] ||
+      fail "the uninstaller left: $(cd inst && find .) $(tr -d '\r' <uninstall.txt)"
+    [ ! -e "$programs/Qel Wine Product" ] || fail "the program group is left: $(ls -R "$programs/Qel Wine Product")"
+    wine reg query 'HKCR\.qelwineu' >reg.txt 2>&1 && fail "the registry value is left: $(cat reg.txt)"
+    { wine reg query "HKLM\\$key" || wine reg query "HKCU\\$key"; } >reg.txt 2>&1 &&
+      fail "the Uninstall key is left: $(cat reg.txt)"
+    grep -q 'kept (changed since the installation).*readme.txt' uninstall.txt ||
+      fail "the changed file is not named: $(cat uninstall.txt)"
+  done
+}
+
 case_solid
 case_volumes
 case_encrypted
@@ -629,6 +691,7 @@ case_browse
 case_fade
 case_close_box
 case_no_archive
+case_uninstall
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
