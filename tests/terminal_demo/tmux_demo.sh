@@ -5,7 +5,8 @@
 # to 60x18 and grown back, a folder chosen in the folder browser, Ctrl+Z
 # and fg), Progress (Enter starts at once), Finish. Each dialog's screen is
 # checked and saved with its colours in SCREENS/*.ans; afterwards the
-# shell's screen must be back as it was and the files installed.
+# shell's screen must be back as it was and the files installed. Then the
+# uninstaller, asked on the terminal, takes them away again.
 set -u
 qel=$1 module=$2 examples=$3 screens=$4 work=$5
 command -v tmux >/dev/null || { echo "tmux_demo: no tmux here" >&2; exit 77; }
@@ -125,4 +126,17 @@ launcher=$(grep -ls '^Name=Qel Demo$' "$home/data/applications"/*.desktop) || fa
 grep -qxF "Exec=\"$work/target dir/bin/qel-demo\"" "$launcher" || fail "the launcher starts: $(grep ^Exec= "$launcher")"
 [ -x "$work/target dir/bin/qel-demo" ] || fail "the launcher's program cannot be started"
 grep -qF 'QelDemo.Document' "$home/config/qel/registry" || fail "no registry value in the store"
-echo "tmux_demo: pressed through the demo installer; screens in $screens"
+
+# The way back: the uninstaller asks on the terminal, then removes it all.
+keys clear Enter "'$work/target dir/uninstall'" Enter
+wait_for 'Do you want to remove Qel Demo'
+wait_for '<Remove>'
+keep uninstall
+keys Enter
+wait_for 'Qel Demo has been removed from this computer.'
+keys 'echo "uninstall ended: $?"' Enter
+wait_for 'uninstall ended: 0'
+[ ! -e "$work/target dir" ] || fail "the uninstaller left: $(find "$work/target dir")"
+[ -z "$(ls "$home/data/applications")" ] || fail "the uninstaller left a launcher"
+grep -qF 'QelDemo' "$home/config/qel/registry" && fail "the uninstaller left registry values"
+echo "tmux_demo: pressed through the demo installer and its uninstaller; screens in $screens"
