@@ -101,21 +101,29 @@ static LONG OpenSlot(const char *path, PHKEY result)
     return ERROR_NOT_ENOUGH_MEMORY;
 }
 
+/* The full path of subKey below a root or open key, for a call that
+   returns a key in *result (cleared here); tooLong when it does not fit. */
+static LONG SubKeyPath(HKEY key, LPCSTR subKey, PHKEY result, char *path, LONG tooLong)
+{
+    const char *base = KeyPath(key);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    return JoinKey(base, subKey, path, REGISTRY_PATH_MAX + 1) ? ERROR_SUCCESS : tooLong;
+}
+
 /* Opens an existing key below a root or open key. ERROR_FILE_NOT_FOUND
    when it is not there. */
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     (void)options;
     (void)access;
-    const char *base = KeyPath(key);
     char path[REGISTRY_PATH_MAX + 1];
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!JoinKey(base, subKey, path, sizeof path))
-        return ERROR_FILE_NOT_FOUND;
+    LONG found = SubKeyPath(key, subKey, result, path, ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS)
+        return found;
     if (!KeyExists(path))
         return ERROR_FILE_NOT_FOUND;
     return OpenSlot(path, result);
@@ -228,15 +236,10 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     (void)options;
     (void)access;
     (void)security;
-    const char *base = KeyPath(key);
     char path[REGISTRY_PATH_MAX + 1];
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!JoinKey(base, subKey, path, sizeof path))
-        return ERROR_INVALID_PARAMETER;
+    LONG found = SubKeyPath(key, subKey, result, path, ERROR_INVALID_PARAMETER);
+    if (found != ERROR_SUCCESS)
+        return found;
     int existed = KeyExists(path);
     if (!existed && !ChangeRegistry(STORE_MAKE_KEY, path, "", ""))
         return ERROR_CANTWRITE;
