@@ -27,6 +27,12 @@ function(qel_module_target target)
   endif()
   if(NOT QEL_WINDOWS)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-plt>)
+  else()
+    # The delay-loaded libraries' routines are declared without the import
+    # attribute, so that calls name the routines themselves: the linker
+    # keeps a delay-load stub only when its routine is called by that name
+    # (cmake/DelayLoad.cmake).
+    target_compile_definitions(${target} PRIVATE _USER32_ _GDI32_ _ADVAPI32_ _SHELL32_ _COMCTL32_ _OLE32_)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()

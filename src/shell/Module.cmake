@@ -23,10 +23,21 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
     foreach(library qel_platform qel_decoder qel_core qel_module)
       target_compile_options(${library} PRIVATE -fno-data-sections)
     endforeach()
-    add_executable(qelsfx WIN32)
-    # WinMain lives in a library that is searched before the start-up code
-    # asks for it.
-    target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
+    foreach(library qel_windows_entry)
+      target_compile_options(${library} PRIVATE -fno-data-sections)
+    endforeach()
+    add_executable(qelsfx WIN32 $<TARGET_OBJECTS:qel_windows_entry>)
+    # The module's own entry point instead of the run-time library's start-up
+    # code, and no default libraries: KERNEL32 and the C run-time are its only
+    # imports at start, every other system library is delay-loaded
+    # (cmake/DelayLoad.cmake). WinMain lives in a library that is searched
+    # before the entry point asks for it.
+    include(${CMAKE_SOURCE_DIR}/cmake/DelayLoad.cmake)
+    qel_delay_load_libraries(delay_libraries user32 gdi32 advapi32 shell32 comctl32 ole32)
+    add_dependencies(qelsfx qel_delay_load_libraries)
+    target_link_options(qelsfx PRIVATE -s -nostartfiles -nodefaultlibs -Wl,--gc-sections -Wl,-u,_WinMain@16
+                        -Wl,-e,_WinMainCRTStartup)
+    set(QEL_MODULE_SYSTEM_LIBRARIES ${delay_libraries} mingwex msvcrt kernel32 gcc)
   else()
     add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
     # Runs on glibc 2.28 and later: the calls the current library versions
@@ -44,7 +55,8 @@ if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
     target_link_options(qelsfx PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
   endif()
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
-  target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
+  target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform
+                        ${QEL_MODULE_SYSTEM_LIBRARIES})
   add_custom_command(TARGET qelsfx POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${limit}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake
