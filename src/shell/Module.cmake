@@ -15,6 +15,10 @@ else()
   set(limit ${QEL_LINUX_MODULE_SIZE_LIMIT})
 endif()
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
+if(QEL_WINDOWS)
+  # the manifest and the version information, which qel a rewrites
+  list(APPEND QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
+endif()
 
 if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
   if(QEL_WINDOWS)
