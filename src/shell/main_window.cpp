@@ -105,6 +105,16 @@ static void AllocateBuffers()
     }
 }
 
+/* The window classes of the common controls the dialogs use (the progress
+   bar) exist once they are asked for. */
+static void InitControls()
+{
+    INITCOMMONCONTROLSEX controls;
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+}
+
 /* The whole run, from the own file to the end of the script. Returns 0. */
 static LRESULT OnCreate(HWND window)
 {
@@ -135,6 +145,7 @@ static LRESULT OnCreate(HWND window)
         return 0;
     }
     LoadScript();
+    InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();
     scriptStartTime = GetTickCount();

@@ -9,6 +9,7 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/busy.h"
 #include "ui/dialogs.h"
 
 enum { ANSWERS_MAX = 0x10000, CHECK_CLICKS = 3 };
@@ -214,7 +215,7 @@ static int CarryOut(HWND dialog, const char *line)
 void AnswerStep()
 {
     HWND dialog = WaitingDialog();
-    if (!dialog)
+    if (!dialog || HoldsInput(dialog))
         return;
     while (nextLine) {
         int acted = CarryOut(dialog, nextLine);

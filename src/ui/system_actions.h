@@ -21,7 +21,8 @@ int GroupIsThere(const char *name);
 /* Starts commandLine (environment references expanded); waits when asked. */
 void RunProgram(const char *commandLine, int wait);
 
-/* Lets the user pick destinationFolder; unchanged on cancel. */
-void BrowseForDestination(HWND owner, const char *title);
+/* Lets the user pick destinationFolder, ending in the folder keep (when
+   not empty); unchanged on cancel. */
+void BrowseForDestination(HWND owner, const char *title, const char *keep);
 
 #endif

@@ -186,28 +186,39 @@ TEST_F(SystemActions, RunProgramExpandsWaitsAndRefuses)
     RunProgram("no-such-program-anywhere", 0);
 }
 
+/* The browser opens at the destination (or the nearest folder above it
+   that exists); the folder chosen becomes the destination, ending in the
+   product's folder when the script names one. */
 TEST_F(SystemActions, FolderBrowserSetsTheDestination)
 {
+    char here[260];
+    ASSERT_TRUE(PlatformDriveDirectory(0, here, sizeof here));
+    const std::string missing = std::string(here) + "\\not-yet\\Tool\\";
     struct Case {
         const char *typed; /* null: cancel */
-        const char *before;
-        const char *after;
+        const char *keep;
+        std::string before, after, shown;
     };
     const Case cases[] = {
-        {"/srv/Program Files/Tool", "", "\\srv\\Program Files\\Tool\\"},
-        {"/", "", "\\"},
-        {0, "\\kept\\", "\\kept\\"},
+        {"/srv/Program Files/Tool", "", "", "\\srv\\Program Files\\Tool\\", ""},
+        {"/", "", "", "\\", ""},
+        {0, "", "\\kept\\", "\\kept\\", ""},
+        {"/srv/Program Files", "Tool", missing, "\\srv\\Program Files\\Tool\\", here},
+        {"/srv/apps/TOOL", "Tool", "", "\\srv\\apps\\TOOL\\", ""},
+        {"/", "Tool", "", "\\Tool\\", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "cancel");
-        strcpy(destinationFolder, c.before);
-        std::string title;
+        strcpy(destinationFolder, c.before.c_str());
+        std::string title, shown;
         std::function<int(HWND)> answer = [&](HWND dialog) {
             if (!HeadlessDialogIs(dialog, HEADLESS_BROWSER_NAME))
                 return 0;
-            char prompt[260] = "";
-            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, prompt, sizeof prompt);
-            title = prompt;
+            char text[260] = "";
+            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, text, sizeof text);
+            title = text;
+            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, text, sizeof text);
+            shown = text;
             if (!c.typed)
                 return HeadlessKey(dialog, VK_ESCAPE);
             return HeadlessType(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), c.typed) &&
@@ -217,9 +228,16 @@ TEST_F(SystemActions, FolderBrowserSetsTheDestination)
         };
         HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
                            &answer);
-        BrowseForDestination(0, "Pick a folder");
-        EXPECT_STREQ(destinationFolder, c.after);
+        BrowseForDestination(0, "Pick a folder", c.keep);
+        EXPECT_EQ(destinationFolder, c.after);
         EXPECT_EQ(title, "Pick a folder");
+        if (!c.shown.empty()) {
+            std::string hostShown = shown;
+            for (char &ch : hostShown)
+                if (ch == '/')
+                    ch = '\\';
+            EXPECT_EQ(hostShown, c.shown);
+        }
     }
 }
 

@@ -316,6 +316,12 @@ BOOL IsWindow(HWND window)
 }
 
 /* Returns non-zero when the window was disabled before the call. */
+/* The terminal shows the innermost modal dialog in front of everything. */
+BOOL SetForegroundWindow(HWND window)
+{
+    return QelWindowOf(window) != 0;
+}
+
 BOOL EnableWindow(HWND window, BOOL enable)
 {
     struct QelWindow *w = QelWindowOf(window);

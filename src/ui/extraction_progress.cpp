@@ -1,0 +1,51 @@
+#include "ui/extraction_progress.h"
+
+#include "archive/headers.h"
+#include "archive/stream.h"
+#include "archive/volume_record.h"
+#include "ui/busy.h"
+
+enum { BAR_RANGE = 1000, SHOW_PERIOD = 50 };
+
+static HWND bar;
+static DWORD lastShown;
+
+void StartExtractionProgress(HWND progressBar)
+{
+    bar = progressBar;
+    lastShown = GetTickCount();
+    if (!bar)
+        return;
+    SendMessageA(bar, PBM_SETRANGE32, 0, BAR_RANGE);
+    SendMessageA(bar, PBM_SETPOS, 0, 0);
+}
+
+/* The part of the current volume's blocks read, in thousandths. */
+static int ArchivePart()
+{
+    long first = (long)archiveOffset + MARKER_SIZE + mainHeader.headerSize;
+    long position = ArchiveStream ? ftell(ArchiveStream) : 0;
+    if (archiveEnd <= first || position <= first)
+        return 0;
+    if (position >= archiveEnd)
+        return BAR_RANGE;
+    return (int)((long long)(position - first) * BAR_RANGE / (archiveEnd - first));
+}
+
+void ShowExtractionProgress(int now)
+{
+    DWORD time = GetTickCount();
+    if (!now && time - lastShown < SHOW_PERIOD)
+        return;
+    lastShown = time;
+    if (bar)
+        SendMessageA(bar, PBM_SETPOS, (WPARAM)ArchivePart(), 0);
+    KeepResponding();
+}
+
+void EndExtractionProgress()
+{
+    if (bar)
+        SendMessageA(bar, PBM_SETPOS, BAR_RANGE, 0);
+    bar = 0;
+}
