@@ -132,6 +132,10 @@ void PlatformWriteText(FILE *stream, const char *text);
    redirected). */
 void PlatformWriteOutput(const char *text);
 
+/* Writes module text to the program's standard error (on Windows, when it
+   was redirected or the installer was started from a console). */
+void PlatformWriteError(const char *text);
+
 /* Shows a text for the user to read: a message box on Windows, standard
    output on Linux (the usage). */
 void PlatformShowText(const char *caption, const char *text);

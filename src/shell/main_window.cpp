@@ -18,6 +18,7 @@
 #include "shell/run_state.h"
 #include "ui/answers.h"
 #include "ui/fade.h"
+#include "ui/front.h"
 #include "ui/system_actions.h"
 #include "uninstall/uninstall.h"
 #include "unpack/packed_stream.h"
@@ -188,7 +189,8 @@ static LRESULT OnEnterIdle(HWND idleDialog)
     return 0;
 }
 
-/* The main window procedure: the run, its end, the fade tick, the idle redraw. */
+/* The main window procedure: the run, its end, the fade, answer and front
+   ticks, the idle redraw. */
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -199,6 +201,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
         if (wParam == ANSWER_TIMER_ID)
             AnswerStep();
+        else if (wParam == FRONT_TIMER_ID)
+            FrontStep();
         else
             FadeStep();
         return 1;

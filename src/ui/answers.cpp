@@ -82,10 +82,10 @@ static void Advance()
     char where[32] = "answers line ";
     FormatNumber(where + strlen(where), lineNumber);
     LogLine(where, why);
-    PlatformWriteText(stderr, where);
-    PlatformWriteText(stderr, ": ");
-    PlatformWriteText(stderr, why);
-    PlatformWriteText(stderr, "\n");
+    PlatformWriteError(where);
+    PlatformWriteError(": ");
+    PlatformWriteError(why);
+    PlatformWriteError("\n");
     FatalExit(MESSAGE_NONE, EXIT_NO_ANSWER);
 }
 

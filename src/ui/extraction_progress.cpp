@@ -20,7 +20,8 @@ void StartExtractionProgress(HWND progressBar)
     SendMessageA(bar, PBM_SETPOS, 0, 0);
 }
 
-/* The part of the current volume's blocks read, in thousandths. */
+/* The part of the current volume's blocks read, in thousandths; both
+   counts are scaled down first, so that their product fits 32 bits. */
 static int ArchivePart()
 {
     long first = (long)archiveOffset + MARKER_SIZE + mainHeader.headerSize;
@@ -29,7 +30,12 @@ static int ArchivePart()
         return 0;
     if (position >= archiveEnd)
         return BAR_RANGE;
-    return (int)((long long)(position - first) * BAR_RANGE / (archiveEnd - first));
+    unsigned long done = (unsigned long)(position - first), span = (unsigned long)(archiveEnd - first);
+    while (span > 0x1FFFFF) {
+        span >>= 1;
+        done >>= 1;
+    }
+    return (int)(done * BAR_RANGE / span);
 }
 
 void ShowExtractionProgress(int now)

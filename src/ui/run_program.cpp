@@ -2,6 +2,7 @@
 
 #include "shell/run_log.h"
 #include "ui/busy.h"
+#include "ui/front.h"
 #include "ui/system_actions.h"
 
 enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
@@ -29,6 +30,7 @@ void RunProgram(const char *commandLine, int wait)
         return;
     }
     LogLine("program started", expanded);
+    StopKeepingInFront();
     if (wait) {
         WaitForProgram(process.hProcess);
         DWORD code = 0;

@@ -36,16 +36,23 @@ static int StyleWeight(const char *style)
     return strchr(style, 'B') ? WEIGHT_BOLD : WEIGHT_NORMAL;
 }
 
-/* A size in points as a character height on the screen, at its DPI. */
+enum { LARGEST_POINTS = 1000, POINTS_PER_INCH = 72, USUAL_DPI = 96 };
+
+/* A size in points (up to 1000) as a character height on the screen, at
+   its DPI. */
 static int ScreenHeight(int points)
 {
     HDC screen = GetDC(0);
     int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen)
         ReleaseDC(0, screen);
-    if (dpi <= 0)
-        dpi = 96;
-    return (int)(((long long)points * dpi + 36) / 72);
+    if (dpi <= 0 || dpi > 10 * USUAL_DPI)
+        dpi = USUAL_DPI;
+    if (points > LARGEST_POINTS)
+        points = LARGEST_POINTS;
+    if (points < -LARGEST_POINTS)
+        points = -LARGEST_POINTS;
+    return (points * dpi + POINTS_PER_INCH / 2) / POINTS_PER_INCH;
 }
 
 /* Gives a control (identifier 0: the dialog) a font of face, size in points

@@ -14,6 +14,10 @@ void ConnectGroupServer();
 int SendGroupCommand(const char *text);
 int SendBracketed(const char *word, const char *arguments);
 
+/* Sends "[word(\"name\")]": a name in quotation marks keeps its blanks,
+   commas and parentheses. 1 when the server carried it out. */
+int SendQuoted(const char *word, const char *name);
+
 /* 1 when the server lists a group of that name, 0 when it does not, -1
    when it cannot tell. */
 int GroupIsThere(const char *name);

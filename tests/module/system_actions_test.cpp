@@ -142,12 +142,29 @@ TEST_F(SystemActions, RegistryDefaultValue)
 }
 
 /* A group name, command line, item name, icon, key or value that had to be
-   cut would name something else: nothing is sent or written. */
+   cut would name something else: nothing is sent or written. A group or
+   item that was not made (cut, or refused by the server: an item before
+   any group) is said in a message, which the user may silence, and the
+   run's status becomes 1. */
 TEST_F(SystemActions, CutTokensAreRefused)
 {
     ConnectGroupServer();
     memset(modulePath, 'm', 200);
     modulePath[200] = 0;
+    int messages = 0, silenceAfter = 4;
+    std::function<int(HWND)> answer = [&](HWND dialog) {
+        if (!HeadlessDialogIs(dialog, "ProgramMenuError"))
+            return 0;
+        if (++messages == silenceAfter)
+            HeadlessClick(GetDlgItem(dialog, 110));
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    };
+    HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
+                       &answer);
+    exitStatus = 0;
+    Command(AddGroupItem, "AddGroupItem \\opt\\tool \"Before any group\"");
+    EXPECT_EQ(messages, 1) << "an item the server refused";
+    EXPECT_EQ(exitStatus, 1);
     const std::string cut = "\"%%A\\%%A\"";
     Command(NewGroup, ("NewGroup " + cut).c_str());
     EXPECT_FALSE(Exists(dir + "/data"));
@@ -157,6 +174,8 @@ TEST_F(SystemActions, CutTokensAreRefused)
     Command(AddGroupItem, ("AddGroupItem \\opt\\tool Name " + cut).c_str());
     ASSERT_TRUE(Exists(dir + "/data"));
     EXPECT_EQ(system("test -z \"$(find data -name '*.desktop')\""), 0) << "no launcher was made";
+    EXPECT_EQ(messages, silenceAfter) << "no message once the user asked for none";
+    exitStatus = 0;
 
     Command(SetRegistryValue, ("SetRegistryValue .cut " + cut).c_str());
     Command(SetRegistryValue, ("SetRegistryValue " + cut + " value").c_str());

@@ -535,7 +535,7 @@ CloseDialog
 }
 
 # A dialog painted in the script's background colour, whose heading fades
-# in from the menu colour to the script's colour, with its Cancel button
+# in from that colour to the script's colour, with its Cancel button
 # disabled. This dialog stays open to be seen: the answerer looks at it
 # after the fade has had time, then presses its Next button, whose block
 # closes it.
@@ -567,11 +567,10 @@ Abort
   run_setup; code=$?
   wait "$answering" || fail "no dialog to look at"
   expect_code 0
-  local menu
-  menu=$(sed -n 's/^menu \([0-9a-f]*\).*/\1/p' answer.txt)
   grep -q '^dialog c8dcf0' answer.txt || fail "the dialog is not painted in the script's colour: $(cat answer.txt)"
-  [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = "$menu" ] ||
-    fail "the fading heading is not painted on the menu colour: $(cat answer.txt)"
+  # the heading's most used colour is its background: the dialog's own
+  [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = c8dcf0 ] ||
+    fail "the fading heading is not painted on the dialog's colour: $(cat answer.txt)"
   grep -q '^control 0000a0 ' answer.txt || fail "the heading did not reach its colour: $(cat answer.txt)"
   grep -q '^button 1 enabled' answer.txt && grep -q '^button 2 disabled' answer.txt ||
     fail "Cancel is not the one button disabled: $(cat answer.txt)"
