@@ -331,6 +331,11 @@ void ApplyInstallerResources(Bytes &module, const InstallerResourceOptions &opti
     try {
         VersionTexts texts = ChooseTexts(options, installer);
         std::string level = options.elevation.empty() ? DefaultLevel(script) : options.elevation;
+        /* a module of an earlier build has neither: it is joined as it is */
+        if (!HasResource(module, TYPE_MANIFEST, MANIFEST_NAME) || !HasResource(module, TYPE_VERSION, VERSION_NAME)) {
+            Complain("note: the module has no manifest or no version information to rewrite; it is joined as it is");
+            return;
+        }
         ReplaceResource(module, TYPE_MANIFEST, MANIFEST_NAME,
                         ManifestWithLevel(ReadResource(module, TYPE_MANIFEST, MANIFEST_NAME), level));
         ReplaceResource(module, TYPE_VERSION, VERSION_NAME, VersionInformation(texts));

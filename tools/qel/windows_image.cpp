@@ -119,7 +119,11 @@ struct Image {
 };
 
 /* The entry of a directory whose numeric name is id (0: the first one). */
-uint32_t FindEntry(const Bytes &b, size_t directory, uint16_t id, bool wantDirectory)
+const uint32_t NO_ENTRY = 0xFFFFFFFFu;
+
+/* The entry of a directory whose numeric name is id (0: the first one),
+   or NO_ENTRY. */
+uint32_t LookUp(const Bytes &b, size_t directory, uint16_t id, bool wantDirectory)
 {
     unsigned named = Get(b, directory + 12, 2), numbered = Get(b, directory + 14, 2);
     for (unsigned i = 0; i < named + numbered; i++) {
@@ -131,7 +135,15 @@ uint32_t FindEntry(const Bytes &b, size_t directory, uint16_t id, bool wantDirec
             throw ImageError("the module's resource tree is not laid out as expected");
         return target;
     }
-    throw ImageError("the module has no resource " + std::to_string(id) + " of that kind");
+    return NO_ENTRY;
+}
+
+uint32_t FindEntry(const Bytes &b, size_t directory, uint16_t id, bool wantDirectory)
+{
+    uint32_t found = LookUp(b, directory, id, wantDirectory);
+    if (found == NO_ENTRY)
+        throw ImageError("the module has no resource " + std::to_string(id) + " of that kind");
+    return found;
 }
 
 /* The file offset of the data entry (address, size) of a resource. */
@@ -152,6 +164,14 @@ bool IsWindowsImage(const Bytes &bytes)
     size_t pe = size_t(bytes[PE_OFFSET]) | size_t(bytes[PE_OFFSET + 1]) << 8 | size_t(bytes[PE_OFFSET + 2]) << 16 |
                 size_t(bytes[PE_OFFSET + 3]) << 24;
     return pe + 4 <= bytes.size() && bytes[pe] == 'P' && bytes[pe + 1] == 'E' && !bytes[pe + 2] && !bytes[pe + 3];
+}
+
+bool HasResource(const Bytes &image, uint16_t type, uint16_t name)
+{
+    Image headers(image);
+    size_t root = headers.TreeOffset(0);
+    uint32_t names = LookUp(image, root, type, true);
+    return names != NO_ENTRY && LookUp(image, headers.TreeOffset(names), name, true) != NO_ENTRY;
 }
 
 Bytes ReadResource(const Bytes &image, uint16_t type, uint16_t name)

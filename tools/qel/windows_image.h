@@ -27,6 +27,10 @@ struct ImageError : std::runtime_error {
 /* True when bytes begin as a Windows program image does ("MZ", then "PE"). */
 bool IsWindowsImage(const Bytes &bytes);
 
+/* True when the image has a resource of that type and numeric name; throws
+   ImageError when the image cannot be read. */
+bool HasResource(const Bytes &image, uint16_t type, uint16_t name);
+
 /* The data of the first resource of that type and numeric name, in its first
    language; throws ImageError when there is none. */
 Bytes ReadResource(const Bytes &image, uint16_t type, uint16_t name);
