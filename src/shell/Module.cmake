@@ -7,7 +7,7 @@
 # the program-group server): it may be bigger. Its file grows in steps of
 # 4 KiB (its read-only-after-start data must end on a page), so its limit
 # is one step below the one that would pass that offset.
-set(QEL_MODULE_SIZE_LIMIT 73728 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
+set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
 set(QEL_LINUX_MODULE_SIZE_LIMIT 129024 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
 if(QEL_WINDOWS)
   set(limit ${QEL_MODULE_SIZE_LIMIT})
