@@ -36,6 +36,7 @@ int PlatformFinishProgramRemoval(const char *commandLine);
 
 #endif
 #include <windows.h>
+#include <commctrl.h>
 #include <ddeml.h>
 #include <shlobj.h>
 /* What the script's variable Windows tells it. */
@@ -131,9 +132,23 @@ void PlatformWriteText(FILE *stream, const char *text);
    redirected). */
 void PlatformWriteOutput(const char *text);
 
+/* Writes module text to the program's standard error (on Windows, when it
+   was redirected or the installer was started from a console). */
+void PlatformWriteError(const char *text);
+
 /* Shows a text for the user to read: a message box on Windows, standard
    output on Linux (the usage). */
 void PlatformShowText(const char *caption, const char *text);
+
+/*
+ * Keeping the installer's windows alive while it works or waits. On
+ * Windows the messages waiting are dispatched (the keys of dialog as its
+ * own loop would take them), so that windows repaint and timers tick; the
+ * Linux layer's terminal draws each change as it is made, so there is
+ * nothing to dispatch there, and a program's end is simply waited for.
+ */
+void PlatformDispatchWaiting(HWND dialog);
+void PlatformWaitForProgram(HANDLE process, HWND dialog);
 
 /* 1 when files can be made in the folder path, or where it would be
    created: its nearest existing parent must be a folder in which a probe

@@ -18,6 +18,7 @@
 #include "shell/run_state.h"
 #include "ui/answers.h"
 #include "ui/fade.h"
+#include "ui/front.h"
 #include "ui/system_actions.h"
 #include "uninstall/uninstall.h"
 #include "unpack/packed_stream.h"
@@ -105,6 +106,16 @@ static void AllocateBuffers()
     }
 }
 
+/* The window classes of the common controls the dialogs use (the progress
+   bar) exist once they are asked for. */
+static void InitControls()
+{
+    INITCOMMONCONTROLSEX controls;
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+}
+
 /* The whole run, from the own file to the end of the script. Returns 0. */
 static LRESULT OnCreate(HWND window)
 {
@@ -135,6 +146,7 @@ static LRESULT OnCreate(HWND window)
         return 0;
     }
     LoadScript();
+    InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();
     scriptStartTime = GetTickCount();
@@ -177,7 +189,8 @@ static LRESULT OnEnterIdle(HWND idleDialog)
     return 0;
 }
 
-/* The main window procedure: the run, its end, the fade tick, the idle redraw. */
+/* The main window procedure: the run, its end, the fade, answer and front
+   ticks, the idle redraw. */
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -188,6 +201,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
         if (wParam == ANSWER_TIMER_ID)
             AnswerStep();
+        else if (wParam == FRONT_TIMER_ID)
+            FrontStep();
         else
             FadeStep();
         return 1;

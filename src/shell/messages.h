@@ -37,7 +37,7 @@ enum { MESSAGE_QUIET_ID = 110 };
     "  /?, --help                     show this text\n" \
     "Exit codes: 0 done; 1 a file was not installed; 2 damaged installer or unknown switch; " \
     "3 a damaged file; 5 a write error; 6 the installer cannot read itself; 7 a volume is missing; " \
-    "8 out of memory; 254 a dialog could not be answered; 255 stopped."
+    "8 out of memory; 9 a system library is missing; 254 a dialog could not be answered; 255 stopped."
 #define TEXT_UNKNOWN_SWITCH_BEFORE "The installer does not know the switch "
 #define TEXT_UNKNOWN_SWITCH_AFTER ". Start it with /? for the switches it knows."
 #define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."

@@ -16,6 +16,7 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/extraction_progress.h"
 #include "ui/named_dialog.h"
 #include "uninstall/install_record.h"
 #include "uninstall/uninstall.h"
@@ -147,11 +148,19 @@ static void LogEntry(const char *path, int outcome)
         Report(outcomeWords[outcome], shown);
 }
 
-/* The name of the file being written goes into the script's control. */
+/* The name of the file being written goes into the script's control, and
+   the progress bar moves. */
 static void ShowEntryName(const char *entryName)
 {
     if (progressControl)
         SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryName);
+    ShowExtractionProgress(1);
+}
+
+/* The bar moves within long files too. */
+static void ShowBytes(uint32_t)
+{
+    ShowExtractionProgress(0);
 }
 
 /* The folders an entry's file or folder makes are recorded before they
@@ -170,7 +179,7 @@ static int CreateRecordedFolder(char *path, uint32_t attributes)
 
 static const CoreHost moduleHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0,
+    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes,
 };
 
 /* /CHECK decodes and checks every entry and creates nothing. */
@@ -186,7 +195,7 @@ static int CreateNoFolder(char *, uint32_t)
 
 static const CoreHost checkingHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0,
+    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes,
 };
 
 void UseModuleHost()

@@ -143,7 +143,7 @@ static void RemoveItems(const char *group, int remove)
             continue;
         /* one the user deleted is refused: it is gone all the same */
         if (remove)
-            SendBracketed("DeleteItem", fields[2]);
+            SendQuoted("DeleteItem", fields[2]);
         DropRecord(start);
     }
 }
@@ -159,11 +159,11 @@ static void RemoveGroup(size_t groupStart, const char *group, int made)
     }
     if (made) {
         /* refused when the user deleted it: gone all the same */
-        SendBracketed("DeleteGroup", group);
+        SendQuoted("DeleteGroup", group);
         RemoveItems(group, 0);
     } else if (GroupIsThere(group) == 0) {
         RemoveItems(group, 0);
-    } else if (SendBracketed("CreateGroup", group)) {
+    } else if (SendQuoted("CreateGroup", group)) {
         RemoveItems(group, 1);
     } else {
         Failed("program group items not removed", "", group);

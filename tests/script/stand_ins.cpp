@@ -12,7 +12,9 @@
 #include "script/tokens.h"
 #include "shell/run_state.h"
 #include "support/test_host.h"
+#include "ui/busy.h"
 #include "ui/dialogs.h"
+#include "ui/extraction_progress.h"
 #include "ui/system_actions.h"
 
 #define WEAK __attribute__((weak))
@@ -74,7 +76,15 @@ WEAK void RunProgram(const char *commandLine, int wait)
 {
     Record("RunProgram " + std::to_string(wait) + " " + commandLine);
 }
-WEAK void BrowseForDestination(HWND, const char *title) { Record(std::string("Browse ") + title); }
+/* The extraction's display and the held commands. */
+WEAK void StartExtractionProgress(HWND) {}
+WEAK void EndExtractionProgress() {}
+WEAK BusyState BeginBusy(HWND) { return BusyState(); }
+WEAK void EndBusy(BusyState) {}
+WEAK void BrowseForDestination(HWND, const char *title, const char *keep)
+{
+    Record(std::string("Browse ") + title + (keep[0] ? std::string(" keeping ") + keep : ""));
+}
 
 static void RecordCommand(const char *name, BlockContext *block)
 {

@@ -17,6 +17,7 @@
 #include "output_files.h"
 #include "progress.h"
 #include "extract/fatal.h"
+#include "installer_resources.h"
 #include "source_file.h"
 #include "source_tree.h"
 #include "tool.h"
@@ -55,7 +56,8 @@ static const char addHelp[] =
     "PASSWORD encrypts every file (1 to 127 bytes), given one of three ways:\n"
     "  -p                   ask on the terminal, without echo, twice\n"
     "  --password-file FILE the first line of FILE\n"
-    "  -pPASSWORD           on the command line (other users can see it)\n";
+    "  -pPASSWORD           on the command line (other users can see it)\n"
+    "\n" INSTALLER_RESOURCE_HELP;
 
 namespace {
 
@@ -67,6 +69,7 @@ struct AddOptions {
     std::vector<std::string> paths;
     bool split = false;
     qel::PasswordSource password;
+    qel::InstallerResourceOptions resources;
 };
 
 /* A volume size: digits with an optional k or m (either case); 0 when wrong. */
@@ -109,6 +112,9 @@ bool ParseAdd(const Arguments &args, AddOptions &options)
             /* taken */
         } else if (a == "-z" && i + 1 < args.size()) {
             options.commentFile = args[++i];
+        } else if (qel::ParseInstallerResourceOption(a, i + 1 < args.size() ? &args[i + 1] : nullptr, i,
+                                                     options.resources)) {
+            /* taken */
         } else if (a == "--sfx" && i + 1 < args.size()) {
             options.module = args[++i];
         } else if (a == "-v" && i + 1 < args.size()) {
@@ -314,6 +320,8 @@ void Pack(const AddOptions &options)
 {
     qel::Bytes module = options.module.empty() ? qel::Bytes() : ReadModule(options.module);
     qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
+    if (!module.empty())
+        qel::ApplyInstallerResources(module, options.resources, options.archive, comment);
     ArchiveFiles output(options.archive);
     std::vector<qel::SourceEntry> entries = CollectEntries(options, output);
     if (options.split)

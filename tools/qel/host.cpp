@@ -176,12 +176,12 @@ static void EntryDone(const char *, int)
 
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, EntryDone, DecodeAudioLanes,
+    CreateOutputFile, CreateFolderEntry, ShowExtractProgress, EntryDone, DecodeAudioLanes, 0,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowExtractProgress, EntryDone, DecodeAudioLanes,
+    CreateNothing, CreateNoFolder, ShowExtractProgress, EntryDone, DecodeAudioLanes, 0,
 };
 
 void UseToolHost(bool testOnly)

@@ -485,6 +485,7 @@ typedef struct tagCONVCONTEXT {
 
 /* Shell: folder browser and its task allocator. */
 #define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_NEWDIALOGSTYLE 0x0040
 #define BFFM_INITIALIZED 1
 #define BFFM_SETSELECTIONA (WM_USER + 102)
 #define S_OK ((HRESULT)0)
@@ -532,6 +533,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetParent(HWND window);
 BOOL IsWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow(void);
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD process);
+DWORD GetCurrentProcessId(void);
 BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus(void);
@@ -569,6 +574,10 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 COLORREF SetTextColor(HDC context, COLORREF colour);
 COLORREF SetBkColor(HDC context, COLORREF colour);
+#define LOGPIXELSY 90
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC context);
+int GetDeviceCaps(HDC context, int index);
 
 /* COMCTL32 */
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *controls);
@@ -602,6 +611,8 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD reser
 
 /* SHELL32 */
 HRESULT SHGetMalloc(LPMALLOC *allocator);
+HRESULT OleInitialize(LPVOID reserved);
+void OleUninitialize(void);
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
 
