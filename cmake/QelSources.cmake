@@ -8,19 +8,42 @@ function(qel_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Module code is optimised for size (the module must stay small); with
-# SPEED (the decoder's hot loops) for speed instead.
+# Module code is optimised for size (the module must stay small), most
+# strongly where the compiler offers it (-Oz: 1.4 KiB less Linux module,
+# 0.4 KiB less Windows module than -Os); with SPEED (the decoder's hot
+# loops) for speed instead.
 # On Linux, calls into the C library go through the address table directly,
 # without the lazy-binding stubs: 0.7 KiB less module.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Oz QEL_HAS_OZ)
 function(qel_module_target target)
   set(level -Os)
+  if(QEL_HAS_OZ)
+    set(level -Oz)
+  endif()
   if(ARGV1 STREQUAL "SPEED")
     set(level -O2)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
+  # The module is linked as one unit (each function keeps its own level);
+  # the objects keep their machine code too, for the tests and the tool.
+  if(QEL_MODULE_LTO)
+    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-flto
+      -ffat-lto-objects>)
+  endif()
   if(NOT QEL_WINDOWS)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-plt>)
+  else()
+    # The delay-loaded libraries' routines are declared without the import
+    # attribute, so that calls name the routines themselves: the linker
+    # keeps a delay-load stub only when its routine is called by that name
+    # (cmake/DelayLoad.cmake).
+    target_compile_definitions(${target} PRIVATE _USER32_ _GDI32_ _ADVAPI32_ _SHELL32_ _COMCTL32_ _OLE32_)
+    # The 32-bit Windows convention aligns the stack to 4 bytes; keeping it
+    # at 16 around every call (the compiler's default) only costs code, as
+    # the module uses no vector instructions.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=2>)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()

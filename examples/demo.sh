@@ -15,11 +15,12 @@ rm -rf "$out"
 mkdir -p "$out"
 
 # same_tree ORIGINAL COPY: the same names, bytes, times and read-only bits
+# An installed copy holds the uninstaller and its record too.
 same_tree() {
     local original=$1 copy=$2 problems=0 path a b ta tb wa wb
-    diff -r "$original" "$copy"
+    diff -r -x uninstall -x uninstall.log "$original" "$copy"
     ( cd "$original" && find . | sort ) > "$out/original.list"
-    ( cd "$copy" && find . | sort ) > "$out/copy.list"
+    ( cd "$copy" && find . | grep -v -x -e ./uninstall -e ./uninstall.log | sort ) > "$out/copy.list"
     diff "$out/original.list" "$out/copy.list"
     while IFS= read -r path; do
         a="$original/$path" b="$copy/$path"
@@ -74,4 +75,11 @@ said=$("$out/programs/Qel Demo/bin/qel-demo" </dev/null)
 case $said in "Qel Demo runs from $out/programs/Qel Demo"*) ;; *) echo "demo: the program says: $said" >&2; exit 1 ;; esac
 grep -rqs "QelDemo.Document" "$out/home/config"
 echo "demo: $out/setup installed the payload into $out/programs/Qel Demo, with a menu entry and a registry value"
+# the way back: the uninstaller takes away all the installation made
+env HOME="$out/home" XDG_CONFIG_HOME="$out/home/config" XDG_DATA_HOME="$out/home/data" \
+    "$out/programs/Qel Demo/uninstall" --silent
+[ ! -e "$out/programs/Qel Demo" ] || { echo "demo: the uninstaller left $out/programs/Qel Demo" >&2; exit 1; }
+! grep -rqs "QelDemo" "$out/home/config" || { echo "demo: the uninstaller left registry values" >&2; exit 1; }
+[ -z "$(ls "$out/home/data/applications")" ] || { echo "demo: the uninstaller left a launcher" >&2; exit 1; }
+echo "demo: its uninstaller removed the files, the folder, the menu entry and the registry values again"
 echo "demo: try it yourself: $out/setup on a terminal draws its dialogs there"

@@ -13,6 +13,7 @@ enum ExitCode {
     EXIT_CANNOT_OPEN_SELF = 6,
     EXIT_NO_VOLUME = 7,
     EXIT_OUT_OF_MEMORY = 8,
+    EXIT_NO_SYSTEM_LIBRARY = 9, /* Windows: a system library or routine the module needs is missing */
     EXIT_NO_ANSWER = 254, /* an unattended run met a dialog it cannot answer */
     EXIT_ABORTED = 255,
 };

@@ -21,6 +21,9 @@
  *     (CreateOutputFile and CreateFolderEntry are the core's own forms; a
  *     host that only checks the archive creates nothing);
  *   - showProgress: a file entry is about to be written or checked;
+ *   - showBytes: so many more packed bytes of the current entry have been
+ *     read (the archive stream's position tells how far the walk is), for
+ *     a progress display that moves within long entries; null for none;
  *   - entryDone: what became of an entry: written (or replacing a file),
  *     skipped for want of its password, or failed (ENTRY_FAILED plus the
  *     FailureKind of extract/failures.h), for a log;
@@ -87,6 +90,7 @@ struct CoreHost {
     void (*showProgress)(const char *entryName);
     void (*entryDone)(const char *path, int outcome);
     AudioRunRoutine *decodeAudioRun;
+    void (*showBytes)(uint32_t count);
 };
 
 extern const CoreHost *coreHost;

@@ -5,9 +5,13 @@
 # the .rc files into it; on Linux our generator turns them into tables that
 # are compiled into it. On Linux, qel_linux_entry holds main(), which calls
 # the module's WinMain; it is kept out of qel_platform so that test programs
-# do not get it.
+# do not get it. On Windows, qel_windows_entry holds the program's entry
+# point and the routine that binds the delay-loaded system libraries.
 if(QEL_WINDOWS)
   enable_language(RC)
+  add_library(qel_windows_entry OBJECT ${CMAKE_SOURCE_DIR}/src/platform/entry/windows_start.cpp
+              ${CMAKE_SOURCE_DIR}/src/platform/entry/delay_load.cpp)
+  qel_module_target(qel_windows_entry)
   function(qel_add_resources target)
     foreach(rc ${ARGN})
       get_filename_component(path ${rc} ABSOLUTE)

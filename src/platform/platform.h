@@ -17,15 +17,53 @@
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
+/* Removes an empty folder. 0, or -1 with errno (a folder that is not
+   empty is not removed). */
+int PlatformRemoveFolder(const char *path);
+
+/*
+ * Removes the running program's own file (path), then up to folderLevels
+ * of the folders above it, each only when it is empty. A running program's
+ * file cannot be removed on Windows: there a copy in the temporary folder
+ * does it once this process has ended, and is itself removed at the next
+ * restart. 1 when it is done or under way.
+ */
+int PlatformRemoveProgram(const char *path, int folderLevels);
+
+/* The copy's part: 1 when the command line is the one PlatformRemoveProgram
+   gives its copy, which has then done its work and ends. */
+int PlatformFinishProgramRemoval(const char *commandLine);
+
 #endif
 #include <windows.h>
+#include <commctrl.h>
 #include <ddeml.h>
 #include <shlobj.h>
 /* What the script's variable Windows tells it. */
 enum { PLATFORM_IS_WINDOWS = 1 };
+/* What a program's file name ends with. */
+#define PLATFORM_PROGRAM_SUFFIX ".exe"
 #else
 #include "platform/linux/win32.h"
 enum { PLATFORM_IS_WINDOWS = 0 };
+#define PLATFORM_PROGRAM_SUFFIX ""
+/* Removes an empty folder. 0, or -1 with errno (a folder that is not
+   empty is not removed). */
+int PlatformRemoveFolder(const char *path);
+
+/*
+ * Removes the running program's own file (path), then up to folderLevels
+ * of the folders above it, each only when it is empty. A running program's
+ * file cannot be removed on Windows: there a copy in the temporary folder
+ * does it once this process has ended, and is itself removed at the next
+ * restart. 1 when it is done or under way.
+ */
+int PlatformRemoveProgram(const char *path, int folderLevels);
+
+/* The copy's part: 1 when the command line is the one PlatformRemoveProgram
+   gives its copy, which has then done its work and ends. */
+int PlatformFinishProgramRemoval(const char *commandLine);
+
 #endif
 
 #include <errno.h>
@@ -71,7 +109,7 @@ FILE *PlatformCreateEntryFile(const char *path, int rootLength);
 
 /*
  * Gives the new file a DOS date and time (date in the high 16 bits, taken
- * as local time) and the DOS attributes, closes it and renames it over
+ * as local time; 0 keeps the time of writing) and the DOS attributes, closes it and renames it over
  * path, replacing whatever file or link was there without writing through
  * it. 1 on success, 2 when something was there before; 0 with errno (a
  * failed write, a folder in the way), the new file then removed.
@@ -94,13 +132,44 @@ void PlatformWriteText(FILE *stream, const char *text);
    redirected). */
 void PlatformWriteOutput(const char *text);
 
+/* Writes module text to the program's standard error (on Windows, when it
+   was redirected or the installer was started from a console). */
+void PlatformWriteError(const char *text);
+
 /* Shows a text for the user to read: a message box on Windows, standard
    output on Linux (the usage). */
 void PlatformShowText(const char *caption, const char *text);
+
+/*
+ * Keeping the installer's windows alive while it works or waits. On
+ * Windows the messages waiting are dispatched (the keys of dialog as its
+ * own loop would take them), so that windows repaint and timers tick; the
+ * Linux layer's terminal draws each change as it is made, so there is
+ * nothing to dispatch there, and a program's end is simply waited for.
+ */
+void PlatformDispatchWaiting(HWND dialog);
+void PlatformWaitForProgram(HANDLE process, HWND dialog);
 
 /* 1 when files can be made in the folder path, or where it would be
    created: its nearest existing parent must be a folder in which a probe
    file can be created (and is removed again). Nothing else is created. */
 int PlatformCanWriteIn(const char *path);
+
+/* Removes an empty folder. 0, or -1 with errno (a folder that is not
+   empty is not removed). */
+int PlatformRemoveFolder(const char *path);
+
+/*
+ * Removes the running program's own file (path), then up to folderLevels
+ * of the folders above it, each only when it is empty. A running program's
+ * file cannot be removed on Windows: there a copy in the temporary folder
+ * does it once this process has ended, and is itself removed at the next
+ * restart. 1 when it is done or under way.
+ */
+int PlatformRemoveProgram(const char *path, int folderLevels);
+
+/* The copy's part: 1 when the command line is the one PlatformRemoveProgram
+   gives its copy, which has then done its work and ends. */
+int PlatformFinishProgramRemoval(const char *commandLine);
 
 #endif

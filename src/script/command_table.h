@@ -34,6 +34,7 @@
     ROW(SetArchivePath) \
     ROW(SetBackground) \
     ROW(Enable) \
-    ROW(Disable)
+    ROW(Disable) \
+    ROW(Uninstaller)
 
 #endif

@@ -2,7 +2,7 @@
  * The routines of the command table. Each gets the running block, whose line
  * holds the command; it takes the tokens it needs with GetToken(block->line, n).
  * Installation and condition commands live in src/script, dialog, group and
- * registry commands in src/ui.
+ * registry commands in src/ui, the uninstaller's in src/uninstall.
  */
 #ifndef QEL_SCRIPT_COMMANDS_H
 #define QEL_SCRIPT_COMMANDS_H
@@ -40,5 +40,8 @@ void SetRegistryValue(BlockContext *block);
 void SetBackground(BlockContext *block);
 void Enable(BlockContext *block);
 void Disable(BlockContext *block);
+
+/* src/uninstall */
+void Uninstaller(BlockContext *block);
 
 #endif

@@ -7,6 +7,8 @@
 #include "script/install_state.h"
 #include "script/tokens.h"
 #include "shell/messages.h"
+#include "ui/busy.h"
+#include "ui/extraction_progress.h"
 #include "ui/system_actions.h"
 
 /* RemoveFile path: deletes a file (not a folder); the result is ignored. */
@@ -18,9 +20,11 @@ void RemoveFile(BlockContext *block)
 }
 
 /*
- * Extract [$id]: runs the extraction, showing each written entry's name in
- * the referenced control, and sets ExtractOk to 1 when every selected entry
- * was written, else 0. The command table does not offer it while an
+ * Extract [$id [$bar]]: runs the extraction, showing each written entry's
+ * name in the referenced control and how far it is in the progress bar,
+ * and sets ExtractOk to 1 when every selected entry was written, else 0.
+ * Meanwhile the dialog holds its commands (ui/busy.h): a Cancel runs its
+ * block afterwards. The command table does not offer it while an
  * extraction runs, so a dialog opened by the extraction cannot nest one.
  */
 void Extract(BlockContext *block)
@@ -38,10 +42,15 @@ void Extract(BlockContext *block)
         progressControl = GetDlgItem(block->window, ParseNumber(block->argument + 1));
     else
         progressControl = 0;
+    const char *bar = GetToken(block->line, 2);
+    StartExtractionProgress(bar[0] == '$' ? GetDlgItem(block->window, ParseNumber(bar + 1)) : 0);
+    BusyState outer = BeginBusy(block->window);
     extractionRunning = 1;
     int whole = ExtractFiles();
     extractionRunning = 0;
+    EndExtractionProgress();
     SetVariable(EXTRACT_OK_VARIABLE, whole);
+    EndBusy(outer);
 }
 
 /* Include mask: adds a mask; without one the include list is emptied. A

@@ -95,8 +95,9 @@ void SetDestination(BlockContext *block)
     SetVariable(DESTINATION_OK_VARIABLE, 1);
 }
 
-/* BrowseDestination title-or-$id: lets the user pick the destination; a long
-   title is only shortened. */
+/* BrowseDestination title-or-$id [folder]: lets the user pick the
+   destination, which ends in the product's folder when one is named; a
+   long title is only shortened, a cut folder name is not kept. */
 void BrowseDestination(BlockContext *block)
 {
     char title[BROWSE_TITLE_SIZE];
@@ -105,7 +106,8 @@ void BrowseDestination(BlockContext *block)
         ReadControlText(block, block->argument, title, BROWSE_TITLE_SIZE, 0);
     else
         CopyBounded(title, sizeof title, block->argument);
-    BrowseForDestination(block->window, title);
+    const char *keep = GetWholeToken(block, 2);
+    BrowseForDestination(block->window, title, keep ? keep : "");
 }
 
 /* SetPassword password-or-$id: the password for the entries extracted from

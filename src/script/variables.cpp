@@ -42,7 +42,7 @@ void SetVariable(const char *name, int32_t value)
     variables = grown;
     found = &variables[variableCount++];
     memset(found->name, 0, VARIABLE_NAME_SIZE);
-    memcpy(found->name, name, strnlen(name, VARIABLE_NAME_SIZE));
+    strncpy(found->name, name, VARIABLE_NAME_SIZE);
     found->value = value;
 }
 

@@ -4,42 +4,80 @@
 # stripped, unused sections are dropped, and its size is printed and tested.
 # The Linux module carries what Windows gives the other one (the window
 # system, the terminal renderer, the headless driver, the registry store,
-# the program-group server): it may be bigger, still 16 KiB below that offset.
+# the program-group server): it may be bigger. Its file grows in steps of
+# 4 KiB (its read-only-after-start data must end on a page), so its limit
+# is one step below the one that would pass that offset.
 set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
-set(QEL_LINUX_MODULE_SIZE_LIMIT 114688 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+set(QEL_LINUX_MODULE_SIZE_LIMIT 129024 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
 if(QEL_WINDOWS)
   set(limit ${QEL_MODULE_SIZE_LIMIT})
 else()
   set(limit ${QEL_LINUX_MODULE_SIZE_LIMIT})
 endif()
 set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
+if(QEL_WINDOWS)
+  # the manifest and the version information, which qel a rewrites
+  list(APPEND QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
+endif()
 
-if(TARGET qel_module AND (QEL_WINDOWS OR TARGET qel_linux_entry))
+if(TARGET qel_module)
   if(QEL_WINDOWS)
     # The cross compiler puts zero-filled data into the file when every
     # object has a section of its own; the module's big tables must stay in .bss.
     foreach(library qel_platform qel_decoder qel_core qel_module)
       target_compile_options(${library} PRIVATE -fno-data-sections)
     endforeach()
-    add_executable(qelsfx WIN32)
-    # WinMain lives in a library that is searched before the start-up code
-    # asks for it.
-    target_link_options(qelsfx PRIVATE -s -static-libgcc -Wl,--gc-sections -Wl,-u,_WinMain@16)
+    foreach(library qel_windows_entry)
+      target_compile_options(${library} PRIVATE -fno-data-sections)
+    endforeach()
+    add_executable(qelsfx WIN32 $<TARGET_OBJECTS:qel_windows_entry>)
+    # The module's own entry point instead of the run-time library's start-up
+    # code, and no default libraries: KERNEL32 and the C run-time are its only
+    # imports at start, every other system library is delay-loaded
+    # (cmake/DelayLoad.cmake). WinMain lives in a library that is searched
+    # before the entry point asks for it.
+    include(${CMAKE_SOURCE_DIR}/cmake/DelayLoad.cmake)
+    qel_delay_load_libraries(delay_libraries user32 gdi32 advapi32 shell32 comctl32 ole32)
+    add_dependencies(qelsfx qel_delay_load_libraries)
+    target_link_options(qelsfx PRIVATE -s -nostartfiles -nodefaultlibs -Wl,--gc-sections -Wl,-u,_WinMain@16
+                        -Wl,-e,_WinMainCRTStartup)
+    set(QEL_MODULE_SYSTEM_LIBRARIES ${delay_libraries} mingwex msvcrt kernel32 gcc)
+    set(module_libraries "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
   else()
-    add_executable(qelsfx $<TARGET_OBJECTS:qel_linux_entry>)
+    # The Linux module is linked at a fixed address, and its code is built
+    # for one: absolute addresses instead of position-independent ones make
+    # it 1.7 KiB smaller. The tool and the tests keep the position-
+    # independent libraries built from the same sources.
+    add_library(qelsfx_decoder OBJECT ${decoder_sources})
+    qel_module_target(qelsfx_decoder SPEED)
+    add_library(qelsfx_platform STATIC ${platform_sources})
+    add_library(qelsfx_core STATIC ${core_sources} $<TARGET_OBJECTS:qelsfx_decoder>)
+    add_library(qelsfx_module STATIC ${module_sources})
+    foreach(library qelsfx_platform qelsfx_core qelsfx_module)
+      qel_module_target(${library})
+    endforeach()
+    foreach(library qelsfx_decoder qelsfx_platform qelsfx_core qelsfx_module)
+      target_compile_options(${library} PRIVATE -fno-pie)
+    endforeach()
+    set(module_libraries "$<LINK_GROUP:RESCAN,qelsfx_module,qelsfx_core>" qelsfx_platform)
+    add_executable(qelsfx ${CMAKE_SOURCE_DIR}/src/platform/entry/linux_main.cpp)
+    qel_module_target(qelsfx)
+    target_compile_options(qelsfx PRIVATE -fno-pie)
     # Runs on glibc 2.28 and later: the calls the current library versions
     # anew are bound to their old versions (not under the sanitizers, whose
     # run-time has its own start-up).
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND NOT QEL_SANITIZE)
       target_sources(qelsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/entry/glibc_baseline.cpp)
-      target_compile_options(qelsfx PRIVATE ${QEL_MODULE_FLAGS} -Os)
       target_link_options(qelsfx PRIVATE -Wl,--wrap=__libc_start_main)
     endif()
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
   endif()
+  if(QEL_MODULE_LTO)
+    target_link_options(qelsfx PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
+  endif()
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
-  target_link_libraries(qelsfx PRIVATE "$<LINK_GROUP:RESCAN,qel_module,qel_core>" qel_platform)
+  target_link_libraries(qelsfx PRIVATE ${module_libraries} ${QEL_MODULE_SYSTEM_LIBRARIES})
   add_custom_command(TARGET qelsfx POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${limit}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake

@@ -18,15 +18,14 @@
 #include "shell/run_state.h"
 #include "ui/answers.h"
 #include "ui/fade.h"
+#include "ui/front.h"
+#include "ui/system_actions.h"
+#include "uninstall/uninstall.h"
 #include "unpack/packed_stream.h"
 
 int runStarted;
 
 enum { IDLE_REDRAW_DELAY = 100 };
-
-/* The program-group server, by its service and topic names. */
-static const char GroupServerService[] = "PROGMAN";
-static const char GroupServerTopic[] = "PROGMAN";
 
 /* The one start-up message style; the process ends right after it. */
 static void StartupMessage(const char *text)
@@ -34,27 +33,10 @@ static void StartupMessage(const char *text)
     ShowStartupMessage(text);
 }
 
-/* A client-only instance answers nothing. */
-static HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
-{
-    return 0;
-}
-
-/* Connects to the program-group server; a failure leaves ddeConversation null. */
-static void ConnectGroupServer()
-{
-    if (DdeInitializeA(&ddeInstance, DdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
-        return;
-    HSZ service = DdeCreateStringHandleA(ddeInstance, GroupServerService, CP_WINANSI);
-    HSZ topic = DdeCreateStringHandleA(ddeInstance, GroupServerTopic, CP_WINANSI);
-    ddeConversation = DdeConnect(ddeInstance, service, topic, 0);
-    DdeFreeStringHandle(ddeInstance, service);
-    DdeFreeStringHandle(ddeInstance, topic);
-}
-
 /* Opens the own file and finds the archive in it; ends the process when
-   either fails. */
-static void OpenOwnArchive()
+   either fails, unless the file is an uninstaller (no archive, an install
+   record beside it): 0 then. */
+static int OpenOwnArchive()
 {
     ArchiveStream = PlatformOpenFile(modulePath, "rb");
     if (!ArchiveStream) {
@@ -62,12 +44,16 @@ static void OpenOwnArchive()
         FatalExit(MESSAGE_NONE, EXIT_CANNOT_OPEN_SELF);
     }
     if (!LocateArchive()) {
-        StartupMessage(TEXT_NO_ARCHIVE);
         FILE *stream = ArchiveStream;
         ArchiveStream = 0; /* closed here once, not again by the release */
         CloseStream(stream);
+        if (UninstallRecordBeside())
+            return 0;
+        StartupMessage(TEXT_NO_ARCHIVE);
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
     }
+    ownModuleSize = archiveOffset;
+    return 1;
 }
 
 /* A damaged or cut installer (its integrity record does not hold) ends
@@ -120,6 +106,16 @@ static void AllocateBuffers()
     }
 }
 
+/* The window classes of the common controls the dialogs use (the progress
+   bar) exist once they are asked for. */
+static void InitControls()
+{
+    INITCOMMONCONTROLSEX controls;
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+}
+
 /* The whole run, from the own file to the end of the script. Returns 0. */
 static LRESULT OnCreate(HWND window)
 {
@@ -134,7 +130,11 @@ static LRESULT OnCreate(HWND window)
     PlatformShowPath(shown);
     LogLine("installer", shown);
     TakeTargetFolder();
-    OpenOwnArchive();
+    if (!OpenOwnArchive()) {
+        exitStatus = Uninstall();
+        DestroyWindow(mainWindow);
+        return 0;
+    }
     AllocateBuffers();
     CheckOwnArchive();
     if (runOptions.check || runOptions.list) {
@@ -146,6 +146,7 @@ static LRESULT OnCreate(HWND window)
         return 0;
     }
     LoadScript();
+    InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();
     scriptStartTime = GetTickCount();
@@ -159,6 +160,7 @@ static LRESULT OnCreate(HWND window)
 /* Releases the run and ends the message loop. Returns 0. */
 static LRESULT OnDestroy()
 {
+    FinishInstallRecord();
     quitting = 1;
     if (ArchiveStream) {
         FILE *stream = ArchiveStream;
@@ -187,7 +189,8 @@ static LRESULT OnEnterIdle(HWND idleDialog)
     return 0;
 }
 
-/* The main window procedure: the run, its end, the fade tick, the idle redraw. */
+/* The main window procedure: the run, its end, the fade, answer and front
+   ticks, the idle redraw. */
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -198,6 +201,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
         if (wParam == ANSWER_TIMER_ID)
             AnswerStep();
+        else if (wParam == FRONT_TIMER_ID)
+            FrontStep();
         else
             FadeStep();
         return 1;

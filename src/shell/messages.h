@@ -37,7 +37,7 @@ enum { MESSAGE_QUIET_ID = 110 };
     "  /?, --help                     show this text\n" \
     "Exit codes: 0 done; 1 a file was not installed; 2 damaged installer or unknown switch; " \
     "3 a damaged file; 5 a write error; 6 the installer cannot read itself; 7 a volume is missing; " \
-    "8 out of memory; 254 a dialog could not be answered; 255 stopped."
+    "8 out of memory; 9 a system library is missing; 254 a dialog could not be answered; 255 stopped."
 #define TEXT_UNKNOWN_SWITCH_BEFORE "The installer does not know the switch "
 #define TEXT_UNKNOWN_SWITCH_AFTER ". Start it with /? for the switches it knows."
 #define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."
@@ -53,6 +53,22 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_NO_ARCHIVE \
     "The installer holds no archive to install: it is damaged or incomplete. Obtain a fresh copy of the installer."
 #define TEXT_DAMAGED_INSTALLER "This installer is damaged or incomplete. Download it again."
+
+/* The uninstaller's texts. */
+#define DIALOG_CONFIRM_UNINSTALL "ConfirmUninstall"
+#define UNINSTALL_CAPTION "Uninstall"
+#define TEXT_CONFIRM_BEFORE "Do you want to remove "
+#define TEXT_CONFIRM_AFTER " and everything its installation added to this computer?"
+#define TEXT_DAMAGED_RECORD \
+    "The uninstaller cannot read its install record (uninstall.log beside it): it is damaged. Nothing was removed. " \
+    "Install the program again over the same folder, then uninstall it."
+#define TEXT_UNINSTALLER_ONLY "This is an uninstaller: it holds no files to check or list."
+#define TEXT_REMOVED_AFTER " has been removed from this computer."
+#define TEXT_NOT_REMOVED_AFTER " could not be removed completely. These are left:"
+#define TEXT_TRY_AGAIN "\n\nClose the programs that use them and start the uninstaller again."
+#define TEXT_KEPT_CHANGED "\n\nThese files were changed after the installation and have been kept:"
+#define TEXT_AND_MORE "\n    and more"
+#define TEXT_REGISTRY_PREFIX "registry key "
 #define TEXT_NO_MEMORY \
     "There is not enough memory to run the installer. Close other programs and start the installer again."
 

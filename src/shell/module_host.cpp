@@ -16,7 +16,10 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/extraction_progress.h"
 #include "ui/named_dialog.h"
+#include "uninstall/install_record.h"
+#include "uninstall/uninstall.h"
 
 /* Appends text to the message, cut at its end rather than past it. */
 static void Append(char *message, size_t size, const char *text)
@@ -62,9 +65,11 @@ static void ShowFatalMessage(int messageNumber)
         ShowVolumeMessage(messageNumber);
 }
 
-/* The main window's end releases what only the module holds. */
+/* The main window's end releases what only the module holds; what the
+   run made so far stays in the install record. */
 static void EndModule(int exitCode)
 {
+    FinishInstallRecord();
     CloseRunLog(exitCode);
     if (mainWindow)
         DestroyWindow(mainWindow);
@@ -131,6 +136,8 @@ static const char *const outcomeWords[] = {
 
 static void LogEntry(const char *path, int outcome)
 {
+    if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
+        RecordFile(path, entryState.unpackedSize, entryState.fileCrc, outcome == ENTRY_REPLACED);
     char shown[PATH_SIZE];
     strncpy(shown, path, PATH_SIZE - 1);
     shown[PATH_SIZE - 1] = 0;
@@ -141,16 +148,38 @@ static void LogEntry(const char *path, int outcome)
         Report(outcomeWords[outcome], shown);
 }
 
-/* The name of the file being written goes into the script's control. */
+/* The name of the file being written goes into the script's control, and
+   the progress bar moves. */
 static void ShowEntryName(const char *entryName)
 {
     if (progressControl)
         SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryName);
+    ShowExtractionProgress(1);
+}
+
+/* The bar moves within long files too. */
+static void ShowBytes(uint32_t)
+{
+    ShowExtractionProgress(0);
+}
+
+/* The folders an entry's file or folder makes are recorded before they
+   are made, for the uninstaller. */
+static int CreateRecordedFile(char *path)
+{
+    RecordMissingFolders(path, 0);
+    return CreateOutputFile(path);
+}
+
+static int CreateRecordedFolder(char *path, uint32_t attributes)
+{
+    RecordMissingFolders(path, 1);
+    return CreateFolderEntry(path, attributes);
 }
 
 static const CoreHost moduleHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateOutputFile, CreateFolderEntry, ShowEntryName, LogEntry, 0,
+    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes,
 };
 
 /* /CHECK decodes and checks every entry and creates nothing. */
@@ -166,7 +195,7 @@ static int CreateNoFolder(char *, uint32_t)
 
 static const CoreHost checkingHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0,
+    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes,
 };
 
 void UseModuleHost()

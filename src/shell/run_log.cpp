@@ -8,6 +8,8 @@
 
 static FILE *runLog;
 
+const char *runLogEnding = "the installation ran to its end";
+
 int OpenRunLog()
 {
     if (!runOptions.logPath[0])
@@ -61,7 +63,7 @@ void CloseRunLog(int status)
 {
     if (!runLog)
         return;
-    LogNumber("status", status, status == 0 ? "the installation ran to its end" : 0);
+    LogNumber("status", status, status == 0 ? runLogEnding : 0);
     FILE *log = runLog;
     runLog = 0;
     fclose(log);

@@ -17,6 +17,9 @@ void LogNumber(const char *what, long number, const char *text);
 /* Writes the decimal form of n into out (12 bytes suffice). */
 void FormatNumber(char *out, long n);
 
+/* What the final status line says of a run that ended with 0. */
+extern const char *runLogEnding;
+
 /* The final status line; closes the log. */
 void CloseRunLog(int status);
 

@@ -51,6 +51,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
 {
     UseModuleHost();
     appInstance = instance;
+    /* the uninstaller's copy that removes it once it has ended */
+    if (PlatformFinishProgramRemoval(commandLine))
+        return EXIT_OK;
     if (!ParseCommandLine(commandLine)) {
         RefuseSwitch();
         return EXIT_DAMAGED;

@@ -9,6 +9,7 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "shell/run_state.h"
+#include "ui/busy.h"
 #include "ui/dialogs.h"
 
 enum { ANSWERS_MAX = 0x10000, CHECK_CLICKS = 3 };
@@ -81,10 +82,10 @@ static void Advance()
     char where[32] = "answers line ";
     FormatNumber(where + strlen(where), lineNumber);
     LogLine(where, why);
-    PlatformWriteText(stderr, where);
-    PlatformWriteText(stderr, ": ");
-    PlatformWriteText(stderr, why);
-    PlatformWriteText(stderr, "\n");
+    PlatformWriteError(where);
+    PlatformWriteError(": ");
+    PlatformWriteError(why);
+    PlatformWriteError("\n");
     FatalExit(MESSAGE_NONE, EXIT_NO_ANSWER);
 }
 
@@ -214,7 +215,7 @@ static int CarryOut(HWND dialog, const char *line)
 void AnswerStep()
 {
     HWND dialog = WaitingDialog();
-    if (!dialog)
+    if (!dialog || HoldsInput(dialog))
         return;
     while (nextLine) {
         int acted = CarryOut(dialog, nextLine);

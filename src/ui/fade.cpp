@@ -9,6 +9,7 @@ int32_t fadeSpeed[FADE_ENTRIES];
 uint32_t fadeCount;
 UINT_PTR fadeTimerId;
 HBRUSH fadeBrush;
+COLORREF fadeBackground;
 
 /* current moved one unit toward target in each of its three components. */
 static COLORREF MoveColour(COLORREF current, COLORREF target)

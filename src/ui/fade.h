@@ -18,6 +18,7 @@ extern int32_t fadeSpeed[FADE_ENTRIES];
 extern uint32_t fadeCount;
 extern UINT_PTR fadeTimerId;
 extern HBRUSH fadeBrush;
+extern COLORREF fadeBackground; /* what faded controls are painted on, and where their texts start */
 
 void FadeStep();
 

@@ -5,9 +5,10 @@
 #include "ui/dialogs.h"
 #include "ui/fade.h"
 
-/* Enters a control into the fade table: its text starts in the menu colour
-   it is painted on and moves toward red, green, blue by speed + 1 units per
-   tick. A full table changes nothing. */
+/* Enters a control into the fade table: its text starts in the colour of
+   the dialog it is painted on (the script's background, else the system's
+   colour of dialogs) and moves toward red, green, blue by speed + 1 units
+   per tick. A full table changes nothing. */
 void FadeText(BlockContext *block)
 {
     const char *reference = GetToken(block->line, 1);
@@ -18,7 +19,8 @@ void FadeText(BlockContext *block)
     fadeTarget[i] = ColourOfTokens(block, 2);
     fadeSpeed[i] = ParseNumber(GetToken(block->line, 5));
     StopFade();
-    COLORREF start = GetSysColor(COLOR_MENU);
+    COLORREF start = dialogBrush && dialogBackground ? dialogBackground : GetSysColor(COLOR_BTNFACE);
+    fadeBackground = start;
     fadeCurrent[i] = start;
     fadeBrush = CreateSolidBrush(start);
     fadeCount++;

@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "extract/ascii_case.h"
 #include "extract/run_state.h"
 #include "shell/run_options.h"
 #include "ui/answers.h"
@@ -21,15 +22,62 @@ static void StoreDestination(const char *path)
     destinationFolder[length] = 0;
 }
 
-/* Lets the user pick the destination in the folder browser, modal to owner;
-   destinationFolder changes only when a file-system folder is confirmed. */
-void BrowseForDestination(HWND owner, const char *title)
+/* The chosen folder, with the product's own folder added unless it is the
+   one chosen: choosing the program-files folder must not scatter the
+   files there. A path that would not fit is left as chosen. */
+static void KeepProductFolder(char *path, const char *keep)
+{
+    size_t length = strlen(path);
+    while (length && path[length - 1] == '\\')
+        length--;
+    const char *last = path + length;
+    while (last > path && last[-1] != '\\' && last[-1] != ':')
+        last--;
+    size_t keepLength = strlen(keep);
+    if (!keepLength || ((size_t)(path + length - last) == keepLength && ComparePrefixNoCase(last, keep, (int)keepLength) == 0))
+        return;
+    if (length + 1 + keepLength + 1 >= PATH_SIZE)
+        return;
+    path[length] = '\\';
+    memcpy(path + length + 1, keep, keepLength + 1);
+}
+
+/* The browser opens at the current destination, or the nearest folder
+   above it that exists. */
+static int CALLBACK StartAtDestination(HWND browser, UINT message, LPARAM, LPARAM)
+{
+    if (message != BFFM_INITIALIZED || !destinationFolder[0])
+        return 0;
+    char start[PATH_SIZE];
+    strcpy(start, destinationFolder);
+    for (;;) {
+        size_t length = strlen(start);
+        while (length > 3 && start[length - 1] == '\\')
+            start[--length] = 0;
+        if (PlatformPathExists(start))
+            break;
+        char *cut = strrchr(start, '\\');
+        if (!cut || !cut[1])
+            return 0;
+        cut[cut > start && cut[-1] == ':' ? 1 : 0] = 0;
+    }
+    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)start);
+    return 0;
+}
+
+/* Lets the user pick the destination in the folder browser (with a button
+   for a new folder), modal to owner; keep names the product's folder that
+   the choice must end in. destinationFolder changes only when a
+   file-system folder is confirmed. */
+void BrowseForDestination(HWND owner, const char *title, const char *keep)
 {
     char path[PATH_SIZE];
     /* an answers file's folder is taken as chosen; a silent run keeps it */
     if (TakeFolderAnswer(path, PATH_SIZE)) {
-        if (path[0])
+        if (path[0]) {
+            KeepProductFolder(path, keep);
             StoreDestination(path);
+        }
         return;
     }
     if (runOptions.silent)
@@ -42,18 +90,25 @@ void BrowseForDestination(HWND owner, const char *title)
     LPMALLOC allocator = 0;
     if (FAILED(SHGetMalloc(&allocator)) || !allocator)
         return;
+    /* the browser's new-folder button needs the object system */
+    HRESULT ole = OleInitialize(0);
     char displayName[PATH_SIZE];
     BROWSEINFOA info;
     memset(&info, 0, sizeof info);
     info.hwndOwner = owner;
     info.pszDisplayName = displayName;
     info.lpszTitle = title;
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = StartAtDestination;
     PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
     if (list) {
-        if (SHGetPathFromIDListA(list, path))
+        if (SHGetPathFromIDListA(list, path)) {
+            KeepProductFolder(path, keep);
             StoreDestination(path);
+        }
         allocator->Free(list);
     }
     allocator->Release();
+    if (SUCCEEDED(ole))
+        OleUninitialize();
 }

@@ -1,14 +1,18 @@
 #include <string.h>
 
 #include "shell/run_log.h"
+#include "ui/busy.h"
+#include "ui/front.h"
 #include "ui/system_actions.h"
 
 enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
 
 /*
  * Starts a program with default settings, environment references expanded
- * first; waits for it when asked. A command line whose expansion does not
- * fit is refused, never cut. Failures are not reported.
+ * first; waits for it when asked, the installer's windows responding
+ * meanwhile (ui/busy.h: Cancel is held until the program has ended). A
+ * command line whose expansion does not fit is refused, never cut.
+ * Failures are not reported.
  */
 void RunProgram(const char *commandLine, int wait)
 {
@@ -26,8 +30,9 @@ void RunProgram(const char *commandLine, int wait)
         return;
     }
     LogLine("program started", expanded);
+    StopKeepingInFront();
     if (wait) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        WaitForProgram(process.hProcess);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         LogNumber("program ended with exit code", (long)code, expanded);

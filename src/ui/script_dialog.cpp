@@ -6,6 +6,7 @@
 #include "shell/run_log.h"
 #include "shell/run_options.h"
 #include "ui/answers.h"
+#include "ui/busy.h"
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "ui/dialogs.h"
@@ -17,6 +18,7 @@ COLORREF dialogBackground;
 enum {
     TEXT_SIZE = 260,
     WM_SILENT_ANSWER = WM_APP + 1,
+    WM_COME_TO_FRONT = WM_APP + 2, /* once the dialog is shown */
     SILENT_PRESSES = 4,
 };
 
@@ -99,10 +101,51 @@ void AnswerDialogSilently(HWND dialog)
     PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)DefaultButtonId(dialog), 0);
 }
 
-/* Attaches the name copy and runs the initialisation block. Returns 1 so
-   that the window system sets the focus. */
+/* 1 for a button of the plain push kind (not the default one, not a box). */
+static int IsPlainPushButton(HWND control)
+{
+    char name[8];
+    return (GetWindowLongPtrA(control, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON &&
+           GetClassNameA(control, name, sizeof name) && CompareNoCase(name, "Button") == 0;
+}
+
+/* The first control that takes the focus by Tab, shown and enabled, but
+   a plain push button (Back, Stop, Cancel). */
+static BOOL CALLBACK FindFirstFocus(HWND control, LPARAM found)
+{
+    LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+    if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) != (WS_TABSTOP | WS_VISIBLE) || IsPlainPushButton(control))
+        return TRUE;
+    *(HWND *)found = control;
+    return FALSE;
+}
+
+/*
+ * The focus starts where the initialisation block left the dialog: on its
+ * first enabled control that Tab reaches, else on its default button, so
+ * that Enter never presses a plain button (Stop) by surprise. A field opens
+ * with its text selected, a longer text (the licence) at its top with
+ * nothing selected.
+ */
+static void SetInitialFocus(HWND dialog, int defaultId)
+{
+    HWND first = 0;
+    EnumChildWindows(dialog, FindFirstFocus, (LPARAM)&first);
+    if (!first && defaultId && IsWindowEnabled(GetDlgItem(dialog, defaultId)))
+        first = GetDlgItem(dialog, defaultId);
+    if (!first)
+        return;
+    SetFocus(first);
+    char name[8];
+    if (GetClassNameA(first, name, sizeof name) && CompareNoCase(name, "Edit") == 0)
+        SendMessageA(first, EM_SETSEL, 0, GetWindowLongPtrA(first, GWL_STYLE) & ES_MULTILINE ? 0 : -1);
+}
+
+/* Attaches the name copy, runs the initialisation block and sets the focus.
+   The run's first dialog comes to the front. Returns 0: the focus is set. */
 static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
 {
+    static int shownBefore;
     currentDialog = dialog;
     EnumChildWindows(dialog, LimitField, 0);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, nameCopy);
@@ -113,7 +156,12 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
     /* an answers file answers first; its end leaves the rest to the defaults */
     if (runOptions.silent && !quitting && !AnswersPending())
         PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)defaultId, 0);
-    return 1;
+    if (quitting || !AttachedDialogName(dialog))
+        return 0;
+    SetInitialFocus(dialog, defaultId);
+    if (!shownBefore++)
+        PostMessageA(dialog, WM_COME_TO_FRONT, 0, 0);
+    return 0;
 }
 
 /*
@@ -140,6 +188,8 @@ static void AnswerMessageDialog(HWND dialog, int commandId)
 static INT_PTR OnCommand(HWND dialog, WPARAM wParam)
 {
     int commandId = LOWORD(wParam);
+    if (HoldCommand(dialog, commandId))
+        return 1;
     const char *name = AttachedDialogName(dialog);
     int message = name && DialogNameKind(name) == DIALOG_MESSAGE;
     if (RunDialogBlock(dialog, commandId))
@@ -154,7 +204,7 @@ static INT_PTR OnCtlColor(HDC context, HWND control)
 {
     for (uint32_t i = 0; i < fadeCount; i++) {
         if (fadeControls[i] == control) {
-            SetBkColor(context, GetSysColor(COLOR_MENU));
+            SetBkColor(context, fadeBackground);
             SetTextColor(context, fadeCurrent[i]);
             return (INT_PTR)fadeBrush;
         }
@@ -176,6 +226,9 @@ INT_PTR CALLBACK ScriptDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return OnCommand(dialog, wParam);
     case WM_SILENT_ANSWER:
         AnswerSilently(dialog, wParam);
+        return 1;
+    case WM_COME_TO_FRONT:
+        SetForegroundWindow(dialog);
         return 1;
     case WM_DESTROY:
         /* A dialog destroyed with its owner (Abort destroys the main

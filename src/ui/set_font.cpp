@@ -36,10 +36,29 @@ static int StyleWeight(const char *style)
     return strchr(style, 'B') ? WEIGHT_BOLD : WEIGHT_NORMAL;
 }
 
-/* Gives a control (identifier 0: the dialog) a font of face, size and style
-   letters F (fixed pitch), I (italic), B (bold), L (light), in either case.
-   A full font list, a face name or style of over 99 characters, or a font
-   that cannot be made changes nothing. */
+enum { LARGEST_POINTS = 1000, POINTS_PER_INCH = 72, USUAL_DPI = 96 };
+
+/* A size in points (up to 1000) as a character height on the screen, at
+   its DPI. */
+static int ScreenHeight(int points)
+{
+    HDC screen = GetDC(0);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ReleaseDC(0, screen);
+    if (dpi <= 0 || dpi > 10 * USUAL_DPI)
+        dpi = USUAL_DPI;
+    if (points > LARGEST_POINTS)
+        points = LARGEST_POINTS;
+    if (points < -LARGEST_POINTS)
+        points = -LARGEST_POINTS;
+    return (points * dpi + POINTS_PER_INCH / 2) / POINTS_PER_INCH;
+}
+
+/* Gives a control (identifier 0: the dialog) a font of face, size in points
+   and style letters F (fixed pitch), I (italic), B (bold), L (light), in
+   either case. A full font list, a face name or style of over 99
+   characters, or a font that cannot be made changes nothing. */
 void SetFont(BlockContext *block)
 {
     const char *reference = GetToken(block->line, 1);
@@ -53,7 +72,7 @@ void SetFont(BlockContext *block)
         return;
     DWORD pitch = strchr(style, 'F') ? FIXED_PITCH : 0;
     DWORD italic = strchr(style, 'I') ? 1 : 0;
-    HFONT font = CreateFontA(-size, 0, 0, 0, StyleWeight(style), italic, 0, 0, 0, 0, 0, DRAFT_QUALITY, pitch, face);
+    HFONT font = CreateFontA(-ScreenHeight(size), 0, 0, 0, StyleWeight(style), italic, 0, 0, 0, 0, 0, DRAFT_QUALITY, pitch, face);
     if (!font)
         return;
     fonts[fontCount++] = font;

@@ -6,12 +6,27 @@
 
 #include "platform/platform.h"
 
-void SendGroupCommand(const char *text);
+/* Connects to the program-group server; a failure leaves ddeConversation null. */
+void ConnectGroupServer();
+
+/* Sends an execute string, or "[word(arguments)]" (not sent when over 259
+   characters). 1 when the server carried it out. */
+int SendGroupCommand(const char *text);
+int SendBracketed(const char *word, const char *arguments);
+
+/* Sends "[word(\"name\")]": a name in quotation marks keeps its blanks,
+   commas and parentheses. 1 when the server carried it out. */
+int SendQuoted(const char *word, const char *name);
+
+/* 1 when the server lists a group of that name, 0 when it does not, -1
+   when it cannot tell. */
+int GroupIsThere(const char *name);
 
 /* Starts commandLine (environment references expanded); waits when asked. */
 void RunProgram(const char *commandLine, int wait);
 
-/* Lets the user pick destinationFolder; unchanged on cancel. */
-void BrowseForDestination(HWND owner, const char *title);
+/* Lets the user pick destinationFolder, ending in the folder keep (when
+   not empty); unchanged on cancel. */
+void BrowseForDestination(HWND owner, const char *title, const char *keep);
 
 #endif

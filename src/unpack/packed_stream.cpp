@@ -52,6 +52,8 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     if (packedStream.encrypted)
         for (int32_t offset = 0; offset < total; offset += 16)
             DecipherBlock(start + offset);
+    if (coreHost->showBytes)
+        coreHost->showBytes((uint32_t)total);
     return total;
 }
 

@@ -84,9 +84,15 @@ std::vector<Documented> DocumentedDialogs(const std::string &doc)
         size_t open = cells[0].find('`');
         d.name = cells[0].substr(open + 1, cells[0].find('`', open + 1) - open - 1);
         if (messages) {
+            /* texts 100 and 101, unless the row names its own (100 to 109) */
             d.controls = Numbers(cells[2]);
-            d.controls.push_back(100);
-            d.controls.push_back(101);
+            std::vector<int> texts;
+            for (int n : Numbers(cells[1]))
+                if (n >= 100 && n <= 109)
+                    texts.push_back(n);
+            if (texts.empty())
+                texts = {100, 101};
+            d.controls.insert(d.controls.end(), texts.begin(), texts.end());
         } else {
             d.caption = cells[1].substr(1, cells[1].size() - 2);
             d.controls = Numbers(cells[2]);

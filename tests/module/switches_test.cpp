@@ -101,7 +101,7 @@ TEST(Switches, SilentInstallIntoTheGivenFolderWithALog)
     EXPECT_EQ(installer.RunWith("/S /LOG=run.log \"/D=" + target + "\""), 0) << ReadFile(installer.dir + "/err.txt");
     EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
     std::string log = ReadFile(installer.dir + "/run.log");
-    for (const char *line : {"written: ", "readme.txt\n", "tool.sh\n", "program group command: [CreateGroup(Qel Demo)]",
+    for (const char *line : {"written: ", "readme.txt\n", "tool.sh\n", "program group command: [CreateGroup(\"Qel Demo\")]",
                              "registry value set: .qeldemo", "status 0: the installation ran to its end"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
     EXPECT_EQ(ReadFile(installer.dir + "/out.txt") + ReadFile(installer.dir + "/err.txt"), "") << "nothing shown";

@@ -142,12 +142,29 @@ TEST_F(SystemActions, RegistryDefaultValue)
 }
 
 /* A group name, command line, item name, icon, key or value that had to be
-   cut would name something else: nothing is sent or written. */
+   cut would name something else: nothing is sent or written. A group or
+   item that was not made (cut, or refused by the server: an item before
+   any group) is said in a message, which the user may silence, and the
+   run's status becomes 1. */
 TEST_F(SystemActions, CutTokensAreRefused)
 {
     ConnectGroupServer();
     memset(modulePath, 'm', 200);
     modulePath[200] = 0;
+    int messages = 0, silenceAfter = 4;
+    std::function<int(HWND)> answer = [&](HWND dialog) {
+        if (!HeadlessDialogIs(dialog, "ProgramMenuError"))
+            return 0;
+        if (++messages == silenceAfter)
+            HeadlessClick(GetDlgItem(dialog, 110));
+        return HeadlessClick(GetDlgItem(dialog, IDOK));
+    };
+    HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
+                       &answer);
+    exitStatus = 0;
+    Command(AddGroupItem, "AddGroupItem \\opt\\tool \"Before any group\"");
+    EXPECT_EQ(messages, 1) << "an item the server refused";
+    EXPECT_EQ(exitStatus, 1);
     const std::string cut = "\"%%A\\%%A\"";
     Command(NewGroup, ("NewGroup " + cut).c_str());
     EXPECT_FALSE(Exists(dir + "/data"));
@@ -157,6 +174,8 @@ TEST_F(SystemActions, CutTokensAreRefused)
     Command(AddGroupItem, ("AddGroupItem \\opt\\tool Name " + cut).c_str());
     ASSERT_TRUE(Exists(dir + "/data"));
     EXPECT_EQ(system("test -z \"$(find data -name '*.desktop')\""), 0) << "no launcher was made";
+    EXPECT_EQ(messages, silenceAfter) << "no message once the user asked for none";
+    exitStatus = 0;
 
     Command(SetRegistryValue, ("SetRegistryValue .cut " + cut).c_str());
     Command(SetRegistryValue, ("SetRegistryValue " + cut + " value").c_str());
@@ -186,28 +205,39 @@ TEST_F(SystemActions, RunProgramExpandsWaitsAndRefuses)
     RunProgram("no-such-program-anywhere", 0);
 }
 
+/* The browser opens at the destination (or the nearest folder above it
+   that exists); the folder chosen becomes the destination, ending in the
+   product's folder when the script names one. */
 TEST_F(SystemActions, FolderBrowserSetsTheDestination)
 {
+    char here[260];
+    ASSERT_TRUE(PlatformDriveDirectory(0, here, sizeof here));
+    const std::string missing = std::string(here) + "\\not-yet\\Tool\\";
     struct Case {
         const char *typed; /* null: cancel */
-        const char *before;
-        const char *after;
+        const char *keep;
+        std::string before, after, shown;
     };
     const Case cases[] = {
-        {"/srv/Program Files/Tool", "", "\\srv\\Program Files\\Tool\\"},
-        {"/", "", "\\"},
-        {0, "\\kept\\", "\\kept\\"},
+        {"/srv/Program Files/Tool", "", "", "\\srv\\Program Files\\Tool\\", ""},
+        {"/", "", "", "\\", ""},
+        {0, "", "\\kept\\", "\\kept\\", ""},
+        {"/srv/Program Files", "Tool", missing, "\\srv\\Program Files\\Tool\\", here},
+        {"/srv/apps/TOOL", "Tool", "", "\\srv\\apps\\TOOL\\", ""},
+        {"/", "Tool", "", "\\Tool\\", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "cancel");
-        strcpy(destinationFolder, c.before);
-        std::string title;
+        strcpy(destinationFolder, c.before.c_str());
+        std::string title, shown;
         std::function<int(HWND)> answer = [&](HWND dialog) {
             if (!HeadlessDialogIs(dialog, HEADLESS_BROWSER_NAME))
                 return 0;
-            char prompt[260] = "";
-            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, prompt, sizeof prompt);
-            title = prompt;
+            char text[260] = "";
+            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PROMPT, text, sizeof text);
+            title = text;
+            GetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, text, sizeof text);
+            shown = text;
             if (!c.typed)
                 return HeadlessKey(dialog, VK_ESCAPE);
             return HeadlessType(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), c.typed) &&
@@ -217,9 +247,16 @@ TEST_F(SystemActions, FolderBrowserSetsTheDestination)
         };
         HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
                            &answer);
-        BrowseForDestination(0, "Pick a folder");
-        EXPECT_STREQ(destinationFolder, c.after);
+        BrowseForDestination(0, "Pick a folder", c.keep);
+        EXPECT_EQ(destinationFolder, c.after);
         EXPECT_EQ(title, "Pick a folder");
+        if (!c.shown.empty()) {
+            std::string hostShown = shown;
+            for (char &ch : hostShown)
+                if (ch == '/')
+                    ch = '\\';
+            EXPECT_EQ(hostShown, c.shown);
+        }
     }
 }
 

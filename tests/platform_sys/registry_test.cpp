@@ -139,6 +139,40 @@ TEST_F(Registry, KeysAreCreatedWithTheirParentsAndCompareWithoutCase)
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, "qelfile\\shell\\open\\command"), "");
 }
 
+/* Named values, numbers as their text, and deletion as the platform does
+   it: a value, a key with its values, never a key with keys below it. */
+TEST_F(Registry, NamedValuesAndDeletion)
+{
+    HKEY key;
+    DWORD disposition = 0;
+    const char *product = "Software\\Qel\\Product";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, product, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, (DWORD)REG_CREATED_NEW_KEY);
+    EXPECT_EQ(RegSetValueExA(key, "DisplayName", 0, REG_SZ, (const BYTE *)"Qel", 4), ERROR_SUCCESS);
+    DWORD number = 1234;
+    EXPECT_EQ(RegSetValueExA(key, "EstimatedSize", 0, REG_DWORD, (const BYTE *)&number, 4), ERROR_SUCCESS);
+    DWORD keys = 9, values = 9;
+    EXPECT_EQ(RegQueryInfoKeyA(key, 0, 0, 0, &keys, 0, 0, &values, 0, 0, 0, 0), ERROR_SUCCESS);
+    EXPECT_EQ(keys, 0u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(DefaultValue(HKEY_CURRENT_USER, product, "EstimatedSize"), "1234");
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, product, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, (DWORD)REG_OPENED_EXISTING_KEY);
+    EXPECT_EQ(RegDeleteValueA(key, "DisplayName"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "DisplayName"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(DefaultValue(HKEY_CURRENT_USER, product, "DisplayName"), "<none>");
+    EXPECT_EQ(DefaultValue(HKEY_CURRENT_USER, product, "EstimatedSize"), "1234");
+
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Qel"), ERROR_ACCESS_DENIED) << "it has a key below it";
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, product), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, product, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, product), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Registry, TextsSurviveTheStoreUnchanged)
 {
     const char *texts[] = {"plain", "a=b [c] #d", "100% %41", "two\nlines\r\tand tab", "caf\xe9 \x80 \xff",

@@ -88,15 +88,18 @@ TEST(InstallCommands, PasswordAndArchivePath)
     EXPECT_STREQ(modulePath, "D:\\disk1.qel");
 }
 
-/* The browse title comes from the token or the control, cut to 511. */
+/* The browse title comes from the token or the control, cut to 511; the
+   product's folder to keep is the second token. */
 TEST(InstallCommands, BrowseTitle)
 {
     ResetScriptState();
     standIns.controlTexts[9] = "Title from the edit";
     standIns.controlTexts[10] = std::string(600, 't');
-    RunLines("BrowseDestination \"Pick one\"\nBrowseDestination $9\nBrowseDestination $10\n");
+    RunLines("BrowseDestination \"Pick one\"\nBrowseDestination $9\nBrowseDestination $10\n"
+             "BrowseDestination \"Pick one\" \"My Tool\"\n");
     EXPECT_EQ(standIns.calls, (std::vector<std::string>{"Browse Pick one", "Browse Title from the edit",
-                                                         "Browse " + std::string(511, 't')}));
+                                                         "Browse " + std::string(511, 't'),
+                                                         "Browse Pick one keeping My Tool"}));
 }
 
 TEST(InstallCommands, IncludeAndExclude)

@@ -12,7 +12,9 @@
 #include "script/tokens.h"
 #include "shell/run_state.h"
 #include "support/test_host.h"
+#include "ui/busy.h"
 #include "ui/dialogs.h"
+#include "ui/extraction_progress.h"
 #include "ui/system_actions.h"
 
 #define WEAK __attribute__((weak))
@@ -74,7 +76,15 @@ WEAK void RunProgram(const char *commandLine, int wait)
 {
     Record("RunProgram " + std::to_string(wait) + " " + commandLine);
 }
-WEAK void BrowseForDestination(HWND, const char *title) { Record(std::string("Browse ") + title); }
+/* The extraction's display and the held commands. */
+WEAK void StartExtractionProgress(HWND) {}
+WEAK void EndExtractionProgress() {}
+WEAK BusyState BeginBusy(HWND) { return BusyState(); }
+WEAK void EndBusy(BusyState) {}
+WEAK void BrowseForDestination(HWND, const char *title, const char *keep)
+{
+    Record(std::string("Browse ") + title + (keep[0] ? std::string(" keeping ") + keep : ""));
+}
 
 static void RecordCommand(const char *name, BlockContext *block)
 {
@@ -92,6 +102,7 @@ WEAK void SetRegistryValue(BlockContext *block) { RecordCommand("SetRegistryValu
 WEAK void SetBackground(BlockContext *block) { RecordCommand("SetBackground", block); }
 WEAK void Enable(BlockContext *block) { RecordCommand("Enable", block); }
 WEAK void Disable(BlockContext *block) { RecordCommand("Disable", block); }
+WEAK void Uninstaller(BlockContext *block) { RecordCommand("Uninstaller", block); }
 
 /* The window system and the registry, as they answer without any window. */
 WEAK HWND GetDlgItem(HWND window, int id) { return window ? (HWND)(INT_PTR)(0x10000 + id) : 0; }

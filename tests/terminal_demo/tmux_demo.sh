@@ -5,7 +5,8 @@
 # to 60x18 and grown back, a folder chosen in the folder browser, Ctrl+Z
 # and fg), Progress (Enter starts at once), Finish. Each dialog's screen is
 # checked and saved with its colours in SCREENS/*.ans; afterwards the
-# shell's screen must be back as it was and the files installed.
+# shell's screen must be back as it was and the files installed. Then the
+# uninstaller, asked on the terminal, takes them away again.
 set -u
 qel=$1 module=$2 examples=$3 screens=$4 work=$5
 command -v tmux >/dev/null || { echo "tmux_demo: no tmux here" >&2; exit 77; }
@@ -107,7 +108,7 @@ keys M-i
 
 wait_for 'Ready to install'
 # the destination reads as a Linux user writes it
-screen | grep -qF "target dir/. Press" || fail "the destination does not read as a Linux path"
+screen | grep -qF "target dir/Qel Demo/. Press" || fail "the destination does not read as a Linux path"
 keep progress
 keys Enter # Start has the focus: Back is disabled
 wait_for 'Qel Demo is installed'
@@ -120,9 +121,24 @@ wait_for 'setup ended: 0'
 after=$(screen)
 echo "$after" | grep -qF 'the shell before the installer' || fail "the shell's screen did not come back"
 echo "$after" | grep -qE 'Setup complete|<Finish>|│' && fail "the installer's screen stayed behind"
-[ -f "$work/target dir/readme.txt" ] || fail "nothing installed in the folder chosen"
+# the demo keeps its own folder below the one chosen
+installed="$work/target dir/Qel Demo"
+[ -f "$installed/readme.txt" ] || fail "nothing installed in the folder chosen"
 launcher=$(grep -ls '^Name=Qel Demo$' "$home/data/applications"/*.desktop) || fail "no launcher"
-grep -qxF "Exec=\"$work/target dir/bin/qel-demo\"" "$launcher" || fail "the launcher starts: $(grep ^Exec= "$launcher")"
-[ -x "$work/target dir/bin/qel-demo" ] || fail "the launcher's program cannot be started"
+grep -qxF "Exec=\"$installed/bin/qel-demo\"" "$launcher" || fail "the launcher starts: $(grep ^Exec= "$launcher")"
+[ -x "$installed/bin/qel-demo" ] || fail "the launcher's program cannot be started"
 grep -qF 'QelDemo.Document' "$home/config/qel/registry" || fail "no registry value in the store"
-echo "tmux_demo: pressed through the demo installer; screens in $screens"
+
+# The way back: the uninstaller asks on the terminal, then removes it all.
+keys clear Enter "'$installed/uninstall'" Enter
+wait_for 'Do you want to remove Qel Demo'
+wait_for '<Remove>'
+keep uninstall
+keys Enter
+wait_for 'Qel Demo has been removed from this computer.'
+keys 'echo "uninstall ended: $?"' Enter
+wait_for 'uninstall ended: 0'
+[ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
+[ -z "$(ls "$home/data/applications")" ] || fail "the uninstaller left a launcher"
+grep -qF 'QelDemo' "$home/config/qel/registry" && fail "the uninstaller left registry values"
+echo "tmux_demo: pressed through the demo installer and its uninstaller; screens in $screens"

@@ -203,7 +203,7 @@ TEST(ScriptCheck, TheBuilderRefusesWhatWouldNotInstall)
          "\"bad.txt\" is no installer module: it is neither a Windows nor a Linux program; give qelsfx (Linux) or "
          "qelsfx.exe (Windows); nothing was written"},
         {{"-z", "good.txt", "--sfx", "/bin/true"}, 1, "it is a Linux program without the installer's resource tables"},
-        {{"--sfx", "own.exe"}, 0, ""},
+        {{"--sfx", "own.exe"}, 0, "the module has no manifest or no version information to rewrite"},
         {{"-z", "bad.txt", "--sfx", "own.exe"}, 0, "carries a script of its own, which the installer runs instead of "
                                                    "\"bad.txt\""},
         {{"--sfx", "own-bad.exe"}, 1, "own-bad.exe (its script resource):3: Extract selects nothing"},

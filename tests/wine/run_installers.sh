@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installers made by the qel tool with the Windows module, run under Wine
 # from start to end:
-#   run_installers.sh QEL MODULE ANSWER_WINDOW WORK
+#   run_installers.sh QEL MODULE ANSWER_WINDOW WORK SCREENS
 # Each case builds an installer in WORK/runs/CASE and runs it unattended. No
 # one is there to press a button, so every dialog a script opens closes
 # itself in its initialisation block; ANSWER_WINDOW stands in for the user
@@ -9,13 +9,20 @@
 # loaded, the password dialog, the system's folder browser, the window in
 # which the shell shows a new program group, and the dialogs left open to
 # watch their text fade or to close through their close box.
+# The helpers built beside ANSWER_WINDOW: read_resources.exe reads an
+# installer's version information and manifest through the system, and
+# planted.dll is planted beside installers under the names of system
+# libraries. One picture of each standard dialog goes to SCREENS.
 # All cases share one virtual display and the Wine prefix WORK/wineprefix,
 # which only this test uses. Exits 77 when something it needs is missing.
 set -u
-qel=$1 module=$2 answer=$3 work=$4
+qel=$1 module=$2 answer=$3 work=$4 screens=${5:-$4/screens}
+root=$(cd "$(dirname "$0")/../.." && pwd)
 # The cases run in folders of their own: every path given is made absolute.
 absolute() { case $1 in /* | "") printf '%s' "$1" ;; *) printf '%s' "$PWD/$1" ;; esac; }
 qel=$(absolute "$qel") module=$(absolute "$module") answer=$(absolute "$answer") work=$(absolute "$work")
+screens=$(absolute "$screens")
+helpers=$(dirname "$answer")
 
 skip() { echo "skipped: $*"; exit 77; }
 for tool in wine wineserver Xvfb timeout; do
@@ -220,7 +227,7 @@ NextVolume:
 {
 Abort
 }
-' -m3 -s -v 80k || continue
+' -m3 -s -v 120k || continue
     local volumes
     volumes=$(ls setup.q* 2>/dev/null | wc -l)
     [ "$volumes" -ge 2 ] || { fail "only $volumes volume(s) beside the installer"; continue; }
@@ -490,7 +497,8 @@ Abort
 
 # The shell's folder browser, opened from the destination dialog as it
 # opens. Cancel keeps the destination; OK gives the folder the browser
-# offered (its desktop, as nothing else is chosen), with a backslash added.
+# opened at (the nearest folder above the destination that exists, here
+# the case's own), with a backslash added.
 case_browse() {
   local button
   for button in cancel ok; do
@@ -535,7 +543,7 @@ CloseDialog
 }
 
 # A dialog painted in the script's background colour, whose heading fades
-# in from the menu colour to the script's colour, with its Cancel button
+# in from that colour to the script's colour, with its Cancel button
 # disabled. This dialog stays open to be seen: the answerer looks at it
 # after the fade has had time, then presses its Next button, whose block
 # closes it.
@@ -569,11 +577,10 @@ Abort
   run_setup; code=$?
   wait "$answering" || fail "no dialog to look at"
   expect_code 0
-  local menu
-  menu=$(sed -n 's/^menu \([0-9a-f]*\).*/\1/p' answer.txt)
   grep -q '^dialog c8dcf0' answer.txt || fail "the dialog is not painted in the script's colour: $(cat answer.txt)"
-  [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = "$menu" ] ||
-    fail "the fading heading is not painted on the menu colour: $(cat answer.txt)"
+  # the heading's most used colour is its background: the dialog's own
+  [ "$(sed -n 's/^control \([0-9a-f]*\) .*/\1/p' answer.txt | head -n 1)" = c8dcf0 ] ||
+    fail "the fading heading is not painted on the dialog's colour: $(cat answer.txt)"
   grep -q '^control 0000a0 ' answer.txt || fail "the heading did not reach its colour: $(cat answer.txt)"
   grep -q '^button 1 enabled' answer.txt && grep -q '^button 2 disabled' answer.txt ||
     fail "Cancel is not the one button disabled: $(cat answer.txt)"
@@ -620,19 +627,285 @@ case_no_archive() {
   grep -q 'no archive' answer.txt || fail "the message box says: $(cat answer.txt)"
 }
 
-case_solid
-case_volumes
-case_encrypted
-case_password_dialog
-case_stop_on_failure
-case_destinations
-case_cannot_create
-case_system
-case_abort_in_dialog
-case_browse
-case_fade
-case_close_box
-case_no_archive
+# The way back: installed silently into a folder given on the command line,
+# one file changed, uninstalled silently or as a user does (the uninstaller
+# asks first and says at the end what it kept). The Start-menu item and its
+# group, the files, the folders, the registry value and the product's
+# Uninstall key are gone, the changed file is kept, and uninstall.exe is
+# gone once the copy that removes it has ended.
+case_uninstall() {
+  local row programs key
+  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
+  key='Software\Microsoft\Windows\CurrentVersion\Uninstall\QelWineProduct'
+  for row in silent asked; do
+    new "uninstall-$row"
+    mkdir -p payload/bin/deeper
+    printf 'read me\r\n' >payload/readme.txt
+    printf 'tool\r\n' >payload/bin/deeper/tool.txt
+    rm -rf "$programs/Qel Wine Product"
+    wine reg delete 'HKCR\.qelwineu' /f >/dev/null 2>&1
+    build 'Setup
+{
+Include *.*
+Extract
+NewGroup "Qel Wine Product"
+AddGroupItem "%%Dbin\deeper\tool.txt" "The tool"
+SetRegistryValue ".qelwineu" "QelWineU.File"
+Uninstaller "Qel Wine Product" QelWineProduct 2.5 "Qel Tests"
+}
+' -m3 || continue
+    wine "$answer" close "Qel Wine Product" 60 >answer.txt 2>&1 &
+    local answering=$!
+    timeout -k 5 120 wine setup.exe /S "/D=$(winepath -w "$PWD/inst")" >out.txt 2>err.txt; code=$?
+    wait "$answering" || fail "the shell showed no window for the new group"
+    expect_code 0
+    [ -f inst/uninstall.exe ] && [ -f inst/uninstall.log ] || { fail "no uninstaller beside the files: $(ls inst)"; continue; }
+    [ -f "$programs/Qel Wine Product/The tool.lnk" ] || fail "no item in the shell's programs folder"
+    wine reg query "HKLM\\$key" /v QuietUninstallString >reg.txt 2>&1 ||
+      wine reg query "HKCU\\$key" /v QuietUninstallString >reg.txt 2>&1
+    grep -qF 'uninstall.exe" /S' reg.txt || fail "the product is not registered: $(cat reg.txt)"
+    printf 'my own notes\r\n' >inst/readme.txt
+    if [ "$row" = silent ]; then
+      timeout -k 5 120 wine inst/uninstall.exe /S /LOG=uninstall.txt >out.txt 2>err.txt; code=$?
+    else
+      (wine "$answer" ok Uninstall 60 >confirm.txt 2>&1 && wine "$answer" ok Uninstall 60 >done.txt 2>&1) &
+      answering=$!
+      timeout -k 5 120 wine inst/uninstall.exe /LOG=uninstall.txt >out.txt 2>err.txt; code=$?
+      wait "$answering" || fail "no confirmation and final message: $(cat confirm.txt done.txt)"
+      grep -q 'remove Qel Wine Product and everything' confirm.txt || fail "the confirmation says: $(cat confirm.txt)"
+      grep -q 'changed after the installation' done.txt || fail "the final message says: $(cat done.txt)"
+    fi
+    expect_code 0
+    # the copy in the temporary folder removes uninstall.exe after the uninstaller ends
+    timeout 60 wineserver -w
+    [ "$(cd inst 2>/dev/null && find . | sort | tr '\n' ' ')" = ". ./readme.txt " ] ||
+      fail "the uninstaller left: $(cd inst && find .) $(tr -d '\r' <uninstall.txt)"
+    [ ! -e "$programs/Qel Wine Product" ] || fail "the program group is left: $(ls -R "$programs/Qel Wine Product")"
+    wine reg query 'HKCR\.qelwineu' >reg.txt 2>&1 && fail "the registry value is left: $(cat reg.txt)"
+    { wine reg query "HKLM\\$key" || wine reg query "HKCU\\$key"; } >reg.txt 2>&1 &&
+      fail "the Uninstall key is left: $(cat reg.txt)"
+    grep -q 'kept (changed since the installation).*readme.txt' uninstall.txt ||
+      fail "the changed file is not named: $(cat uninstall.txt)"
+  done
+}
+
+# The demo installer, silent (/S) into a folder given with /D= (last, with
+# a blank, unquoted): exit 0 and no input. Its log (/LOG=) is compared line
+# by line, and the system reads the version information and manifest that
+# qel a wrote (the demo installs below the program-files folder, so the
+# manifest asks for administrator rights).
+case_silent() {
+  new silent
+  cp -r "$root/examples/payload/." payload/
+  build "$(cat "$root/examples/install.txt")" -m5 -s --product-name "Qel Demo" --product-version 2.1.3 \
+    --company "Qel Samples" || return
+  local target="$WINEPREFIX/drive_c/qel silent target"
+  rm -rf "$target"
+  timeout -k 5 120 wine setup.exe /S /LOG=run.log '/D=C:\qel silent target' >out.txt 2>err.txt; code=$?
+  expect_code 0
+  same_tree payload "$target"
+  {
+    printf 'installer: Z:%s\\setup.exe\n' "$(pwd | tr / '\\')"
+    printf 'destination: C:\\qel silent target\\\n'
+    (cd payload && find . -type f | LC_ALL=C sort | sed 's|^\./||') | while IFS= read -r file; do
+      printf 'written: C:\\qel silent target\\%s\n' "$(printf '%s' "$file" | tr / '\\')"
+    done
+    printf 'program group command: [CreateGroup("Qel Demo")]\n'
+    printf 'program group command: [AddItem("C:\\qel silent target\\readme.txt","Qel Demo read-me")]\n'
+    printf 'registry value set: .qeldemo\n'
+    printf 'status 0: the installation ran to its end\n'
+  } >expected.log
+  tr -d '\r' <run.log | iconv -f CP1252 -t UTF-8 >got.log
+  diff expected.log got.log >log.diff || fail "the log differs: $(cat log.diff)"
+  wine "$helpers/read_resources.exe" setup.exe >resources.txt 2>/dev/null || fail "no resources: $(cat resources.txt)"
+  tr -d '\r' <resources.txt >resources.lines
+  local line
+  for line in 'ProductName: Qel Demo' 'ProductVersion: 2.1.3' 'CompanyName: Qel Samples' \
+              'FileVersion numbers: 2.1.3.0' 'OriginalFilename: setup.exe' 'level: requireAdministrator'; do
+    grep -qxF "$line" resources.lines || fail "the system reads no \"$line\": $(cat resources.lines)"
+  done
+}
+
+# /CHECK tests every file of an intact installer (0, and says so) and of
+# one with a damaged file (3, naming it); /LIST names the files. Neither
+# writes a file.
+case_check() {
+  new check
+  seq 1 5000 >payload/numbers.txt
+  printf 'second\n' >payload/b.txt
+  build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+}
+' -m3 || return
+  timeout -k 5 60 wine setup.exe /CHECK >check.txt 2>&1; code=$?
+  expect_code 0
+  grep -q 'every file passed its check' check.txt || fail "/CHECK says: $(cat check.txt)"
+  timeout -k 5 60 wine setup.exe /LIST >list.txt 2>&1; code=$?
+  expect_code 0
+  grep -q 'numbers.txt' list.txt && grep -q 'b.txt' list.txt || fail "/LIST says: $(cat list.txt)"
+  # one byte of the packed data changed
+  local size
+  size=$(stat -c %s setup.exe)
+  printf '\x5a' | dd of=setup.exe bs=1 seek=$((size - 200)) conv=notrunc 2>/dev/null
+  timeout -k 5 60 wine setup.exe /CHECK >damaged.txt 2>&1; code=$?
+  expect_code 3
+  grep -q 'failed (damaged): numbers.txt' damaged.txt || fail "/CHECK of the damaged one says: $(cat damaged.txt)"
+  [ -e inst ] && fail "a check wrote files"
+}
+
+# Libraries planted beside the installer under the names of the system's
+# (and of those they load) stay unloaded through a whole run that uses
+# every delay-loaded library: dialogs, fonts and colours, the progress bar,
+# the folder browser, the registry, the program-group server.
+case_planted() {
+  new planted
+  cp -r "$root/examples/payload/." payload/
+  build "$(cat "$root/examples/install.txt")" -m3 || return
+  local name
+  for name in shcore version uxtheme user32 gdi32 comctl32 shell32 ole32 oleaut32 advapi32 imm32 shlwapi \
+              combase rpcrt4 win32u dwmapi comdlg32 msvcrt; do
+    cp "$helpers/planted.dll" "$name.dll"
+  done
+  printf '%s\n' 'dialog Welcome' 'press 1' 'dialog Licence' 'check 102 1' 'press 1' 'dialog Destination' \
+    'press 103' 'folder C:\qel-planted' 'press 1' 'dialog Progress' 'press 1' 'dialog Finish' 'press 1' >answers.txt
+  rm -rf "$WINEPREFIX/drive_c/qel-planted"
+  timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>err.txt; code=$?
+  expect_code 0
+  [ -f "$WINEPREFIX/drive_c/qel-planted/Qel Demo/readme.txt" ] || fail "not installed where the browser chose"
+  local loaded
+  loaded=$(ls *.loaded 2>/dev/null)
+  [ -z "$loaded" ] || fail "planted libraries were loaded: $loaded"
+}
+
+# The program-group table: a group and items whose names hold blanks,
+# commas and parentheses come through whole. Wine's server takes a command
+# line only as a program's path: items with arguments, or with quotation
+# marks in the command, are refused, and the installer says so (message,
+# log, status 1) instead of dropping them. The dialog shown after the group
+# is made is in front of the shell's group window.
+case_groups() {
+  new groups
+  printf 'the tool\n' >payload/tool.exe
+  local programs group='Qel Group (odd), names'
+  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
+  rm -rf "$programs/$group"
+  build 'Setup
+{
+SetDestination "%%Dgroup dir"
+Include *.*
+Extract
+NewGroup "Qel Group (odd), names"
+AddGroupItem "%%Dtool.exe" "With blank"
+AddGroupItem "%%Dtool.exe" "Name, with comma"
+AddGroupItem "%%Dtool.exe" "Name (with parentheses)"
+AddGroupItem "%%Dtool.exe /s" "Arguments"
+AddGroupItem "%%"%%Dtool.exe%%" /s" "Inner quotes"
+OpenDialog Finish
+}
+Finish:$1
+{
+CloseDialog
+}
+' -m0 || return
+  printf '%s\n' 'dialog ProgramMenuError' 'press 1' 'dialog ProgramMenuError' 'press 1' 'dialog Finish' 'wait 4000' \
+    'press 1' >answers.txt
+  wine "$answer" shot "Setup complete" 60 front.png >front.txt 2>&1 &
+  local looking=$!
+  timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>err.txt; code=$?
+  wait "$looking" || fail "no Finish dialog to look at"
+  wine "$answer" close "$group" 10 >/dev/null 2>&1
+  expect_code 1
+  local item
+  for item in "With blank" "Name, with comma" "Name (with parentheses)"; do
+    [ -f "$programs/$group/$item.lnk" ] || fail "no item \"$item\": $(ls "$programs/$group" 2>&1)"
+  done
+  grep -qaF 'group dir\tool.exe' "$programs/$group/With blank.lnk" || fail "the item does not point at the tool"
+  tr -d '\r' <run.log >run.lines
+  for item in Arguments "Inner quotes"; do
+    grep -qxF "program menu entry not made: $item" run.lines || fail "\"$item\" is not reported: $(cat run.lines)"
+  done
+  grep -qx 'foreground 1' <(tr -d '\r' <front.txt) || fail "the dialog is not in front of the group's window: $(cat front.txt)"
+}
+
+# RunWait keeps the dialog responding while the program runs; a Cancel
+# clicked meanwhile is held, and the dialog's Cancel block runs once the
+# program has ended.
+case_busy() {
+  new busy
+  printf 'x\n' >payload/x.txt
+  build 'Setup
+{
+OpenDialog Welcome
+}
+Welcome:$1
+{
+RunWait "cmd /c ping -n 4 127.0.0.1 >nul & echo done>done.txt"
+}
+Welcome:$2
+{
+IfExists done.txt
+{
+RunWait "cmd /c echo after>cancelled-after.txt"
+}
+CloseDialog
+}
+' -m0 || return
+  printf '%s\n' 'dialog Welcome' 'press 1' >answers.txt
+  wine "$answer" busy Setup 60 >busy.txt 2>&1 &
+  local answering=$!
+  timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt >out.txt 2>err.txt; code=$?
+  wait "$answering" || fail "no dialog waiting for its program"
+  expect_code 0
+  grep -qx 'responding' <(tr -d '\r' <busy.txt) || fail "the dialog did not respond while it waited: $(cat busy.txt)"
+  [ -f cancelled-after.txt ] || fail "the Cancel clicked during the wait did not run after the program"
+}
+
+# One picture of each standard dialog of the demo, from a run that an
+# answers file drives and holds on each dialog, into SCREENS; where the
+# focus starts on each, and that the first one is in front.
+case_screens() {
+  new screens
+  cp -r "$root/examples/payload/." payload/
+  build "$(cat "$root/examples/install.txt")" -m3 || return
+  mkdir -p "$screens"
+  rm -f "$screens"/*.png
+  printf '%s\n' 'dialog Welcome' 'wait 2500' 'escape' 'dialog ConfirmCancel' 'wait 2500' 'press 7' \
+    'dialog Welcome' 'press 1' 'dialog Licence' 'wait 2500' 'check 102 1' 'press 1' 'dialog Destination' \
+    'wait 2500' 'type 101 C:\qel-screens' 'press 1' 'dialog Progress' 'wait 2500' 'press 1' 'dialog Finish' \
+    'wait 2500' 'press 1' >answers.txt
+  rm -rf "$WINEPREFIX/drive_c/qel-screens"
+  (
+    for shot in "Qel Demo setup:welcome" "Stop the installation?:confirm-cancel" "Licence:licence" \
+                "Destination folder:destination" "Installing:progress" "Setup complete:finish"; do
+      wine "$answer" shot "${shot%%:*}" 60 "$screens/${shot##*:}.png" >"shot-${shot##*:}.txt" 2>&1 || exit 1
+      sleep 2.2
+    done
+  ) &
+  local shooting=$!
+  timeout -k 5 180 wine setup.exe /ANSWERS=answers.txt >out.txt 2>err.txt; code=$?
+  wait "$shooting" || fail "not every dialog came to be pictured"
+  expect_code 0
+  local png
+  for png in welcome confirm-cancel licence destination progress finish; do
+    [ "$(head -c 8 "$screens/$png.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+      fail "no picture of $png"
+  done
+  grep -qx 'foreground 1' <(tr -d '\r' <shot-welcome.txt) || fail "the first dialog is not active: $(cat shot-welcome.txt)"
+  local expect
+  for expect in 'welcome:focus 1' 'confirm-cancel:focus 7' 'licence:focus 101' 'licence:selection 0 0' \
+                'licence:first line 0' 'destination:focus 101' 'progress:focus 1' 'finish:focus 102'; do
+    grep -qx "${expect#*:}" <(tr -d '\r' <"shot-${expect%%:*}.txt") ||
+      fail "${expect%%:*}: no \"${expect#*:}\": $(cat "shot-${expect%%:*}.txt")"
+  done
+}
+
+# QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
+for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent check planted groups busy screens}; do
+  "case_$name"
+done
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

@@ -18,6 +18,7 @@
 #include "progress.h"
 #include "extract/fatal.h"
 #include "installer_check.h"
+#include "installer_resources.h"
 #include "options.h"
 #include "source_file.h"
 #include "source_tree.h"
@@ -74,8 +75,7 @@ static const char addHelp[] =
     "data waits in an unnamed scratch file beside ARCHIVE once it outgrows\n"
     "1 MiB, so that folder needs room for the largest packed file as well.\n"
     "\n"
-    "A password encrypts every file (1 to 127 bytes), given one of three ways:\n"
-    "%s";
+    "A password encrypts every file (1 to 127 bytes), given one of three ways:\n";
 
 namespace {
 
@@ -88,6 +88,7 @@ struct AddOptions {
     bool split = false;
     qel::PasswordSource password;
     qel::Exclusions exclusions;
+    qel::InstallerResourceOptions resources;
 };
 
 /* A volume size: digits with an optional k or m (either case); 0 when wrong. */
@@ -144,6 +145,8 @@ std::vector<qel::Option> AddOptionTable(AddOptions &o)
     };
     for (qel::Option &password : qel::PasswordOptions(o.password))
         table.push_back(std::move(password));
+    for (qel::Option &resource : qel::InstallerResourceOptionTable(o.resources))
+        table.push_back(std::move(resource));
     return table;
 }
 
@@ -317,6 +320,8 @@ int Pack(AddOptions &options)
             script = qel::Script{options.commentFile, std::string(comment.begin(), comment.end())};
         qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT");
     }
+    if (module)
+        qel::ApplyInstallerResources(module->bytes, options.resources, options.archive, comment);
     ArchiveFiles output(options.archive);
     qel::Collected collected = CollectEntries(options, output);
     qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
@@ -347,7 +352,9 @@ int RunAdd(const Arguments &args)
     AddOptions options;
     try {
         if (ParseAdd(args, options) == qel::Parsed::HELP) {
-            std::printf(addHelp, qel::passwordOptionsHelp);
+            std::fputs(addHelp, stdout);
+            std::fputs(qel::passwordOptionsHelp, stdout);
+            std::fputs("\n" INSTALLER_RESOURCE_HELP, stdout);
             return 0;
         }
     } catch (const qel::UsageError &e) {

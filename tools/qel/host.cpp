@@ -221,12 +221,12 @@ static void EntryDone(const char *, int)
 
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes,
+    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes,
+    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0,
 };
 
 void UseToolHost(bool testOnly)

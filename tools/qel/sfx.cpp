@@ -10,6 +10,7 @@
 #include "extract/fatal.h"
 #include "extract/run_state.h"
 #include "installer_check.h"
+#include "installer_resources.h"
 #include "options.h"
 #include "output_files.h"
 #include "pack/write_error.h"
@@ -18,7 +19,7 @@
 #include "unpack/packed_stream.h"
 
 static const char sfxHelp[] =
-    "usage: qel sfx [--module MODULE] ARCHIVE OUTPUT\n"
+    "usage: qel sfx [--module MODULE] [OPTIONS] ARCHIVE OUTPUT\n"
     "\n"
     "Writes OUTPUT, an installer: the installer module with ARCHIVE joined to\n"
     "it, executable. The script the installer will run (the archive's\n"
@@ -29,7 +30,8 @@ static const char sfxHelp[] =
     "split installer is made with qel a --sfx -v.\n"
     "\n"
     "  --module MODULE  the installer module (qelsfx or qelsfx.exe, or a\n"
-    "                   module of your own); default: the qelsfx beside qel\n";
+    "                   module of your own); default: the qelsfx beside qel\n"
+    "\n" INSTALLER_RESOURCE_HELP;
 
 namespace {
 
@@ -74,10 +76,13 @@ int RunSfx(const Arguments &args)
 {
     std::string modulePath;
     std::vector<std::string> operands;
+    qel::InstallerResourceOptions resources;
     try {
         std::vector<qel::Option> table = {
             {"module", 'M', "a MODULE", [&](const std::string &path) { modulePath = path; }},
         };
+        for (qel::Option &resource : qel::InstallerResourceOptionTable(resources))
+            table.push_back(std::move(resource));
         if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP) {
             std::fputs(sfxHelp, stdout);
             return 0;
@@ -101,7 +106,10 @@ int RunSfx(const Arguments &args)
         if (mainHeader.flags & MAIN_VOLUME)
             throw qel::SourceError("\"" + archive + "\" is the first volume of a split archive; make a split "
                                    "installer with qel a --sfx -v");
-        qel::CheckInstallerScript(module, CommentScript(archive), "give the archive a script with qel a -z SCRIPT");
+        std::optional<qel::Script> script = CommentScript(archive);
+        qel::CheckInstallerScript(module, script, "give the archive a script with qel a -z SCRIPT");
+        qel::ApplyInstallerResources(module.bytes, resources, output,
+                                     script ? qel::Bytes(script->text.begin(), script->text.end()) : qel::Bytes());
         WriteInstaller(module, output);
     } catch (const std::runtime_error &e) {
         ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);

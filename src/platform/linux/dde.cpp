@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/linux/desktop_menu.h"
 #include "platform/linux/progman.h"
 #include "platform/linux/window_system.h"
 
@@ -28,12 +29,15 @@ struct QelConversation {
 };
 
 struct QelDdeData {
-    int unused;
+    DWORD size;
+    char *text;
 };
 
 static QelStringHandle strings[MAX_STRINGS];
 static QelConversation conversations[MAX_CONVERSATIONS];
 static QelDdeData executeDone; /* the data handle of every successful execute */
+static char groupList[PROGMAN_LIST_MAX];
+static QelDdeData groupsAnswer = {0, groupList}; /* the answer to a request for "Groups" */
 static int initialised;
 
 static const char serverName[] = "PROGMAN";
@@ -138,19 +142,34 @@ BOOL DdeDisconnect(HCONV conversation)
     return TRUE;
 }
 
-/* Only execute transactions are served; they run at once, so the timeout
-   never comes into play. Returns a data handle when the commands were
-   carried out, null otherwise. */
+/* A request for the item "Groups" answers the names of the groups, one
+   per line. */
+static HDDEDATA AnswerRequest(HSZ item, UINT format)
+{
+    if (!IsString(item) || format != CF_TEXT || QelCompareNoCase(item->text, "Groups") != 0)
+        return 0;
+    if (!ListMenuGroupNames(groupList, sizeof groupList))
+        return 0;
+    groupsAnswer.size = (DWORD)strlen(groupList) + 1;
+    return &groupsAnswer;
+}
+
+/* Execute transactions and the request for the group names are served;
+   they run at once, so the timeout never comes into play. Returns a data
+   handle when the commands were carried out or the request answered,
+   null otherwise. */
 HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type,
                               DWORD timeout, LPDWORD result)
 {
-    (void)item;
-    (void)format;
     (void)timeout;
     int done;
     if (result)
         *result = 0;
-    if (!IsConversation(conversation) || type != XTYP_EXECUTE || !data || size == 0)
+    if (!IsConversation(conversation))
+        return 0;
+    if (type == XTYP_REQUEST)
+        return AnswerRequest(item, format);
+    if (type != XTYP_EXECUTE || !data || size == 0)
         return 0;
     done = RunProgmanCommands(&conversation->state, (const char *)data, size);
     if (!done)
@@ -160,8 +179,23 @@ HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ i
     return &executeDone;
 }
 
-/* The data handles carry nothing to free; TRUE for one of ours. */
+/* The data handles are the server's own: nothing to free. TRUE for one of ours. */
 BOOL DdeFreeDataHandle(HDDEDATA data)
 {
-    return data == &executeDone;
+    return data == &executeDone || data == &groupsAnswer;
+}
+
+/* The bytes of an answer, and their count. */
+LPBYTE DdeAccessData(HDDEDATA data, LPDWORD size)
+{
+    if (data != &groupsAnswer)
+        return 0;
+    if (size)
+        *size = data->size;
+    return (LPBYTE)data->text;
+}
+
+BOOL DdeUnaccessData(HDDEDATA data)
+{
+    return data == &groupsAnswer;
 }

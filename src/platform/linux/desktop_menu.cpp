@@ -1,6 +1,8 @@
 /* Desktop-menu folders and launchers for the program-group server. */
 #include "platform/linux/desktop_menu.h"
 
+#include <dirent.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -305,4 +307,112 @@ int RemoveMenuItem(const char *group, const char *name)
 {
     char path[HOST_PATH_SIZE];
     return MenuItemPath(group, name, path, sizeof path) && unlink(path) == 0;
+}
+
+/* Reads a small file whole into text (NUL-terminated). Returns 0 when it
+   cannot be read or does not fit. */
+static int ReadSmallFile(const char *path, char *text, size_t size)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return 0;
+    size_t got = fread(text, 1, size - 1, file);
+    int whole = !ferror(file) && fgetc(file) == EOF;
+    fclose(file);
+    text[got] = 0;
+    return whole;
+}
+
+/* Non-zero when a launcher file belongs to the group whose id is given:
+   its categories name the group's own category. */
+static int LauncherOfGroup(const char *path, const char *id)
+{
+    static char text[ENTRY_MAX];
+    char line[ID_MAX + 32];
+    snprintf(line, sizeof line, "\nCategories=X-%s;\n", id);
+    return ReadSmallFile(path, text, sizeof text) && strstr(text, line) != 0;
+}
+
+int RemoveMenuGroup(const char *group)
+{
+    char id[ID_MAX + 8];
+    char path[HOST_PATH_SIZE];
+    char folder[HOST_PATH_SIZE];
+    GroupId(group, id);
+    int removed = FolderFile(UserDataFolder, "/desktop-directories/", id, ".directory", path, sizeof path) &&
+                  unlink(path) == 0;
+    if (FolderFile(UserConfigFolder, "/menus/applications-merged/", id, ".menu", path, sizeof path))
+        unlink(path);
+    /* the group's launchers: named after its id, and marked with its category */
+    if (!UserDataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/applications"))
+        return removed;
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return removed;
+    size_t idLength = strlen(id);
+    for (struct dirent *entry; (entry = readdir(dir)) != 0;) {
+        if (strncmp(entry->d_name, id, idLength) != 0 || entry->d_name[idLength] != '-')
+            continue;
+        strcpy(path, folder);
+        if (AppendPath(path, sizeof path, "/") && AppendPath(path, sizeof path, entry->d_name) &&
+            LauncherOfGroup(path, id))
+            unlink(path);
+    }
+    closedir(dir);
+    return removed;
+}
+
+/* The Name of a menu folder file, in 1252, its escapes undone. */
+static int FolderName(const char *text, char *out, size_t size)
+{
+    char utf8[3 * TEXT_MAX + 1];
+    const char *name = strstr(text, "\nName=");
+    size_t used = 0;
+    if (!name)
+        return 0;
+    for (const char *p = name + 6; *p && *p != '\n' && used + 1 < sizeof utf8; p++) {
+        if (*p == '\\' && p[1]) {
+            p++;
+            utf8[used++] = *p == 's' ? ' ' : *p == 'n' ? '\n' : *p == 't' ? '\t' : *p == 'r' ? '\r' : *p;
+        } else {
+            utf8[used++] = *p;
+        }
+    }
+    utf8[used] = 0;
+    return Utf8ToAnsi(utf8, out, size, 0) >= 0;
+}
+
+int ListMenuGroupNames(char *out, size_t size)
+{
+    static char text[ENTRY_MAX];
+    char folder[HOST_PATH_SIZE];
+    char path[HOST_PATH_SIZE];
+    char name[TEXT_MAX + 1];
+    size_t used = 0;
+    out[0] = 0;
+    if (!UserDataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/desktop-directories"))
+        return 0;
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return 1; /* no folder yet: no groups */
+    int whole = 1;
+    for (struct dirent *entry; (entry = readdir(dir)) != 0;) {
+        size_t length = strlen(entry->d_name);
+        if (strncmp(entry->d_name, "qel-", 4) != 0 || length < 10 || strcmp(entry->d_name + length - 10, ".directory"))
+            continue;
+        strcpy(path, folder);
+        if (!AppendPath(path, sizeof path, "/") || !AppendPath(path, sizeof path, entry->d_name) ||
+            !ReadSmallFile(path, text, sizeof text) || !FolderName(text, name, sizeof name))
+            continue;
+        size_t n = strlen(name);
+        if (used + n + 3 > size) {
+            whole = 0;
+            break;
+        }
+        memcpy(out + used, name, n);
+        memcpy(out + used + n, "\r\n", 3);
+        used += n + 2;
+    }
+    closedir(dir);
+    return whole;
 }

@@ -24,6 +24,14 @@ int AddMenuItem(const char *group, const char *commandLine, const char *name, co
 /* Removes the launcher of the named item of a group. Returns 0 when there was none. */
 int RemoveMenuItem(const char *group, const char *name);
 
+/* Removes a group's menu folder, its menu file and its launchers. Returns 0
+   when the group had no menu folder. */
+int RemoveMenuGroup(const char *group);
+
+/* Writes the names of the groups (1252), each followed by CR LF, to out.
+   Returns 0 when they cannot be read or do not fit in size bytes. */
+int ListMenuGroupNames(char *out, size_t size);
+
 /* The file-system path of the launcher of an item (for tests and removal). Returns 0 when it does not fit. */
 int MenuItemPath(const char *group, const char *name, char *out, size_t size);
 

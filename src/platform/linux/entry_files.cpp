@@ -294,7 +294,7 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     struct timespec times[2];
     times[0].tv_sec = time(0);
     times[0].tv_nsec = 0;
-    times[1].tv_sec = DosToTime(dosDateTime);
+    times[1].tv_sec = dosDateTime ? DosToTime(dosDateTime) : times[0].tv_sec;
     times[1].tv_nsec = 0;
     unsigned char head[4];
     ssize_t got = pread(fd, head, sizeof head, 0);

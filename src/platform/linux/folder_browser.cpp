@@ -289,6 +289,16 @@ BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path)
     return TRUE;
 }
 
+/* The browser needs no object system of its own here. */
+HRESULT OleInitialize(LPVOID)
+{
+    return S_OK;
+}
+
+void OleUninitialize(void)
+{
+}
+
 void *IMalloc::Alloc(size_t size)
 {
     return malloc(size);

@@ -105,6 +105,24 @@ COLORREF SetBkColor(HDC context, COLORREF colour)
     return old;
 }
 
+/* The terminal has no pixels: a point is one logical unit, as at 72 dots
+   an inch, so a font's size in points is its height. */
+HDC GetDC(HWND)
+{
+    static struct QelDeviceContext screen = {0x000000, 0xFFFFFF};
+    return &screen;
+}
+
+int ReleaseDC(HWND, HDC)
+{
+    return 1;
+}
+
+int GetDeviceCaps(HDC, int index)
+{
+    return index == LOGPIXELSY ? 72 : 0;
+}
+
 /* The classic grey scheme; COLOR_MENU is the light grey faded texts start from. */
 DWORD GetSysColor(int index)
 {

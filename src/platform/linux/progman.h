@@ -2,15 +2,17 @@
  * The in-process program-group server: it carries out the bracketed execute
  * commands that the module sends over DDE,
  *   [CreateGroup(name)]  [AddItem(cmdline[,name[,icon]])]  [ReplaceItem(name)]
+ *   [DeleteItem(name)]  [DeleteGroup(name)]
  * (several in one string; an argument in quotation marks may hold commas and
- * blanks), on the desktop menu.
+ * blanks), on the desktop menu, and answers a request for "Groups" with the
+ * groups' names.
  */
 #ifndef QEL_PLATFORM_LINUX_PROGMAN_H
 #define QEL_PLATFORM_LINUX_PROGMAN_H
 
 #include <stddef.h>
 
-enum { PROGMAN_TEXT_MAX = 4096 };
+enum { PROGMAN_TEXT_MAX = 4096, PROGMAN_LIST_MAX = 16384 };
 
 /* What a conversation remembers between commands: the group items go to. */
 struct ProgmanState {

@@ -135,6 +135,24 @@ static int ReplaceItemCommand(ProgmanState *state, const Command *command)
     return 1;
 }
 
+/* DeleteItem(name): removes an item of the current group; fails when it is not there. */
+static int DeleteItemCommand(ProgmanState *state, const Command *command)
+{
+    if (!state->hasGroup || command->count != 1 || !command->arguments[0][0])
+        return 0;
+    return RemoveMenuItem(state->group, command->arguments[0]);
+}
+
+/* DeleteGroup(name[,...]): removes a group with its items; fails when it is not there. */
+static int DeleteGroupCommand(ProgmanState *state, const Command *command)
+{
+    if (command->count < 1 || !command->arguments[0][0] || !RemoveMenuGroup(command->arguments[0]))
+        return 0;
+    if (state->hasGroup && QelCompareNoCase(state->group, command->arguments[0]) == 0)
+        state->hasGroup = 0;
+    return 1;
+}
+
 int RunProgmanCommands(ProgmanState *state, const char *text, size_t length)
 {
     static Command command;
@@ -154,6 +172,10 @@ int RunProgmanCommands(ProgmanState *state, const char *text, size_t length)
             done = AddItemCommand(state, &command);
         else if (QelCompareNoCase(command.word, "ReplaceItem") == 0)
             done = ReplaceItemCommand(state, &command);
+        else if (QelCompareNoCase(command.word, "DeleteItem") == 0)
+            done = DeleteItemCommand(state, &command);
+        else if (QelCompareNoCase(command.word, "DeleteGroup") == 0)
+            done = DeleteGroupCommand(state, &command);
         else
             done = 0;
         if (!done)

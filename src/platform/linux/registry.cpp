@@ -81,23 +81,15 @@ static int IsProgramFilesKeyOrAbove(const char *path)
     return SameText(head, path);
 }
 
-/* Opens an existing key below a root or open key. ERROR_FILE_NOT_FOUND
-   when it is not there. */
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+/* Non-zero when the key is a root, above the program-files value, or in the store. */
+static int KeyExists(const char *path)
 {
-    (void)options;
-    (void)access;
-    const char *base = KeyPath(key);
-    char path[REGISTRY_PATH_MAX + 1];
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!JoinKey(base, subKey, path, sizeof path))
-        return ERROR_FILE_NOT_FOUND;
-    if (strchr(path, '\\') && !IsProgramFilesKeyOrAbove(path) && !RegistryKeyExists(path))
-        return ERROR_FILE_NOT_FOUND;
+    return !strchr(path, '\\') || IsProgramFilesKeyOrAbove(path) || RegistryKeyExists(path);
+}
+
+/* Gives a key path a slot of the open-key table. */
+static LONG OpenSlot(const char *path, PHKEY result)
+{
     for (int i = 0; i < MAX_OPEN_KEYS; i++) {
         if (!openKeys[i].used) {
             openKeys[i].used = 1;
@@ -107,6 +99,34 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
         }
     }
     return ERROR_NOT_ENOUGH_MEMORY;
+}
+
+/* The full path of subKey below a root or open key, for a call that
+   returns a key in *result (cleared here); tooLong when it does not fit. */
+static LONG SubKeyPath(HKEY key, LPCSTR subKey, PHKEY result, char *path, LONG tooLong)
+{
+    const char *base = KeyPath(key);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    return JoinKey(base, subKey, path, REGISTRY_PATH_MAX + 1) ? ERROR_SUCCESS : tooLong;
+}
+
+/* Opens an existing key below a root or open key. ERROR_FILE_NOT_FOUND
+   when it is not there. */
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+{
+    (void)options;
+    (void)access;
+    char path[REGISTRY_PATH_MAX + 1];
+    LONG found = SubKeyPath(key, subKey, result, path, ERROR_FILE_NOT_FOUND);
+    if (found != ERROR_SUCCESS)
+        return found;
+    if (!KeyExists(path))
+        return ERROR_FILE_NOT_FOUND;
+    return OpenSlot(path, result);
 }
 
 /* Where programs go without a setting: /opt for those who may write there
@@ -205,4 +225,110 @@ LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size)
     if (!JoinKey(base, subKey, path, sizeof path))
         return ERROR_INVALID_PARAMETER;
     return StoreRegistryValue(path, "", data ? data : "") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+/* Opens a key, making it (and any missing keys above it) when missing. */
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition)
+{
+    (void)reserved;
+    (void)keyClass;
+    (void)options;
+    (void)access;
+    (void)security;
+    char path[REGISTRY_PATH_MAX + 1];
+    LONG found = SubKeyPath(key, subKey, result, path, ERROR_INVALID_PARAMETER);
+    if (found != ERROR_SUCCESS)
+        return found;
+    int existed = KeyExists(path);
+    if (!existed && !ChangeRegistry(STORE_MAKE_KEY, path, "", ""))
+        return ERROR_CANTWRITE;
+    if (disposition)
+        *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    return OpenSlot(path, result);
+}
+
+/* Sets a named value of an open key. The store keeps texts: a number is
+   kept as its decimal text. */
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
+{
+    (void)reserved;
+    const char *path = KeyPath(key);
+    char text[REGISTRY_TEXT_MAX + 1];
+    if (!path)
+        return ERROR_INVALID_HANDLE;
+    if (type == REG_DWORD && data && size == 4) {
+        DWORD number;
+        memcpy(&number, data, 4);
+        snprintf(text, sizeof text, "%lu", (unsigned long)number);
+    } else if ((type == REG_SZ || type == REG_EXPAND_SZ) && (data || !size)) {
+        size_t length = data ? strnlen((const char *)data, size) : 0;
+        if (length > REGISTRY_TEXT_MAX)
+            return ERROR_INVALID_PARAMETER;
+        memcpy(text, data, length);
+        text[length] = 0;
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return StoreRegistryValue(path, valueName ? valueName : "", text) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+/* Deletes a named value of an open key; ERROR_FILE_NOT_FOUND when it has none. */
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
+    const char *path = KeyPath(key);
+    const char *name = valueName ? valueName : "";
+    size_t length;
+    if (!path)
+        return ERROR_INVALID_HANDLE;
+    if (!RegistryValue(path, name, 0, 0, &length))
+        return ERROR_FILE_NOT_FOUND;
+    return ChangeRegistry(STORE_DELETE_VALUE, path, name, "") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+/* Deletes a key and its values. As on the platform, a key that has keys
+   below it is not deleted (ERROR_ACCESS_DENIED), nor is a root. */
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
+{
+    const char *base = KeyPath(key);
+    char path[REGISTRY_PATH_MAX + 1];
+    unsigned long below, values;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    if (!JoinKey(base, subKey, path, sizeof path) || !strchr(path, '\\'))
+        return ERROR_INVALID_PARAMETER;
+    if (!RegistryKeyCounts(path, &below, &values))
+        return ERROR_FILE_NOT_FOUND;
+    if (below)
+        return ERROR_ACCESS_DENIED;
+    return ChangeRegistry(STORE_DELETE_KEY, path, "", "") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+/* Only the counts of keys below and of values are told; a count of keys
+   below counts every key further down too, which is as good for telling
+   whether there are any. */
+LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD reserved, LPDWORD subKeys,
+                      LPDWORD longestSubKey, LPDWORD longestClass, LPDWORD values, LPDWORD longestValueName,
+                      LPDWORD longestValue, LPDWORD securitySize, PFILETIME lastWrite)
+{
+    (void)keyClass;
+    (void)classSize;
+    (void)reserved;
+    (void)longestSubKey;
+    (void)longestClass;
+    (void)longestValueName;
+    (void)longestValue;
+    (void)securitySize;
+    (void)lastWrite;
+    const char *path = KeyPath(key);
+    unsigned long below = 0, count = 0;
+    if (!path)
+        return ERROR_INVALID_HANDLE;
+    if (strchr(path, '\\') && !RegistryKeyCounts(path, &below, &count) && !IsProgramFilesKeyOrAbove(path))
+        return ERROR_FILE_NOT_FOUND;
+    if (subKeys)
+        *subKeys = (DWORD)below;
+    if (values)
+        *values = (DWORD)count;
+    return ERROR_SUCCESS;
 }

@@ -283,13 +283,32 @@ static void AppendValue(StoreText *t, const char *name, const char *text)
     AppendText(t, "\n");
 }
 
-/* The store's text with the value set: replaced where the key has it,
-   added at the end of the key's lines, or added with a new key line. */
-static void RewriteStore(const char *old, const char *key, const char *name, const char *value, StoreText *t)
+/* Appends a "[key]" line. */
+static void AppendKey(StoreText *t, const char *key)
+{
+    static char encodedKey[ENCODED_MAX];
+    if (EncodeField(key, "]", encodedKey, sizeof encodedKey) < 0) {
+        t->failed = 1;
+        return;
+    }
+    AppendText(t, "[");
+    AppendText(t, encodedKey);
+    AppendText(t, "]\n");
+}
+
+/*
+ * The store's text after one change. A value set is replaced where the key
+ * has it, else added at the end of the key's lines, else added with a new
+ * key line; a key made is added unless it is there; a value deleted loses
+ * its line; a key deleted loses its own lines and values (not the keys
+ * below it, whose lines are their own).
+ */
+static void RewriteStore(const char *old, int change, const char *key, const char *name, const char *value,
+                         StoreText *t)
 {
     StoreLine line;
     int inKey = 0;
-    int written = 0;
+    int written = change == STORE_DELETE_VALUE || change == STORE_DELETE_KEY;
     if (!*old)
         AppendText(t, "# Registry of the qel installer: [key] lines, name=text values below them.\n");
     for (const char *p = old; NextLine(p, &line); p = line.next) {
@@ -299,11 +318,16 @@ static void RewriteStore(const char *old, const char *key, const char *name, con
                 written = 1;
             }
             inKey = FieldIs(&line, key);
-        } else if (inKey && line.isValue && FieldIs(&line, name)) {
+            if (inKey && change == STORE_MAKE_KEY)
+                written = 1;
+            if (inKey && change == STORE_DELETE_KEY)
+                continue;
+        } else if (inKey && line.isValue && (change == STORE_DELETE_KEY || FieldIs(&line, name))) {
             if (!written)
                 AppendValue(t, name, value);
             written = 1;
-            continue;
+            if (change != STORE_MAKE_KEY)
+                continue;
         }
         Append(t, line.start, line.length);
         AppendText(t, "\n");
@@ -313,19 +337,13 @@ static void RewriteStore(const char *old, const char *key, const char *name, con
         written = 1;
     }
     if (!written) {
-        char encodedKey[ENCODED_MAX];
-        if (EncodeField(key, "]", encodedKey, sizeof encodedKey) < 0) {
-            t->failed = 1;
-            return;
-        }
-        AppendText(t, "[");
-        AppendText(t, encodedKey);
-        AppendText(t, "]\n");
-        AppendValue(t, name, value);
+        AppendKey(t, key);
+        if (change == STORE_SET_VALUE)
+            AppendValue(t, name, value);
     }
 }
 
-int StoreRegistryValue(const char *key, const char *name, const char *text)
+int ChangeRegistry(int change, const char *key, const char *name, const char *text)
 {
     char path[FILE_PATH_SIZE];
     char lockPath[FILE_PATH_SIZE];
@@ -344,11 +362,41 @@ int StoreRegistryValue(const char *key, const char *name, const char *text)
     if (lock < 0)
         return 0;
     if (flock(lock, LOCK_EX) == 0 && (old = ReadStore()) != 0) {
-        RewriteStore(old, key, name, text, &rewritten);
+        RewriteStore(old, change, key, name, text, &rewritten);
         free(old);
         stored = !rewritten.failed && WriteFileAtomically(path, rewritten.data, rewritten.length);
     }
     free(rewritten.data);
     close(lock);
     return stored;
+}
+
+int StoreRegistryValue(const char *key, const char *name, const char *text)
+{
+    return ChangeRegistry(STORE_SET_VALUE, key, name, text);
+}
+
+int RegistryKeyCounts(const char *key, unsigned long *keysBelow, unsigned long *values)
+{
+    char *text = ReadStore();
+    StoreLine line;
+    int inKey = 0;
+    int found = 0;
+    *keysBelow = 0;
+    *values = 0;
+    if (!text)
+        return 0;
+    for (const char *p = text; NextLine(p, &line); p = line.next) {
+        if (line.isKey) {
+            inKey = FieldIs(&line, key);
+            if (inKey)
+                found = 1;
+            else if (KeyIsAtOrBelow(&line, key))
+                found = 1, (*keysBelow)++;
+        } else if (inKey && line.isValue) {
+            (*values)++;
+        }
+    }
+    free(text);
+    return found;
 }

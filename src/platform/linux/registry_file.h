@@ -34,6 +34,17 @@ int RegistryValue(const char *key, const char *name, char *out, size_t size, siz
 /* Sets a text value, creating the key. Returns 0 when the store cannot be written. */
 int StoreRegistryValue(const char *key, const char *name, const char *text);
 
+/* The changes ChangeRegistry makes; name and text are "" where unused. */
+enum { STORE_SET_VALUE, STORE_MAKE_KEY, STORE_DELETE_VALUE, STORE_DELETE_KEY };
+
+/* Makes one change and writes the store back atomically. Returns 0 when
+   the store cannot be written. */
+int ChangeRegistry(int change, const char *key, const char *name, const char *text);
+
+/* Counts the key lines below key and the values of key. Returns 0 when
+   the key is not in the store. */
+int RegistryKeyCounts(const char *key, unsigned long *keysBelow, unsigned long *values);
+
 /* Compares two 1252 texts without regard to letter case. Non-zero when equal. */
 int SameText(const char *a, const char *b);
 

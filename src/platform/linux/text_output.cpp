@@ -35,6 +35,11 @@ void PlatformWriteOutput(const char *text)
     fflush(stdout);
 }
 
+void PlatformWriteError(const char *text)
+{
+    PlatformWriteText(stderr, text);
+}
+
 void PlatformShowText(const char *caption, const char *text)
 {
     (void)caption;

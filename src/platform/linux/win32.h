@@ -44,6 +44,10 @@ typedef DWORD *LPDWORD;
 typedef LONG HRESULT;
 typedef LONG LSTATUS;
 typedef DWORD REGSAM;
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME;
 
 typedef void *HANDLE;
 typedef struct QelWindow *HWND;
@@ -365,9 +369,14 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002
 #define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define REG_OPTION_NON_VOLATILE 0
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
 #define REG_NONE 0
 #define REG_SZ 1
 #define REG_EXPAND_SZ 2
+#define REG_DWORD 4
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_MORE_DATA 234L
@@ -454,6 +463,9 @@ typedef struct _OSVERSIONINFOA {
 #define XCLASS_FLAGS 0x4000
 #define XTYPF_NOBLOCK 0x0002
 #define XTYP_EXECUTE (0x0050 | XCLASS_FLAGS)
+#define XCLASS_DATA 0x2000
+#define XTYP_REQUEST (0x00B0 | XCLASS_DATA)
+#define CF_TEXT 1
 #define DMLERR_NO_ERROR 0
 #define DMLERR_DLL_NOT_INITIALIZED 0x4003
 #define DMLERR_NO_CONV_ESTABLISHED 0x400A
@@ -473,6 +485,7 @@ typedef struct tagCONVCONTEXT {
 
 /* Shell: folder browser and its task allocator. */
 #define BIF_RETURNONLYFSDIRS 0x0001
+#define BIF_NEWDIALOGSTYLE 0x0040
 #define BFFM_INITIALIZED 1
 #define BFFM_SETSELECTIONA (WM_USER + 102)
 #define S_OK ((HRESULT)0)
@@ -520,6 +533,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetParent(HWND window);
 BOOL IsWindow(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow(void);
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD process);
+DWORD GetCurrentProcessId(void);
 BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus(void);
@@ -557,6 +574,10 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL DeleteObject(HGDIOBJ object);
 COLORREF SetTextColor(HDC context, COLORREF colour);
 COLORREF SetBkColor(HDC context, COLORREF colour);
+#define LOGPIXELSY 90
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC context);
+int GetDeviceCaps(HDC context, int index);
 
 /* COMCTL32 */
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *controls);
@@ -571,15 +592,27 @@ BOOL DdeDisconnect(HCONV conversation);
 HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type,
                               DWORD timeout, LPDWORD result);
 BOOL DdeFreeDataHandle(HDDEDATA data);
+LPBYTE DdeAccessData(HDDEDATA data, LPDWORD size);
+BOOL DdeUnaccessData(HDDEDATA data);
 
 /* ADVAPI32 */
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 LONG RegCloseKey(HKEY key);
 LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size);
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
+LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD reserved, LPDWORD subKeys,
+                      LPDWORD longestSubKey, LPDWORD longestClass, LPDWORD values, LPDWORD longestValueName,
+                      LPDWORD longestValue, LPDWORD securitySize, PFILETIME lastWrite);
 
 /* SHELL32 */
 HRESULT SHGetMalloc(LPMALLOC *allocator);
+HRESULT OleInitialize(LPVOID reserved);
+void OleUninitialize(void);
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
 

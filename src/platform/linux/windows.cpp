@@ -2,6 +2,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <unistd.h>
+
 #include "platform/linux/window_system.h"
 
 struct WindowClass {
@@ -316,6 +318,30 @@ BOOL IsWindow(HWND window)
 }
 
 /* Returns non-zero when the window was disabled before the call. */
+/* The terminal shows the innermost modal dialog in front of everything;
+   every window is this process's. */
+BOOL SetForegroundWindow(HWND window)
+{
+    return QelWindowOf(window) != 0;
+}
+
+HWND GetForegroundWindow(void)
+{
+    return qelModalDepth ? qelModalStack[qelModalDepth - 1] : 0;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD process)
+{
+    if (process)
+        *process = QelWindowOf(window) ? GetCurrentProcessId() : 0;
+    return QelWindowOf(window) ? 1 : 0;
+}
+
+DWORD GetCurrentProcessId(void)
+{
+    return (DWORD)getpid();
+}
+
 BOOL EnableWindow(HWND window, BOOL enable)
 {
     struct QelWindow *w = QelWindowOf(window);

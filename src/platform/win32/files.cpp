@@ -180,7 +180,8 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
         return 0;
     }
     int ok = fflush(stream) == 0;
-    SetEntryTime(stream, dosDateTime);
+    if (dosDateTime)
+        SetEntryTime(stream, dosDateTime);
     ok = fclose(stream) == 0 && ok;
     entryStream = 0;
     int reason = errno;

@@ -15,17 +15,28 @@ void PlatformWriteText(FILE *stream, const char *text)
 
 /* A program without a console of its own writes to its parent's console,
    or to where its output was redirected. */
+static void WriteStandard(DWORD which, HANDLE *handle, const char *text)
+{
+    if (!*handle) {
+        *handle = GetStdHandle(which);
+        if ((!*handle || *handle == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+            *handle = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, 0, OPEN_EXISTING, 0, 0);
+    }
+    DWORD written;
+    if (*handle && *handle != INVALID_HANDLE_VALUE)
+        WriteFile(*handle, text, (DWORD)strlen(text), &written, 0);
+}
+
 void PlatformWriteOutput(const char *text)
 {
     static HANDLE out;
-    if (!out) {
-        out = GetStdHandle(STD_OUTPUT_HANDLE);
-        if ((!out || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
-            out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, 0, OPEN_EXISTING, 0, 0);
-    }
-    DWORD written;
-    if (out && out != INVALID_HANDLE_VALUE)
-        WriteFile(out, text, (DWORD)strlen(text), &written, 0);
+    WriteStandard(STD_OUTPUT_HANDLE, &out, text);
+}
+
+void PlatformWriteError(const char *text)
+{
+    static HANDLE error;
+    WriteStandard(STD_ERROR_HANDLE, &error, text);
 }
 
 void PlatformShowText(const char *caption, const char *text)

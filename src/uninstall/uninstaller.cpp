@@ -1,0 +1,137 @@
+/*
+ * Uninstaller name[, id[, version[, publisher]]]: places the uninstaller
+ * and the install record in the destination and registers the product.
+ */
+#include <string.h>
+
+#include "extract/paths.h"
+#include "extract/run_state.h"
+#include "platform/platform.h"
+#include "script/commands.h"
+#include "script/interpreter.h"
+#include "shell/run_log.h"
+#include "shell/run_state.h"
+#include "uninstall/install_record.h"
+#include "uninstall/record_format.h"
+#include "uninstall/registration.h"
+#include "uninstall/uninstall.h"
+
+int32_t ownModuleSize;
+
+/* What the last Uninstaller command placed, for the run's end. */
+static int placed;
+static Product product;
+static char placedFolder[PATH_SIZE];
+static char programPath[PATH_SIZE];
+static char recordPath[PATH_SIZE];
+
+enum { COPY_BUFFER = 16384 };
+
+/* Writes the module, the bytes of the own file before its archive, as a
+   new program file at path (below a folder of rootLength characters). */
+static int WriteModuleCopy(const char *path, int rootLength)
+{
+    static char buffer[COPY_BUFFER];
+    char own[PATH_SIZE];
+    DWORD got = GetModuleFileNameA(appInstance, own, PATH_SIZE);
+    if (!got || got >= PATH_SIZE || ownModuleSize <= 0)
+        return 0;
+    FILE *in = PlatformOpenFile(own, "rb");
+    if (!in)
+        return 0;
+    FILE *out = PlatformCreateEntryFile(path, rootLength);
+    int ok = out != 0;
+    for (int32_t left = ownModuleSize; ok && left > 0;) {
+        size_t part = left < COPY_BUFFER ? (size_t)left : (size_t)COPY_BUFFER;
+        ok = fread(buffer, 1, part, in) == part && fwrite(buffer, 1, part, out) == part;
+        left -= (int32_t)part;
+    }
+    fclose(in);
+    if (!out)
+        return 0;
+    if (!ok) {
+        PlatformDropEntryFile(out);
+        return 0;
+    }
+    return PlatformKeepEntryFile(out, 0, 0) != 0;
+}
+
+/* Copies a token into a field of the product, "" for a missing one. */
+static int TakeField(char *field, const char *token)
+{
+    if (!token)
+        return 0;
+    strcpy(field, token);
+    return 1;
+}
+
+/* Registers the product and writes the record; 1 when both are done. */
+static int WriteRecordAndRegistration()
+{
+    char shown[PATH_SIZE];
+    int registered = RegisterProduct(&product, placedFolder, programPath, RecordedKibibytes());
+    if (!registered)
+        product.root[0] = 0;
+    RecordProduct(product.name, product.id, product.version, product.publisher, product.root);
+    RecordUninstaller(programPath);
+    int written = WriteRecordFile(recordPath, (int)strlen(placedFolder));
+    strcpy(shown, recordPath);
+    PlatformShowPath(shown);
+    LogLine(written ? "install record written" : "install record not written", shown);
+    if (!registered)
+        LogLine("product not registered", product.id);
+    recordChanged = 0;
+    return registered && written;
+}
+
+void Uninstaller(BlockContext *block)
+{
+    char folder[PATH_SIZE];
+    if (!TakeField(product.name, GetWholeToken(block, 1)) || !product.name[0] ||
+        !TakeField(product.id, GetWholeToken(block, 2)) || !TakeField(product.version, GetWholeToken(block, 3)) ||
+        !TakeField(product.publisher, GetWholeToken(block, 4))) {
+        LogLine("uninstaller not placed: its name is missing or too long", 0);
+        return;
+    }
+    if (!product.id[0])
+        strcpy(product.id, product.name);
+    /* the id is one key's name */
+    for (char *p = product.id; *p; p++)
+        if (*p == '\\')
+            *p = '_';
+    MakeFullPath(folder, destinationFolder);
+    size_t length = strlen(folder);
+    if (length && folder[length - 1] != '\\' && length + 1 < PATH_SIZE) {
+        folder[length++] = '\\';
+        folder[length] = 0;
+    }
+    const char programName[] = "uninstall" PLATFORM_PROGRAM_SUFFIX;
+    if (!length || length + sizeof programName > PATH_SIZE || length + sizeof RECORD_FILE_NAME > PATH_SIZE) {
+        LogLine("uninstaller not placed: the destination is too long", folder);
+        return;
+    }
+    strcpy(placedFolder, folder);
+    strcpy(programPath, folder);
+    strcat(programPath, programName);
+    strcpy(recordPath, folder);
+    strcat(recordPath, RECORD_FILE_NAME);
+    /* an earlier installation here keeps its lines; a damaged record is replaced */
+    if (MergeRecordFile(recordPath) == RECORD_DAMAGED)
+        LogLine("the earlier install record is damaged; a new one replaces it", recordPath);
+    char shown[PATH_SIZE];
+    strcpy(shown, programPath);
+    PlatformShowPath(shown);
+    if (!WriteModuleCopy(programPath, (int)length)) {
+        LogLine("uninstaller not written", shown);
+        return;
+    }
+    LogLine("uninstaller written", shown);
+    placed = 1;
+    WriteRecordAndRegistration();
+}
+
+void FinishInstallRecord()
+{
+    if (placed && recordChanged)
+        WriteRecordAndRegistration();
+}
