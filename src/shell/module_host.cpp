@@ -211,7 +211,11 @@ void UseModuleCheckHost()
 void ShowStartupMessage(const char *text)
 {
     LogLine("message", text);
-    if (!runOptions.silent)
+    /* /CHECK and /LIST answer on standard output, where their caller looks */
+    if (runOptions.check || runOptions.list) {
+        PlatformWriteOutput(text);
+        PlatformWriteOutput("\n");
+    } else if (!runOptions.silent)
         MessageBoxA(mainWindow, text, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 

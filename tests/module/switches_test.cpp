@@ -173,6 +173,7 @@ TEST(Switches, CheckAndList)
     /* the integrity record says the installer is damaged, at once */
     installer.Join(archive);
     EXPECT_EQ(installer.RunWith("--check"), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("damaged or incomplete"), std::string::npos);
     /* without one, the file's own check says which file */
     installer.Join(qeltest::WithoutIntegrityRecord(archive));
     EXPECT_EQ(installer.RunWith("--check"), 3);
