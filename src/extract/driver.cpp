@@ -115,13 +115,17 @@ static int UnpackCurrentEntry(int disposition, int discard)
     packedStream.writeFailed = 0;
     /* an entry decoded only for the stream still proves a new password */
     packedStream.skipCrc = disposition == DECODE_ONLY && !proving;
-    if (entryState.method == METHOD_STORED)
+    /* A size of 2 GiB or more, which the signed counts of the unpack path
+       cannot hold, is damage (a solid stream decodes even what it does not
+       write): such an entry is not decoded and fails its check. */
+    int decodable = (int32_t)entryState.unpackedSize >= 0;
+    if (decodable && entryState.method == METHOD_STORED)
         CopyStoredEntry();
-    else
+    else if (decodable)
         UnpackEntry(UnpackWindow, entryState.flags & ENTRY_SOLID);
     SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     packedStream.outputMode = OUTPUT_FILE;
-    int intact = packedStream.dataCrc == ~entryState.fileCrc;
+    int intact = decodable && packedStream.dataCrc == ~entryState.fileCrc;
     if (proving) {
         /* a solid stream cannot go back to where the entry began */
         int again = CheckPassword(intact, !(entryState.flags & ENTRY_SOLID));

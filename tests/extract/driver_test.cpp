@@ -525,3 +525,30 @@ TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
         EXPECT_EQ(exitStatus, c.status);
     }
 }
+
+/* An entry of a solid stream whose size the unpack path's signed counts
+   cannot hold (2 GiB or more) is refused and not decoded: the stream is out
+   of step after it, which the entries after it report, and nothing
+   overflows (the sanitizer tree shows it). */
+TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
+{
+    std::string text = "a line of text that repeats, a line of text that repeats\n";
+    std::vector<Entry> entries = SolidEntries({{"first.txt", text + "1"}, {"huge.txt", text + "2"}, {"last.txt", text}});
+    for (uint32_t size : {0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        SetUp();
+        entries[1].unpackedSize = size;
+        ArchiveBuilder archive;
+        archive.MainFlags(MAIN_SOLID);
+        for (const Entry &entry : entries)
+            archive.Add(entry);
+        AddIncludeMask("*.txt");
+        Extract(archive.Build());
+        EXPECT_EQ(Read("first.txt"), text + "1");
+        EXPECT_FALSE(Exists("huge.txt"));
+        EXPECT_FALSE(Exists("last.txt"));
+        EXPECT_EQ(Dialogs(), "CannotCreate,CrcError");
+        EXPECT_EQ(exitStatus, 3);
+    }
+}
