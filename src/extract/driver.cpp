@@ -168,8 +168,10 @@ static int HandleEntry()
         write = 0;
         exitStatus = EXIT_NOT_EXTRACTED;
     }
+    /* Labels and folders are passed over by their blocks: whatever data
+       one claims is neither read nor taken for the next header. */
     if (IsVolumeLabelAttribute(entryState.attributes))
-        return ENTRY_DONE;
+        return ENTRY_PASS_OVER;
     if (IsDirectoryAttribute(entryState.attributes)) {
         /* created even when the version was refused: a folder has no data */
         if (disposition == EXTRACT && PrepareOutputPath() &&
@@ -179,7 +181,7 @@ static int HandleEntry()
             else
                 exitStatus = EXIT_NOT_EXTRACTED;
         }
-        return ENTRY_DONE;
+        return ENTRY_PASS_OVER;
     }
     if (!deciphered) {
         if (write)

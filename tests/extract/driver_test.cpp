@@ -552,3 +552,51 @@ TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
         EXPECT_EQ(exitStatus, 3);
     }
 }
+
+/*
+ * A folder or a volume label is passed over by its block, whatever data it
+ * claims: data behind its header is not read as the next header, and a
+ * packed size without the data flag (which would put its data before its
+ * header) cannot send the walk back to read the same blocks for ever.
+ */
+TEST_F(DriverTest, FoldersAndVolumeLabelsArePassedOverByTheirBlocks)
+{
+    Entry folder = Directory("folder");
+    Entry label = StoredFile("label", "");
+    label.attributes = 0x08;
+    struct Case {
+        const char *what;
+        Entry probe;
+        bool dataFlag;
+    } cases[] = {
+        {"folder with data", folder, true},
+        {"folder pointing back", folder, false},
+        {"label with data", label, true},
+        {"label pointing back", label, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.dataFlag) {
+            c.probe.data = BytesOf("not a header at all, but data behind one");
+            c.probe.unpackedSize = 0;
+        } else {
+            /* its block starts after the marker, the main header and
+               before.txt's block (7 + 13 + 48); its data would start at the
+               main header */
+            c.probe.rawFlags = true;
+            c.probe.packedSize = (uint32_t)(7 + 13 + 48 + 32 + c.probe.name.size() - 7);
+        }
+        ArchiveBuilder archive;
+        archive.Add(StoredFile("before.txt", "before")).Add(c.probe).Add(StoredFile("after.txt", "after"));
+        AddIncludeMask("*.*");
+        alarm(20); /* a walk that goes back ends the test here */
+        Extract(archive.Build());
+        alarm(0);
+        EXPECT_EQ(Read("before.txt"), "before");
+        EXPECT_EQ(Read("after.txt"), "after");
+        EXPECT_EQ(Dialogs(), "");
+        EXPECT_EQ(exitStatus, 0);
+    }
+}
