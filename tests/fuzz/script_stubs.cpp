@@ -15,7 +15,7 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "extract/extract.h"
 #include "fuzz/sandbox.h"
@@ -38,7 +38,7 @@ struct FakeDialog {
     std::string name;
     bool open;
 };
-std::vector<FakeDialog> dialogs;
+std::deque<FakeDialog> dialogs; /* names stay where they are as dialogs are added */
 int nested;
 
 HWND FakeHandle(size_t index)
