@@ -2,8 +2,9 @@
 # native, sanitizer and 32-bit Windows trees and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps deps-native native asan win32 test test-native test-asan demo bench clean
+.PHONY: all deps deps-native native asan win32 test test-native test-asan demo bench fuzz clean
 
 all: native win32
 
@@ -44,5 +45,14 @@ demo: deps-native native
 bench: deps native
 	bash bench/run.sh
 
+# The libFuzzer targets of tests/fuzz in a tree of their own (clang, both
+# sanitizers), each run for FUZZ_SECONDS; new crashers are kept in
+# tests/fuzz/crashers/, which make test replays.
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON -DQEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS) --target qel_fuzz_targets
+	bash tests/fuzz/run_fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf build build-asan build-win32
+	rm -rf build build-asan build-win32 build-fuzz

@@ -20,9 +20,11 @@ if [ "${1:-}" = --native ]; then
   exit 0
 fi
 
+# clang and its run-time libraries (libFuzzer, the sanitizers) build the fuzz
+# targets of make fuzz; libclang-rt-dev follows the clang version of the release.
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth
-          bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop)
+          bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop clang libclang-rt-dev)
 wine_packages=(wine wine32:i386)
 
 missing=()

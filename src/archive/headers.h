@@ -7,6 +7,15 @@
 
 #include <stdint.h>
 
+/* The bytes after the first 7 that the locator searches for an appended
+   archive: it is found when it starts at offset 131,068 at most. Only a
+   sanitizer build sets another window (its module is far bigger, and its
+   end-to-end tests must still append archives to it); the shipped module
+   never does. */
+#ifndef QEL_SCAN_WINDOW
+#define QEL_SCAN_WINDOW 0x1FFFF
+#endif
+
 enum {
     BLOCK_MAIN = 0x73,
     BLOCK_FILE = 0x74,
@@ -25,8 +34,10 @@ enum {
     COMMENT_HEADER_SIZE = 13,
     FILE_HEADER_SIZE = 32,
 
-    SCAN_BUFFER_SIZE = 0x20000,
-    SCAN_WINDOW = 0x1FFFF,
+    SCAN_WINDOW = QEL_SCAN_WINDOW,
+    SCAN_BUFFER_SIZE = SCAN_WINDOW + 1,
+    /* the last start of an archive whose ten tested bytes lie in the window */
+    LAST_ARCHIVE_OFFSET = MARKER_SIZE + SCAN_WINDOW - 10,
 };
 
 /* "Qel!" 0x1A 0x07 0x00 */

@@ -115,13 +115,17 @@ static int UnpackCurrentEntry(int disposition, int discard)
     packedStream.writeFailed = 0;
     /* an entry decoded only for the stream still proves a new password */
     packedStream.skipCrc = disposition == DECODE_ONLY && !proving;
-    if (entryState.method == METHOD_STORED)
+    /* A size of 2 GiB or more, which the signed counts of the unpack path
+       cannot hold, is damage (a solid stream decodes even what it does not
+       write): such an entry is not decoded and fails its check. */
+    int decodable = (int32_t)entryState.unpackedSize >= 0;
+    if (decodable && entryState.method == METHOD_STORED)
         CopyStoredEntry();
-    else
+    else if (decodable)
         UnpackEntry(UnpackWindow, entryState.flags & ENTRY_SOLID);
     SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     packedStream.outputMode = OUTPUT_FILE;
-    int intact = packedStream.dataCrc == ~entryState.fileCrc;
+    int intact = decodable && packedStream.dataCrc == ~entryState.fileCrc;
     if (proving) {
         /* a solid stream cannot go back to where the entry began */
         int again = CheckPassword(intact, !(entryState.flags & ENTRY_SOLID));
@@ -164,8 +168,10 @@ static int HandleEntry()
         write = 0;
         exitStatus = EXIT_NOT_EXTRACTED;
     }
+    /* Labels and folders are passed over by their blocks: whatever data
+       one claims is neither read nor taken for the next header. */
     if (IsVolumeLabelAttribute(entryState.attributes))
-        return ENTRY_DONE;
+        return ENTRY_PASS_OVER;
     if (IsDirectoryAttribute(entryState.attributes)) {
         /* created even when the version was refused: a folder has no data */
         if (disposition == EXTRACT && PrepareOutputPath() &&
@@ -175,7 +181,7 @@ static int HandleEntry()
             else
                 exitStatus = EXIT_NOT_EXTRACTED;
         }
-        return ENTRY_DONE;
+        return ENTRY_PASS_OVER;
     }
     if (!deciphered) {
         if (write)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/headers.h"
+
 namespace qel {
 
 using Bytes = std::vector<uint8_t>;
@@ -22,7 +24,7 @@ constexpr size_t MaxNameSize = 259;       /* what readers keep of a name */
 constexpr size_t MaxCommentSize = 0xFFFF - 13 - 13; /* both header sizes are 16-bit */
 /* The module looks for its archive no further than this offset of its own
    file, so an installer's module may be at most this long. */
-constexpr long MaxModuleSize = 131068;
+constexpr long MaxModuleSize = LAST_ARCHIVE_OFFSET;
 
 /* The fields of one file header; the name is already in code page 437. */
 struct FileHeaderFields {

@@ -44,6 +44,13 @@ protected:
     }
 };
 
+/* The product's window: an archive starts at offset 131,068 at the latest.
+   Only the sanitizer tree widens it (QEL_SCAN_WINDOW), for its big module;
+   the cases below then check the widened limit. */
+#ifndef QEL_SCAN_WINDOW
+static_assert(LAST_ARCHIVE_OFFSET == 131068 && SCAN_WINDOW == 0x1FFFF, "the shipped scan window");
+#endif
+
 TEST_F(LocateTest, FindsTheArchiveAtTheStartOrBehindAStubWithinTheWindow)
 {
     struct Case {
@@ -52,7 +59,7 @@ TEST_F(LocateTest, FindsTheArchiveAtTheStartOrBehindAStubWithinTheWindow)
         int result;
     } cases[] = {
         {0, 0, 1}, {0, MAIN_VOLUME, 2}, {7, 0, 3}, {90624, 0, 3},
-        {90624, MAIN_VOLUME, 2}, {131068, 0, 3}, {3, 0, 0}, {131069, 0, 0},
+        {90624, MAIN_VOLUME, 2}, {LAST_ARCHIVE_OFFSET, 0, 3}, {3, 0, 0}, {LAST_ARCHIVE_OFFSET + 1, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.offset);
@@ -87,12 +94,12 @@ TEST_F(LocateTest, RefusesACandidateWhoseTestedBytesWereNotAllRead)
 {
     /* the marker and the main-header type would lie past the window's end */
     ArchiveBuilder archive;
-    archive.Stub(7 + 0x1FFFF - 9);
+    archive.Stub(7 + SCAN_WINDOW - 9);
     EXPECT_EQ(Locate(archive.Build()), 0);
     ArchiveBuilder fits;
-    fits.Stub(7 + 0x1FFFF - 10);
+    fits.Stub(7 + SCAN_WINDOW - 10);
     Bytes bytes = fits.Build();
-    bytes.resize(7 + 0x1FFFF); /* cut right behind the tenth tested byte */
+    bytes.resize(7 + SCAN_WINDOW); /* cut right behind the tenth tested byte */
     EXPECT_EQ(Locate(bytes), 3);
 }
 
@@ -125,7 +132,7 @@ TEST_F(LocateTest, TheScanReadsItsWindowInOneRequest)
     /* the first 7 bytes, the window, the marker again, the main header and
        the block after it (an integrity record, when there is one) */
     EXPECT_EQ(freadCalls, 5);
-    EXPECT_EQ(largestRead, 0x1FFFFu);
+    EXPECT_EQ(largestRead, (size_t)SCAN_WINDOW);
 }
 
 TEST(StreamLength, LeavesThePositionWhereItWas)

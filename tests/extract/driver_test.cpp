@@ -525,3 +525,78 @@ TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
         EXPECT_EQ(exitStatus, c.status);
     }
 }
+
+/* An entry of a solid stream whose size the unpack path's signed counts
+   cannot hold (2 GiB or more) is refused and not decoded: the stream is out
+   of step after it, which the entries after it report, and nothing
+   overflows (the sanitizer tree shows it). */
+TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
+{
+    std::string text = "a line of text that repeats, a line of text that repeats\n";
+    std::vector<Entry> entries = SolidEntries({{"first.txt", text + "1"}, {"huge.txt", text + "2"}, {"last.txt", text}});
+    for (uint32_t size : {0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        SetUp();
+        entries[1].unpackedSize = size;
+        ArchiveBuilder archive;
+        archive.MainFlags(MAIN_SOLID);
+        for (const Entry &entry : entries)
+            archive.Add(entry);
+        AddIncludeMask("*.txt");
+        Extract(archive.Build());
+        EXPECT_EQ(Read("first.txt"), text + "1");
+        EXPECT_FALSE(Exists("huge.txt"));
+        EXPECT_FALSE(Exists("last.txt"));
+        EXPECT_EQ(Dialogs(), "CannotCreate,CrcError");
+        EXPECT_EQ(exitStatus, 3);
+    }
+}
+
+/*
+ * A folder or a volume label is passed over by its block, whatever data it
+ * claims: data behind its header is not read as the next header, and a
+ * packed size without the data flag (which would put its data before its
+ * header) cannot send the walk back to read the same blocks for ever.
+ */
+TEST_F(DriverTest, FoldersAndVolumeLabelsArePassedOverByTheirBlocks)
+{
+    Entry folder = Directory("folder");
+    Entry label = StoredFile("label", "");
+    label.attributes = 0x08;
+    struct Case {
+        const char *what;
+        Entry probe;
+        bool dataFlag;
+    } cases[] = {
+        {"folder with data", folder, true},
+        {"folder pointing back", folder, false},
+        {"label with data", label, true},
+        {"label pointing back", label, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.dataFlag) {
+            c.probe.data = BytesOf("not a header at all, but data behind one");
+            c.probe.unpackedSize = 0;
+        } else {
+            /* its block starts after the marker, the main header and
+               before.txt's block (7 + 13 + 48); its data would start at the
+               main header */
+            c.probe.rawFlags = true;
+            c.probe.packedSize = (uint32_t)(7 + 13 + 48 + 32 + c.probe.name.size() - 7);
+        }
+        ArchiveBuilder archive;
+        archive.Add(StoredFile("before.txt", "before")).Add(c.probe).Add(StoredFile("after.txt", "after"));
+        AddIncludeMask("*.*");
+        alarm(20); /* a walk that goes back ends the test here */
+        Extract(archive.Build());
+        alarm(0);
+        EXPECT_EQ(Read("before.txt"), "before");
+        EXPECT_EQ(Read("after.txt"), "after");
+        EXPECT_EQ(Dialogs(), "");
+        EXPECT_EQ(exitStatus, 0);
+    }
+}

@@ -111,7 +111,8 @@ def read_back(work, archive, extra=()):
     stats = os.path.join(work, "stats.json")
     if os.path.exists(stats):
         os.remove(stats)
-    got = run([sys.executable, READER, "--strict", "--stats", stats, *extra, archive, dest])
+    got = run([sys.executable, READER, "--strict", "--stats", stats, "--search-span", str(ref.SEARCH_SPAN),
+               *extra, archive, dest])
     data = {}
     if os.path.exists(stats):
         with open(stats) as f:
@@ -327,8 +328,9 @@ def damage(qel, module, work):
 
 
 def locate(qel, module, work):
-    """An archive is found at offset 0 and from 7 to 131,068 behind other
-    data, past a marker without a main header; not at 1..6 or beyond."""
+    """An archive is found at offset 0 and from 7 to 131,068 (7 + window -
+    10) behind other data, past a marker without a main header; not at 1..6
+    or beyond."""
     with open(os.path.join(work, "five"), "wb") as f:
         f.write(b"12345")
     plain = os.path.join(work, "plain.qel")
@@ -336,9 +338,10 @@ def locate(qel, module, work):
     with open(plain, "rb") as f:
         archive = f.read()
     false_marker = b"stub" + ref.MARKER + b"\x00\x00\x74" + b"stub" * 10
+    last = 7 + ref.SEARCH_SPAN - 10
     rows = [(b"", True), (b"\x01" * 7, True), (false_marker, True),
-            (b"\x01" * 131068, True), (b"\x01" * 3, False), (b"\x01" * 6, False),
-            (b"\x01" * 131069, False)]
+            (b"\x01" * last, True), (b"\x01" * 3, False), (b"\x01" * 6, False),
+            (b"\x01" * (last + 1), False)]
     for prefix, found in rows:
         path = os.path.join(work, "behind.bin")
         with open(path, "wb") as f:
@@ -477,8 +480,11 @@ def main(argv):
     p = argparse.ArgumentParser()
     p.add_argument("--qel", required=True)
     p.add_argument("--module", required=True)
+    p.add_argument("--scan-window", type=int, default=ref.SEARCH_SPAN,
+                   help="bytes after the first 7 searched for the archive: the tree's locator's")
     p.add_argument("case", choices=sorted(QEL_CASES) + sorted(OTHER_CASES))
     a = p.parse_args(argv)
+    ref.SEARCH_SPAN = a.scan_window
     a.qel, a.module = os.path.abspath(a.qel), os.path.abspath(a.module)
     with tempfile.TemporaryDirectory(prefix="qel-format-") as work:
         try:

@@ -913,6 +913,7 @@ def self_test():
 
 
 def main(argv):
+    global SEARCH_SPAN
     p = argparse.ArgumentParser(description="Reads a QEL archive into a folder.")
     p.add_argument("archive", nargs="?")
     p.add_argument("dest", nargs="?")
@@ -922,7 +923,10 @@ def main(argv):
     p.add_argument("--stats", help="write what was met, as JSON, to this file")
     p.add_argument("--strict", action="store_true", help="count warnings as errors")
     p.add_argument("--self-test", action="store_true")
+    p.add_argument("--search-span", type=int, default=SEARCH_SPAN,
+                   help="bytes after the first 7 searched for the marker (a test build's locator may search further)")
     args = p.parse_args(argv)
+    SEARCH_SPAN = args.search_span
     if args.self_test:
         return self_test()
     if not args.archive or not args.dest:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/headers.h"
 #include "support/files.h"
 
 inline std::string BinaryDir()
@@ -75,12 +76,12 @@ struct Installer {
     std::string Installed(const std::string &name) { return ReadFile(dir + "/inst/" + name); }
 };
 
-/* An appended archive is found only up to this offset: a sanitizer build of
-   the module is too big to carry one. */
+/* An appended archive is found only up to LAST_ARCHIVE_OFFSET (the
+   sanitizer tree widens it for its big module). */
 inline bool ModuleTooBig()
 {
     struct stat info;
-    return stat((BinaryDir() + "/bin/qelsfx").c_str(), &info) != 0 || info.st_size > 131068;
+    return stat((BinaryDir() + "/bin/qelsfx").c_str(), &info) != 0 || info.st_size > LAST_ARCHIVE_OFFSET;
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "archive/headers.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,13 +27,23 @@ long SizeOf(const std::string &path)
 
 const char password[] = "volsecret";
 
+/* A sanitizer build's module is many times the shipped one, and every
+   volume qel a --sfx -v makes would have to be as big: there the archive is
+   split alone and the module joined to its first volume afterwards, which
+   the module reads the same (it finds its archive behind itself). */
+#ifdef QEL_SANITIZED
+const bool joinAfterSplitting = true;
+#else
+const bool joinAfterSplitting = false;
+#endif
+
 /* The payload: text, noise large and small, a tiny file and a folder; large
    enough for 20 volumes that are each larger than the module, which counts
    toward the first, however the module's size changes. */
 const std::vector<std::pair<std::string, std::string>> &Payload()
 {
     static const std::vector<std::pair<std::string, std::string>> files = [] {
-        long module = SizeOf(std::string(QEL_BUILD_DIR) + "/bin/qelsfx");
+        long module = joinAfterSplitting ? 0 : SizeOf(std::string(QEL_BUILD_DIR) + "/bin/qelsfx");
         size_t big = size_t(std::max(1600000L, 20 * (module + 16384)));
         std::string text;
         for (int i = 0; i < 2000; i++)
@@ -62,13 +73,20 @@ struct SplitInstaller {
         WriteFile(dir + "/pw", std::string(password) + "\n");
     }
 
-    /* qel a with the options, the script as the comment, the module joined. */
-    int Pack(const std::string &options, const std::string &script, const std::string &output)
+    /* qel a with the options, the script as the comment, the module joined
+       (not to the measured build when it is joined afterwards). */
+    int Pack(const std::string &options, const std::string &script, const std::string &output, bool measured = false)
     {
         WriteFile(dir + "/script.txt", script);
-        return Shell("cd '" + dir + "/payload' && '" + QEL_BUILD_DIR + "/bin/qel' a " + options +
-                     " -z ../script.txt --sfx '" + module + "' ../" + output +
-                     " notes.txt data tiny >/dev/null");
+        bool alone = joinAfterSplitting && module == std::string(QEL_BUILD_DIR) + "/bin/qelsfx";
+        bool joinAfter = alone && !measured;
+        std::string pack = "cd '" + dir + "/payload' && '" + QEL_BUILD_DIR + "/bin/qel' a " + options +
+                           " -z ../script.txt " + (alone ? "" : "--sfx '" + module + "' ") + "../" + output +
+                           " notes.txt data tiny >/dev/null";
+        if (joinAfter)
+            pack += " && cd .. && cat '" + module + "' " + output + " > joined && mv joined " + output +
+                    " && chmod +x " + output;
+        return Shell(pack);
     }
 
     /* Packs into exactly count volumes: the size comes from an unsplit build,
@@ -76,7 +94,7 @@ struct SplitInstaller {
     void Build(const std::string &options, const std::string &script, int count)
     {
         if (SizeOf(dir + "/whole") < 0) {
-            ASSERT_EQ(Pack(options, script, "whole"), 0);
+            ASSERT_EQ(Pack(options, script, "whole", true), 0);
         }
         long whole = SizeOf(dir + "/whole");
         ASSERT_GT(whole, 0);
@@ -109,12 +127,12 @@ struct SplitInstaller {
     }
 };
 
-/* An appended archive is found only up to this offset: a sanitizer build of
-   the module is too big to carry one. */
+/* An appended archive is found only up to LAST_ARCHIVE_OFFSET (the
+   sanitizer tree widens it for its big module). */
 bool ModuleTooBig()
 {
     long size = SizeOf(std::string(QEL_BUILD_DIR) + "/bin/qelsfx");
-    return size < 0 || size > 131068;
+    return size < 0 || size > LAST_ARCHIVE_OFFSET;
 }
 
 std::string Script(bool encrypted)

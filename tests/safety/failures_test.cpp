@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/headers.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
 
@@ -86,7 +87,7 @@ std::string CaseCommand(const Case &c, const std::string &dir)
 TEST(Failures, TheOlderCopySurvivesAndTheStatusSaysWhatHappened)
 {
     struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= 131068;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
     bool canMount = Shell("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' 2>/dev/null") == 0;
     int at = 0;
     for (const Case &c : cases) {
@@ -135,7 +136,7 @@ namespace {
 TEST(Failures, AnUnansweredOrInterruptedRunLeavesNoTemporaryFile)
 {
     struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > 131068)
+    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     bool canMount = Shell("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' 2>/dev/null") == 0;
     struct {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/headers.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
 
@@ -141,7 +142,7 @@ TEST_P(HostileDestination, NothingIsWrittenOutsideOrThroughALink)
 {
     bool module = GetParam();
     struct stat self;
-    if (module && (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > 131068))
+    if (module && (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET))
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     int at = 0;
     for (const Case &c : cases) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/headers.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
 
@@ -72,7 +73,7 @@ TEST(Integrity, ADamagedOrCutArchiveIsRefusedBeforeAnythingIsWritten)
         {"the record's header damaged", [&] { Bytes b = good; b[archive.ArchiveOffset() + 7 + mainSize + 8] ^= 4; return b; }(), 2},
     };
     struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= 131068;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
     int at = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +148,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
     std::string qel = "'" + BuildDir() + "/bin/qel'";
     ASSERT_EQ(Shell("cd '" + dir + "/payload' && " + qel + " a -m5 -z ../script.txt ../good.qel . >/dev/null"), 0);
     struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= 131068;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
     std::string module = ReadFile(BuildDir() + "/bin/qelsfx");
     for (bool record : {true, false}) {
         SCOPED_TRACE(record ? "with the integrity record" : "without it");
@@ -203,7 +204,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
 TEST(Integrity, CutAndDamagedInstallersWriteNothing)
 {
     struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > 131068)
+    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     std::string dir = BuildDir() + "/safety-runs/cut-installers";
     fs::remove_all(dir);

@@ -107,8 +107,10 @@ wait_for 'Install Qel Demo in this folder'
 keys M-i
 
 wait_for 'Ready to install'
-# the destination reads as a Linux user writes it
-screen | grep -qF "target dir/Qel Demo/. Press" || fail "the destination does not read as a Linux path"
+# the destination reads as a Linux user writes it (where the text wraps
+# depends on the length of the tree's path: read it without blanks, line
+# ends and borders)
+screen | tr -d ' \n│' | grep -qF "targetdir/QelDemo/.Press" || fail "the destination does not read as a Linux path"
 keep progress
 keys Enter # Start has the focus: Back is disabled
 wait_for 'Qel Demo is installed'

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "archive/headers.h"
 #include "tool/pty_run.h"
 #include "tool/tool_run.h"
 
@@ -291,10 +292,10 @@ TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
     RunResult test = RunQel({"t", "setup"}, t.path());
     EXPECT_EQ(test.exitCode, 0) << test.out;
 
-    WriteFile(t / "big", std::string(131069, 'M'));
+    WriteFile(t / "big", std::string(LAST_ARCHIVE_OFFSET + 1, 'M'));
     RunResult big = RunQel({"a", "-z", "script.txt", "--sfx", "big", "big-setup", "a.txt"}, t.path());
     EXPECT_EQ(big.exitCode, 1);
-    EXPECT_NE(big.out.find("at most 131068"), std::string::npos) << big.out;
+    EXPECT_NE(big.out.find("at most " + std::to_string(LAST_ARCHIVE_OFFSET)), std::string::npos) << big.out;
     EXPECT_FALSE(stat((t / "big-setup").c_str(), &info) == 0);
 }
 
