@@ -96,9 +96,9 @@ void NoEntry(const char *, int)
 {
 }
 /* The module's host has the plain audio loop, the tool's the lanes. */
-const CoreHost plainHost = {GoOn, NoPassword, NoFatal, EndDecode, NoOutput, NoFolder, NoProgress, NoEntry, 0};
+const CoreHost plainHost = {GoOn, NoPassword, NoFatal, EndDecode, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
 const CoreHost lanesHost = {GoOn, NoPassword, NoFatal, EndDecode, NoOutput, NoFolder, NoProgress, NoEntry,
-                            DecodeAudioLanes};
+                            DecodeAudioLanes, 0};
 
 /* The streams of one way through, kept where a FatalExit cannot lose them. */
 FILE *input;

@@ -75,7 +75,7 @@ void NoProgress(const char *)
 void NoEntry(const char *, int)
 {
 }
-const CoreHost answersHost = {GoOn, NoPassword, NoFatal, EndProcess, NoOutput, NoFolder, NoProgress, NoEntry, 0};
+const CoreHost answersHost = {GoOn, NoPassword, NoFatal, EndProcess, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
 
 void EndAnswered(HWND dialog, int id)
 {
@@ -104,7 +104,7 @@ INT_PTR CALLBACK AnswerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndAnswered(dialog, LOWORD(wParam));
         else if (HIWORD(wParam) == BN_CLICKED)
-            BrowseForDestination(dialog, "Choose");
+            BrowseForDestination(dialog, "Choose", "");
         return TRUE;
     }
     return FALSE;

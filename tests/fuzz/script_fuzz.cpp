@@ -63,7 +63,7 @@ void NoProgress(const char *)
 void NoEntry(const char *, int)
 {
 }
-const CoreHost scriptHost = {GoOn, NoPassword, NoFatal, EndRun, NoOutput, NoFolder, NoProgress, NoEntry, 0};
+const CoreHost scriptHost = {GoOn, NoPassword, NoFatal, EndRun, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
 
 std::string archivePath;
 

@@ -66,8 +66,9 @@ void ResetScriptStubs()
     scriptStubs = ScriptStubRecord();
 }
 
-/* The dialog side. */
-HWND currentDialog;
+/* The dialog side. Weak: the module's own dialog code, which other parts
+   of the module library pull in, defines it too. */
+__attribute__((weak)) HWND currentDialog;
 
 void OpenDialog(BlockContext *block)
 {
@@ -136,7 +137,7 @@ void RunProgram(const char *commandLine, int)
     scriptStubs.actions++;
     fuzz::Require(strlen(commandLine) < EXPANDED_SIZE, "a command line longer than a token", commandLine);
 }
-void BrowseForDestination(HWND, const char *) { Count("BrowseForDestination"); }
+void BrowseForDestination(HWND, const char *, const char *) { Count("BrowseForDestination"); }
 
 /* The uninstaller and its record. */
 void Uninstaller(BlockContext *) { Count("Uninstaller"); }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,6 +310,49 @@ TEST(AddList, HelpForTheToolAndEachCommand)
     }
     EXPECT_EQ(RunQel({"--help"}, t.path()).exitCode, 0);
     EXPECT_EQ(RunQel({"q"}, t.path()).exitCode, 1);
+}
+
+/* qel l of an installed product's record says what its uninstaller will
+   take away, in words; a damaged record is named so, with 2. */
+TEST(AddList, ListsAnInstalledProductsRecord)
+{
+    TempDir t;
+    std::string body = "qel install record 1\n"
+                       "folder\t\\opt\\Tool\n"
+                       "file\t\\opt\\Tool\\caf\xE9.txt\t12\t0A0B0C0D\t0\n"
+                       "file\t\\opt\\Tool\\shared.dll\t4\t01020304\t1\n"
+                       "group\tTools\t0\n"
+                       "item\tTools\tTool\n"
+                       "value\t.tool\tTool.Document\t\t1\tOld%09One\n"
+                       "product\tTool\tToolId\t2.0\tMe\t\n"
+                       "uninstaller\t\\opt\\Tool\\uninstall\n";
+    uint32_t crc = 0xFFFFFFFFu; /* the record's end line: the CRC-32 of what is before it */
+    for (unsigned char c : body) {
+        crc ^= c;
+        for (int k = 0; k < 8; k++)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320u : crc >> 1;
+    }
+    char end[16];
+    std::snprintf(end, sizeof end, "end\t%08X\n", ~crc);
+    WriteFile(t / "uninstall.log", body + end);
+    RunResult listed = RunQel({"l", "uninstall.log"}, t.path());
+    EXPECT_EQ(listed.exitCode, 0) << listed.out;
+    for (const char *line : {
+             "Product      Tool (id ToolId, version 2.0, Me), not registered\nUninstaller  /opt/Tool/uninstall\n"
+             "Folder       /opt/Tool\n",
+             "File         /opt/Tool/caf\xC3\xA9.txt  12 bytes, CRC-32 0A0B0C0D\n",
+             "File         /opt/Tool/shared.dll  4 bytes, CRC-32 01020304 (replaced one that was there: kept by the "
+             "uninstaller)\n",
+             "Group        Tools\nItem         Tool in Tools\n",
+             "Value        HKEY_CLASSES_ROOT\\.tool = \"Tool.Document\" (replaced \"Old\tOne\")\n",
+             "2 files (16 bytes, 1 there before), 1 folder made, 1 program group, 1 item, 1 registry value\n",
+         })
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\nin:\n" << listed.out;
+
+    WriteFile(t / "uninstall.log", body + "end\t00000000\n");
+    RunResult damaged = RunQel({"l", "uninstall.log"}, t.path());
+    EXPECT_EQ(damaged.exitCode, 2);
+    EXPECT_NE(damaged.out.find("is damaged"), std::string::npos) << damaged.out;
 }
 
 } // namespace

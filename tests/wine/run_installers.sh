@@ -838,6 +838,8 @@ case_busy() {
   printf 'x\n' >payload/x.txt
   build 'Setup
 {
+Include *.*
+Extract
 OpenDialog Welcome
 }
 Welcome:$1

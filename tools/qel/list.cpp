@@ -12,6 +12,7 @@
 #include "options.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
+#include "record_listing.h"
 #include "tool.h"
 
 static const char listHelp[] =
@@ -33,7 +34,14 @@ static const char listHelp[] =
     "The volumes of a split archive are followed (ARCHIVE is the first), each\n"
     "under a line with its name; an entry split over volumes has a line per\n"
     "part, and counts once in the total. A missing volume is asked for on the\n"
-    "terminal (no terminal: exit code 7).\n";
+    "terminal (no terminal: exit code 7).\n"
+    "\n"
+    "ARCHIVE may also be the install record of an installed product (the\n"
+    "uninstall.log beside its uninstaller): then what its installation made\n"
+    "is listed, as its uninstaller will take it away: the product and its\n"
+    "registration, files with size and CRC-32, folders, program groups and\n"
+    "items, registry values with the ones they replaced. A damaged record\n"
+    "gives exit code 2.\n";
 
 /* "DRHSA"-style letters of the DOS attributes, '.' for those not set. */
 static std::string AttributeLetters(uint32_t attributes)
@@ -120,6 +128,8 @@ int RunList(const Arguments &args)
         return EXIT_REFUSED;
     }
     const std::string &archive = operands[0];
+    if (IsInstallRecord(archive))
+        return ListInstallRecord(archive);
     if (int failed = OpenArchive(archive, false))
         return failed;
     bool intact = VolumeIntact();
