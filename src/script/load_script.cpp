@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "archive/comment.h"
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
@@ -42,23 +43,8 @@ static void LoadStoredComment(uint16_t packedSize)
  */
 static void LoadPackedComment(uint16_t packedSize)
 {
-    packedStream.input = ArchiveStream;
-    packedStream.packedLeft = packedSize;
-    packedStream.continuesInNextVolume = 0;
-    packedStream.encrypted = 0;
-    packedStream.unpackedLeft = commentHeader.unpackedSize;
-    packedStream.output = 0;
-    packedStream.outputMode = OUTPUT_MEMORY;
-    packedStream.skipCrc = 0;
-    packedStream.dataCrc = 0xFFFFFFFFu;
-    packedStream.lastOutput = 0;
-    packedStream.lastOutputSize = 0;
-    UnpackEntry(UnpackWindow, 0);
-    if (!CrcMatches(packedStream.dataCrc, commentHeader.commentCrc))
-        return;
-    if (packedStream.lastOutputSize != commentHeader.unpackedSize)
-        return;
-    SetScriptText((const char *)packedStream.lastOutput, packedStream.lastOutputSize);
+    if (UnpackComment(packedSize))
+        SetScriptText((const char *)packedStream.lastOutput, packedStream.lastOutputSize);
 }
 
 /* Reads the comment block at the stream position; no script when anything

@@ -713,6 +713,8 @@ case_silent() {
     (cd payload && find . -type f | LC_ALL=C sort | sed 's|^\./||') | while IFS= read -r file; do
       printf 'written: C:\\qel silent target\\%s\n' "$(printf '%s' "$file" | tr / '\\')"
     done
+    printf 'program started: "C:\\qel silent target\\bin\\qel-demo.cmd" --check\n'
+    printf 'program ended with exit code 0: "C:\\qel silent target\\bin\\qel-demo.cmd" --check\n'
     printf 'program group command: [CreateGroup("Qel Demo")]\n'
     printf 'program group command: [AddItem("C:\\qel silent target\\bin\\qel-demo.cmd","Qel Demo","SHORT\\qel-demo.ico")]\n'
     printf 'program group command: [AddItem("C:\\qel silent target\\readme.txt","Qel Demo read-me")]\n'

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "archive/comment.h"
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
@@ -33,21 +34,7 @@ CommentState ReadArchiveComment(std::string &text)
     }
     if (commentHeader.unpackVersion != UNPACK_VERSION || commentHeader.method > METHOD_BEST)
         return CommentState::DAMAGED;
-    packedStream.input = ArchiveStream;
-    packedStream.packedLeft = packedSize;
-    packedStream.continuesInNextVolume = 0;
-    packedStream.encrypted = 0;
-    packedStream.unpackedLeft = commentHeader.unpackedSize;
-    packedStream.output = 0;
-    packedStream.outputMode = OUTPUT_MEMORY;
-    packedStream.skipCrc = 0;
-    packedStream.dataCrc = 0xFFFFFFFFu;
-    packedStream.lastOutput = 0;
-    packedStream.lastOutputSize = 0;
-    UnpackEntry(UnpackWindow, 0);
-    packedStream.outputMode = OUTPUT_FILE;
-    if (!CheckValueHolds(packedStream.dataCrc, commentHeader.commentCrc) ||
-        packedStream.lastOutputSize != commentHeader.unpackedSize)
+    if (!UnpackComment(packedSize))
         return CommentState::DAMAGED;
     text.assign((const char *)packedStream.lastOutput, packedStream.lastOutputSize);
     return CommentState::READ;
