@@ -36,7 +36,9 @@ std::string RecordLines()
 
 class Record : public ::testing::Test {
 protected:
-    std::string dir = BinaryDir() + "/module-runs/record";
+    /* a folder of each test's own: ctest runs them side by side */
+    std::string dir = BinaryDir() + "/module-runs/record-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
     void SetUp() override
     {
