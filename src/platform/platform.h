@@ -17,23 +17,6 @@
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
-/* Removes an empty folder. 0, or -1 with errno (a folder that is not
-   empty is not removed). */
-int PlatformRemoveFolder(const char *path);
-
-/*
- * Removes the running program's own file (path), then up to folderLevels
- * of the folders above it, each only when it is empty. A running program's
- * file cannot be removed on Windows: there a copy in the temporary folder
- * does it once this process has ended, and is itself removed at the next
- * restart. 1 when it is done or under way.
- */
-int PlatformRemoveProgram(const char *path, int folderLevels);
-
-/* The copy's part: 1 when the command line is the one PlatformRemoveProgram
-   gives its copy, which has then done its work and ends. */
-int PlatformFinishProgramRemoval(const char *commandLine);
-
 #endif
 #include <windows.h>
 #include <commctrl.h>
@@ -47,23 +30,6 @@ enum { PLATFORM_IS_WINDOWS = 1 };
 #include "platform/linux/win32.h"
 enum { PLATFORM_IS_WINDOWS = 0 };
 #define PLATFORM_PROGRAM_SUFFIX ""
-/* Removes an empty folder. 0, or -1 with errno (a folder that is not
-   empty is not removed). */
-int PlatformRemoveFolder(const char *path);
-
-/*
- * Removes the running program's own file (path), then up to folderLevels
- * of the folders above it, each only when it is empty. A running program's
- * file cannot be removed on Windows: there a copy in the temporary folder
- * does it once this process has ended, and is itself removed at the next
- * restart. 1 when it is done or under way.
- */
-int PlatformRemoveProgram(const char *path, int folderLevels);
-
-/* The copy's part: 1 when the command line is the one PlatformRemoveProgram
-   gives its copy, which has then done its work and ends. */
-int PlatformFinishProgramRemoval(const char *commandLine);
-
 #endif
 
 #include <errno.h>
@@ -154,6 +120,12 @@ void PlatformWaitForProgram(HANDLE process, HWND dialog);
    created: its nearest existing parent must be a folder in which a probe
    file can be created (and is removed again). Nothing else is created. */
 int PlatformCanWriteIn(const char *path);
+
+/* Whether the program-group server made the item title in group. On
+   Windows its shortcut is looked for in the user's and the machine's
+   program menus, since a server may report an item as made and drop it;
+   the Linux layer's own server reports truly, so there it is 1. */
+int PlatformGroupItemMade(const char *group, const char *title);
 
 /* Removes an empty folder. 0, or -1 with errno (a folder that is not
    empty is not removed). */

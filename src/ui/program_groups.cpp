@@ -207,6 +207,7 @@ void AddGroupItem(BlockContext *block)
     const char *name = GetWholeToken(block, 2);
     const char *icon = GetWholeToken(block, 3);
     char arguments[EXECUTE_SIZE] = "";
+    char title[EXECUTE_SIZE] = "";
     int made = 0;
     if (command && name && icon && AppendQuoted(arguments, command)) {
         char shortIcon[PATH_SIZE];
@@ -214,14 +215,16 @@ void AddGroupItem(BlockContext *block)
         if (!name[0] || (AppendQuoted(arguments, name) &&
                          (!icon[0] || AppendQuoted(arguments, n && n < PATH_SIZE ? shortIcon : icon))))
             made = SendBracketed("AddItem", arguments);
+        if (name[0])
+            strcpy(title, name);
+        else
+            ItemTitle(command, title);
     }
+    /* a server may say it made an item and drop it: its menu has the word */
+    if (made && currentGroup[0] && !PlatformGroupItemMade(currentGroup, title))
+        made = 0;
     ReportUnmade(made, GetToken(block->line, 2)[0] ? GetToken(block->line, 2) : GetToken(block->line, 1));
     if (!made || !currentGroup[0])
         return;
-    char title[EXECUTE_SIZE];
-    if (name[0])
-        strcpy(title, name);
-    else
-        ItemTitle(command, title);
     RecordItem(currentGroup, title);
 }

@@ -791,10 +791,12 @@ case_planted() {
 }
 
 # The program-group table: a group and items whose names hold blanks,
-# commas and parentheses come through whole, and the dialog shown after the
-# group is made is in front of the shell's group window. (Wine's server
-# takes or refuses commands with arguments or inner quotation marks from one
-# run to the next; the report of a refused item is tested natively.)
+# commas and parentheses come through whole. Wine's server takes a command
+# line only as a program's path: items with arguments, or with quotation
+# marks in the command, are refused or reported made and dropped (from run
+# to run), and the installer, which looks for each item's shortcut, says so
+# (message, log, status 1) either way instead of dropping them. The dialog
+# shown after the group is made is in front of the shell's group window.
 case_groups() {
   new groups
   printf 'the tool\n' >payload/tool.exe
@@ -810,6 +812,8 @@ NewGroup "Qel Group (odd), names"
 AddGroupItem "%%Dtool.exe" "With blank"
 AddGroupItem "%%Dtool.exe" "Name, with comma"
 AddGroupItem "%%Dtool.exe" "Name (with parentheses)"
+AddGroupItem "%%Dtool.exe /s" "Arguments"
+AddGroupItem "%%"%%Dtool.exe%%" /s" "Inner quotes"
 OpenDialog Finish
 }
 Finish:$1
@@ -817,18 +821,23 @@ Finish:$1
 CloseDialog
 }
 ' -m0 || return
-  printf '%s\n' 'dialog Finish' 'wait 4000' 'press 1' >answers.txt
+  printf '%s\n' 'dialog ProgramMenuError' 'press 1' 'dialog ProgramMenuError' 'press 1' 'dialog Finish' 'wait 4000' \
+    'press 1' >answers.txt
   wine "$answer" shot "Setup complete" 60 front.png >front.txt 2>&1 &
   local looking=$!
   timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>err.txt; code=$?
   wait "$looking" || fail "no Finish dialog to look at"
   wine "$answer" close "$group" 10 >/dev/null 2>&1
-  expect_code 0
+  expect_code 1
   local item
   for item in "With blank" "Name, with comma" "Name (with parentheses)"; do
     [ -f "$programs/$group/$item.lnk" ] || fail "no item \"$item\": $(ls "$programs/$group" 2>&1)"
   done
   grep -qaF 'group dir\tool.exe' "$programs/$group/With blank.lnk" || fail "the item does not point at the tool"
+  tr -d '\r' <run.log >run.lines
+  for item in Arguments "Inner quotes"; do
+    grep -qxF "program menu entry not made: $item" run.lines || fail "\"$item\" is not reported: $(cat run.lines)"
+  done
   grep -qx 'foreground 1' <(tr -d '\r' <front.txt) || fail "the dialog is not in front of the group's window: $(cat front.txt)"
 }
 

@@ -1,5 +1,6 @@
 /* Desktop-menu folders and launchers for the program-group server. */
 #include "platform/linux/desktop_menu.h"
+#include "platform/platform.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -415,4 +416,10 @@ int ListMenuGroupNames(char *out, size_t size)
     }
     closedir(dir);
     return whole;
+}
+
+/* The layer's program-group server fails a command it did not carry out. */
+int PlatformGroupItemMade(const char *, const char *)
+{
+    return 1;
 }
