@@ -158,8 +158,12 @@ static void RemoveGroup(size_t groupStart, const char *group, int made)
         return;
     }
     if (made) {
-        /* refused when the user deleted it: gone all the same */
-        SendQuoted("DeleteGroup", group);
+        /* refused when the user deleted it: gone all the same, unless the
+           server still lists it */
+        if (!SendQuoted("DeleteGroup", group) && GroupIsThere(group) == 1) {
+            Failed("program group not removed", "", group);
+            return;
+        }
         RemoveItems(group, 0);
     } else if (GroupIsThere(group) == 0) {
         RemoveItems(group, 0);
@@ -242,9 +246,12 @@ static void RemoveValues()
         char *key = fields[1];
         int hadOld = fields[4][0] - '0';
         int ok = 1;
-        if (!ValueNow(key, now, sizeof now) || strcmp(now, fields[2]) != 0)
+        if (!ValueNow(key, now, sizeof now) || strcmp(now, fields[2]) != 0) {
             LogLine("registry value kept (changed since the installation)", key);
-        else if (hadOld == 1)
+            DropRecord(start);
+            continue;
+        }
+        if (hadOld == 1)
             ok = RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, fields[5], (DWORD)strlen(fields[5])) == ERROR_SUCCESS;
         else if (hadOld == 0)
             ok = DeleteValue(key, fields[3]);

@@ -305,8 +305,13 @@ TEST(Uninstall, WhatCannotBeRemovedStaysForTheNextRun)
     ASSERT_EQ(InstallSilently(installer), 0);
     /* a folder where the file was cannot be read as the file */
     Shell("cd '" + installer.dir + "/inst' && rm readme.txt && mkdir -p readme.txt/inner");
+    /* a value the user set since stays, on purpose */
+    Shell("sed -i 's/^=QelDemo.Document$/=Mine.Document/' '" + installer.dir + "/config/qel/registry'");
     EXPECT_EQ(traces.Uninstall("/S /LOG=uninstall.txt"), 1);
     std::string log = ReadFile(installer.dir + "/uninstall.txt");
+    EXPECT_NE(log.find("registry value kept (changed since the installation): .qeldemo\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("registry value removed: .qeldemo\n"), std::string::npos) << log;
+    EXPECT_NE(traces.Registry().find("=Mine.Document"), std::string::npos) << traces.Registry();
     EXPECT_NE(log.find("not removed (it cannot be read): " + installer.dir + "/inst/readme.txt"), std::string::npos)
         << log;
     EXPECT_TRUE(Exists(installer.dir + "/inst/uninstall"));
