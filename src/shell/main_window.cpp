@@ -49,7 +49,7 @@ static int OpenOwnArchive()
         CloseStream(stream);
         if (UninstallRecordBeside())
             return 0;
-        StartupMessage(TEXT_NO_ARCHIVE);
+        StartupMessage(NamedAsUninstaller() ? TEXT_NO_RECORD : TEXT_NO_ARCHIVE);
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
     }
     ownModuleSize = archiveOffset;

@@ -59,6 +59,9 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define UNINSTALL_CAPTION "Uninstall"
 #define TEXT_CONFIRM_BEFORE "Do you want to remove "
 #define TEXT_CONFIRM_AFTER " and everything its installation added to this computer?"
+#define TEXT_NO_RECORD \
+    "The uninstaller finds no install record (uninstall.log) beside it, so it cannot tell what to remove. " \
+    "Nothing was removed."
 #define TEXT_DAMAGED_RECORD \
     "The uninstaller cannot read its install record (uninstall.log beside it): it is damaged. Nothing was removed. " \
     "Install the program again over the same folder, then uninstall it."

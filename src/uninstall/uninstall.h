@@ -19,6 +19,11 @@ void FinishInstallRecord();
 /* 1 when the running program has an install record beside it. */
 int UninstallRecordBeside();
 
+/* 1 when the running program bears the uninstaller's name, so that one
+   whose record is gone can say so instead of calling itself a damaged
+   installer. */
+int NamedAsUninstaller();
+
 /* The uninstaller's run: asks (unless silent), removes, reports. Returns
    the exit status: 0 when everything listed is gone or kept on purpose,
    1 when something could not be removed, 2 for a damaged or missing

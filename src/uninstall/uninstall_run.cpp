@@ -91,6 +91,12 @@ int UninstallRecordBeside()
     return PlatformPathExists(recordPath);
 }
 
+int NamedAsUninstaller()
+{
+    const char *name = strrchr(modulePath, '\\');
+    return CompareNoCase(name ? name + 1 : modulePath, "uninstall" PLATFORM_PROGRAM_SUFFIX) == 0;
+}
+
 /* Reads the record and its product line. 0 when it is damaged. */
 static int ReadRecord()
 {

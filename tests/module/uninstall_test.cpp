@@ -237,7 +237,8 @@ TEST(Uninstall, ASecondInstallationOverTheFirstLeavesNothingBehind)
 }
 
 /* Cancel in the confirmation removes nothing (255); a damaged record is
-   said so and removes nothing (2); the uninstaller lists and checks nothing. */
+   said so and removes nothing (2), as does a missing one; the uninstaller
+   lists and checks nothing. */
 TEST(Uninstall, CancelAndDamagedRecordRemoveNothing)
 {
     if (ModuleTooBig())
@@ -255,6 +256,11 @@ TEST(Uninstall, CancelAndDamagedRecordRemoveNothing)
     WriteFile(installer.dir + "/inst/uninstall.log", damaged);
     EXPECT_EQ(traces.Uninstall("/S /LOG=uninstall.txt"), 2);
     EXPECT_NE(ReadFile(installer.dir + "/uninstall.txt").find("cannot read its install record"), std::string::npos);
+    /* a record that is gone is said so, not taken for a damaged installer */
+    Shell("mv '" + installer.dir + "/inst/uninstall.log' '" + installer.dir + "/record.saved'");
+    EXPECT_EQ(traces.Uninstall("/S /LOG=uninstall.txt"), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/uninstall.txt").find("finds no install record"), std::string::npos)
+        << ReadFile(installer.dir + "/uninstall.txt");
     EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
     EXPECT_EQ(installer.Installed("bin/tool.sh"), "#!/bin/sh\necho tool\n");
     EXPECT_EQ(traces.Registry(), registry);
