@@ -27,6 +27,7 @@
 #include "archive/stream.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
+#include "fuzz/quiet_host.h"
 #include "fuzz/sandbox.h"
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
@@ -65,40 +66,14 @@ jmp_buf decodeEnd;
 int endCode;
 uint32_t entryCrcs[2]; /* set between setjmp and a longjmp: not in a local */
 
-int GoOn(const char *)
-{
-    return ANSWER_GO_ON;
-}
-int NoPassword()
-{
-    return PASSWORD_DECLINED;
-}
-void NoFatal(int)
-{
-}
 void EndDecode(int exitCode)
 {
     endCode = exitCode;
     longjmp(decodeEnd, 1);
 }
-int NoOutput(char *)
-{
-    return CREATED_NOTHING;
-}
-int NoFolder(char *, uint32_t)
-{
-    return 0;
-}
-void NoProgress(const char *)
-{
-}
-void NoEntry(const char *, int)
-{
-}
 /* The module's host has the plain audio loop, the tool's the lanes. */
-const CoreHost plainHost = {GoOn, NoPassword, NoFatal, EndDecode, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
-const CoreHost lanesHost = {GoOn, NoPassword, NoFatal, EndDecode, NoOutput, NoFolder, NoProgress, NoEntry,
-                            DecodeAudioLanes, 0};
+const CoreHost plainHost = fuzz::QuietHost(EndDecode, 0);
+const CoreHost lanesHost = fuzz::QuietHost(EndDecode, DecodeAudioLanes);
 
 /* The streams of one way through, kept where a FatalExit cannot lose them. */
 FILE *input;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "extract/host.h"
+#include "fuzz/quiet_host.h"
 #include "extract/run_state.h"
 #include "fuzz/sandbox.h"
 #include "platform/linux/headless.h"
@@ -46,36 +47,11 @@ void *answersText;
     longjmp(runEnd, 1);
 }
 
-int GoOn(const char *)
-{
-    return ANSWER_GO_ON;
-}
-int NoPassword()
-{
-    return PASSWORD_DECLINED;
-}
-void NoFatal(int)
-{
-}
 void EndProcess(int)
 {
     EndRun();
 }
-int NoOutput(char *)
-{
-    return CREATED_NOTHING;
-}
-int NoFolder(char *, uint32_t)
-{
-    return 0;
-}
-void NoProgress(const char *)
-{
-}
-void NoEntry(const char *, int)
-{
-}
-const CoreHost answersHost = {GoOn, NoPassword, NoFatal, EndProcess, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
+const CoreHost answersHost = fuzz::QuietHost(EndProcess, 0);
 
 void EndAnswered(HWND dialog, int id)
 {

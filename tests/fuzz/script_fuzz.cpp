@@ -19,6 +19,7 @@
 #include "archive/stream.h"
 #include "extract/fatal.h"
 #include "extract/host.h"
+#include "fuzz/quiet_host.h"
 #include "extract/masks.h"
 #include "extract/run_state.h"
 #include "fuzz/sandbox.h"
@@ -34,36 +35,11 @@ namespace {
 
 jmp_buf runEnd;
 
-int GoOn(const char *)
-{
-    return ANSWER_GO_ON;
-}
-int NoPassword()
-{
-    return PASSWORD_DECLINED;
-}
-void NoFatal(int)
-{
-}
 void EndRun(int)
 {
     longjmp(runEnd, 1);
 }
-int NoOutput(char *)
-{
-    return CREATED_NOTHING;
-}
-int NoFolder(char *, uint32_t)
-{
-    return 0;
-}
-void NoProgress(const char *)
-{
-}
-void NoEntry(const char *, int)
-{
-}
-const CoreHost scriptHost = {GoOn, NoPassword, NoFatal, EndRun, NoOutput, NoFolder, NoProgress, NoEntry, 0, 0};
+const CoreHost scriptHost = fuzz::QuietHost(EndRun, 0);
 
 std::string archivePath;
 
