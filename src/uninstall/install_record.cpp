@@ -8,6 +8,7 @@
 #include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
+#include "shell/run_log.h"
 #include "uninstall/record_format.h"
 
 int recordChanged;
@@ -193,27 +194,6 @@ static void Record(int kind, const char *const *fields)
     AddLine(line, used, kind);
 }
 
-static void FormatDecimal(char *out, uint32_t n)
-{
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (count)
-        *out++ = digits[--count];
-    *out = 0;
-}
-
-static void FormatHex(char *out, uint32_t n)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    for (int i = 7; i >= 0; i--, n >>= 4)
-        out[i] = hex[n & 15];
-    out[8] = 0;
-}
-
 static const char *Flag(int value)
 {
     return value == 2 ? "2" : value ? "1" : "0";
@@ -235,8 +215,8 @@ void RecordFile(const char *path, uint32_t size, uint32_t crc, int thereBefore)
     if (!full[0])
         return;
     path = full;
-    FormatDecimal(sizeText, size);
-    FormatHex(crcText, crc);
+    FormatNumber(sizeText, (long)size); /* entries stay below 2 GiB */
+    FormatRecordHex(crcText, crc);
     const char *fields[] = {path, sizeText, crcText, Flag(thereBefore)};
     Record(RECORD_FILE, fields);
 }
@@ -398,7 +378,7 @@ int WriteRecordFile(const char *path, int rootLength)
         p += length;
     }
     char end[16] = "end\t";
-    FormatHex(end + 4, ~crc);
+    FormatRecordHex(end + 4, ~crc);
     strcat(end, "\n");
     if (!ok || fwrite(end, 1, 13, file) != 13) {
         PlatformDropEntryFile(file);

@@ -101,6 +101,13 @@ int ParseRecordLine(char *line, char **fields)
     return kind;
 }
 
+void FormatRecordHex(char *out, uint32_t n)
+{
+    for (int i = 7; i >= 0; i--, n >>= 4)
+        out[i] = hexDigits[n & 15];
+    out[8] = 0;
+}
+
 int ParseRecordHex(const char *text, uint32_t *value)
 {
     uint32_t v = 0;

@@ -75,6 +75,9 @@ int RecordKindOf(const char *line, size_t length);
  */
 int CheckRecordText(const char *text, size_t length, size_t *bodyStart, size_t *bodyEnd);
 
+/* Writes n as eight hex digits and a NUL (9 bytes). */
+void FormatRecordHex(char *out, uint32_t n);
+
 /* Reads eight hex digits or a decimal number; 0 when the text is not one. */
 int ParseRecordHex(const char *text, uint32_t *value);
 int ParseRecordNumber(const char *text, uint32_t *value);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/dialog_names.h"
 #include "platform/linux/headless.h"
 #include "platform/platform.h"
 
@@ -49,24 +50,6 @@ INT_PTR CALLBACK AnswerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return TRUE;
 }
 
-/* The dialogs the answers name, in order. */
-std::vector<std::string> NamedDialogs(const std::string &text)
-{
-    std::vector<std::string> names;
-    size_t at = 0;
-    while (at < text.size() && names.size() < 8) {
-        size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line.compare(start, 7, "dialog ") == 0)
-            names.push_back(line.substr(start + 7, 64));
-    }
-    if (names.empty())
-        names.push_back("Destination");
-    return names;
-}
-
 /* Plain locals only: the driver's end leaves through longjmp. */
 void RunDialogs(const std::vector<std::string> *names)
 {
@@ -93,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text((const char *)data, size);
     text = text.substr(0, strnlen(text.c_str(), text.size()));
-    std::vector<std::string> names = NamedDialogs(text);
+    std::vector<std::string> names = fuzz::NamedDialogs(text);
     HeadlessReset();
     HeadlessAddAnswers(text.c_str());
     armed = 1;

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "extract/host.h"
-#include "fuzz/quiet_host.h"
 #include "extract/run_state.h"
+#include "fuzz/dialog_names.h"
+#include "fuzz/quiet_host.h"
 #include "fuzz/sandbox.h"
 #include "platform/linux/headless.h"
 #include "platform/platform.h"
@@ -86,24 +87,6 @@ INT_PTR CALLBACK AnswerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-/* The dialogs the answers name, in order. */
-std::vector<std::string> NamedDialogs(const std::string &text)
-{
-    std::vector<std::string> names;
-    size_t at = 0;
-    while (at < text.size() && names.size() < 8) {
-        size_t end = text.find_first_of("\r\n", at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line.compare(start, 7, "dialog ") == 0)
-            names.push_back(line.substr(start + 7, 64));
-    }
-    if (names.empty())
-        names.push_back("Destination");
-    return names;
-}
-
 /* Plain locals only: the end of a run leaves through longjmp. */
 void RunDialogs(const std::vector<std::string> *names)
 {
@@ -153,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzz::WriteBytes(answersFile, data, size);
     std::string text((const char *)data, size);
-    std::vector<std::string> names = NamedDialogs(text);
+    std::vector<std::string> names = fuzz::NamedDialogs(text);
     HeadlessReset();
     memset(&runOptions, 0, sizeof runOptions);
     runOptions.silent = text.compare(0, 9, "# silent\n") == 0;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/sandbox.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
 
@@ -37,19 +39,6 @@ static std::vector<std::string> FilesIn(const std::string &path)
     return files;
 }
 
-static std::vector<uint8_t> ReadAll(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE *file = fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        fclose(file);
-    }
-    return bytes;
-}
-
 int main(int argc, char **argv)
 {
     if (argc < 2 || std::string(argv[1]) == "--help") {
@@ -62,7 +51,7 @@ int main(int argc, char **argv)
     int replayed = 0;
     for (int i = 1; i < argc; i++)
         for (const std::string &file : FilesIn(argv[i])) {
-            std::vector<uint8_t> bytes = ReadAll(file);
+            std::vector<uint8_t> bytes = fuzz::ReadBytes(file);
             /* a copy of its own, so that reads past the end show */
             uint8_t *copy = new uint8_t[bytes.size() ? bytes.size() : 1];
             std::copy(bytes.begin(), bytes.end(), copy);
