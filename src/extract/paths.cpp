@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "extract/ascii_case.h"
+#include "extract/run_state.h"
 #include "platform/platform.h"
 
 enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };
@@ -90,4 +91,15 @@ void MakeFullPath(char *out, const char *path)
         ok = AppendPath(out, &used, rest);
     if (!ok)
         out[0] = 0;
+}
+
+size_t MakeFullFolderPath(char *out, const char *path)
+{
+    MakeFullPath(out, path);
+    size_t length = strlen(out);
+    if (length && out[length - 1] != '\\' && length + 1 < PATH_SIZE) {
+        out[length++] = '\\';
+        out[length] = 0;
+    }
+    return length && out[length - 1] == '\\' ? length : 0;
 }

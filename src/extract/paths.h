@@ -4,6 +4,7 @@
 #ifndef QEL_EXTRACT_PATHS_H
 #define QEL_EXTRACT_PATHS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 /* 0 when created, -1 with errno (ENOENT, EEXIST, ...) when not. */
@@ -14,6 +15,10 @@ void CreatePathDirectories(char *path);
 
 /* Completes a folder to a full path in out (260 characters). */
 void MakeFullPath(char *out, const char *path);
+
+/* MakeFullPath, ending in a backslash. Returns its length, 0 when the
+   backslash does not fit or the path is empty. */
+size_t MakeFullFolderPath(char *out, const char *path);
 
 enum {
     OUTPUT_PATH_OK = 0,

@@ -78,13 +78,8 @@ static void TakeTargetFolder()
         if (*p == '/')
             *p = '\\';
     char full[PATH_SIZE];
-    MakeFullPath(full, target);
-    size_t length = strlen(full);
-    if (length && full[length - 1] != '\\' && length + 1 < PATH_SIZE) {
-        full[length++] = '\\';
-        full[length] = 0;
-    }
-    if (!length || full[length - 1] != '\\') {
+    size_t length = MakeFullFolderPath(full, target);
+    if (!length) {
         StartupMessage(TEXT_TARGET_TOO_LONG);
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
     }

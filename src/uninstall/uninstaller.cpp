@@ -99,12 +99,7 @@ void Uninstaller(BlockContext *block)
     for (char *p = product.id; *p; p++)
         if (*p == '\\')
             *p = '_';
-    MakeFullPath(folder, destinationFolder);
-    size_t length = strlen(folder);
-    if (length && folder[length - 1] != '\\' && length + 1 < PATH_SIZE) {
-        folder[length++] = '\\';
-        folder[length] = 0;
-    }
+    size_t length = MakeFullFolderPath(folder, destinationFolder);
     const char programName[] = "uninstall" PLATFORM_PROGRAM_SUFFIX;
     if (!length || length + sizeof programName > PATH_SIZE || length + sizeof RECORD_FILE_NAME > PATH_SIZE) {
         LogLine("uninstaller not placed: the destination is too long", folder);
