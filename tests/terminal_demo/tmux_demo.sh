@@ -91,10 +91,14 @@ wait_for 'Browse for Folder'
 wait_for 'payload'
 screen | grep -qF 'Choose the folder for Qel Demo' || fail "the browser shows no prompt"
 keep browser
+# the field keeps the end of a path longer than itself in view: its last
+# 40 characters show however deep the build tree lies
+tail_of() { local s=$1; [ ${#s} -le 40 ] || s=${s: -40}; printf '%s' "$s"; }
 keys Down Enter # into a listed folder ("home", after "..")
-wait_for "$home/"
+wait_for "$(tail_of "$home/")"
 keys BSpace
-wait_for "$work/"
+wait_gone "$(tail_of "$home/")"
+wait_for "$(tail_of "$work/")"
 keys "$work/target dir" Enter # a typed path (it is checked where the files went)
 wait_for 'Install Qel Demo in this folder'
 screen | grep -qF 'Browse for Folder' && fail "the browser stayed open"

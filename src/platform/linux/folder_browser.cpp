@@ -108,13 +108,24 @@ static void ListFolder(HWND list, const char *mark)
     SendMessageA(list, LB_SETCURSEL, (WPARAM)current, 0);
 }
 
+/*
+ * Puts a path in the field with the caret at its end, so a path longer
+ * than the field shows the folder last opened rather than the root.
+ */
+static void ShowPath(HWND dialog, const char *path)
+{
+    SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, path);
+    size_t n = strlen(path);
+    SendMessageA(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), EM_SETSEL, (WPARAM)n, (LPARAM)n);
+}
+
 /* Shows a folder (a host path with a trailing slash): its path in the field, its subfolders in the list. */
 static void ShowFolder(HWND dialog, const char *mark)
 {
     char path[HOST_PATH_SIZE];
     if (Utf8ToAnsi(shownHost, path, sizeof path, 0) < 0)
         path[0] = 0;
-    SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, path);
+    ShowPath(dialog, path);
     ListFolder(GetDlgItem(dialog, HEADLESS_BROWSER_LIST), mark);
 }
 
@@ -172,7 +183,7 @@ static void StartAt(HWND dialog, const char *modulePath)
         strcpy(shownHost + n, "/");
     ShowFolder(dialog, 0);
     if (modulePath && Utf8ToAnsi(shown, asked, sizeof asked, 0) >= 0)
-        SetDlgItemTextA(dialog, HEADLESS_BROWSER_PATH, asked);
+        ShowPath(dialog, asked);
 }
 
 /* Opens the list's current folder: ".." is the parent, whose list marks the folder left. */
