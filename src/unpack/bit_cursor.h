@@ -161,6 +161,25 @@ static inline void WindowClose(const BitWindow *w, BitCursor *c)
     c->bit = at & 7;
 }
 
+/* The code whose quick entry q was not one: the long decode from the window's position. */
+static inline uint32_t WindowDecodeLong(BitWindow *w, const HuffmanTable *t)
+{
+    BitCursor c = {w->buffer, 0, 0};
+    WindowClose(w, &c);
+    uint32_t s = CursorDecodeLong(t, &c);
+    WindowOpen(w, &c);
+    return s;
+}
+
+/* Takes the code of quick entry q (not 0) out of the window. */
+static inline uint32_t WindowTakeQuick(BitWindow *w, uint32_t q)
+{
+    uint32_t n = q >> QUICK_LENGTH_SHIFT;
+    w->bits <<= n;
+    w->used += n;
+    return q & ((1u << QUICK_LENGTH_SHIFT) - 1);
+}
+
 /* CursorDecodeQuick through the window, for tables of QUICK_BITS entries
    (AUDIO_SYMBOLS or more symbols). */
 static inline uint32_t WindowDecode(BitWindow *w, const HuffmanTable *t)
@@ -168,17 +187,27 @@ static inline uint32_t WindowDecode(BitWindow *w, const HuffmanTable *t)
     if (w->used > 40)
         WindowLoad(w, w->start + w->used);
     uint32_t q = t->quick[w->bits >> (64 - QUICK_BITS)];
-    if (q != 0) {
-        uint32_t n = q >> QUICK_LENGTH_SHIFT;
-        w->bits <<= n;
-        w->used += n;
-        return q & ((1u << QUICK_LENGTH_SHIFT) - 1);
-    }
-    BitCursor c = {w->buffer, 0, 0};
-    WindowClose(w, &c);
-    uint32_t s = CursorDecodeLong(t, &c);
-    WindowOpen(w, &c);
-    return s;
+    return q != 0 ? WindowTakeQuick(w, q) : WindowDecodeLong(w, t);
+}
+
+/* WindowDecode for a table of any quick width (the distance and repeat-length tables). */
+static inline uint32_t WindowDecodeSmall(BitWindow *w, const HuffmanTable *t)
+{
+    if (w->used > 40)
+        WindowLoad(w, w->start + w->used);
+    uint32_t q = t->quick[w->bits >> (64 - t->quickBits)];
+    return q != 0 ? WindowTakeQuick(w, q) : WindowDecodeLong(w, t);
+}
+
+/* An n-bit field (n 0..16) through the window; 0 bits take nothing. */
+static inline uint32_t WindowField(BitWindow *w, uint32_t n)
+{
+    if (w->used > 40)
+        WindowLoad(w, w->start + w->used);
+    uint32_t v = (uint32_t)(w->bits >> 48) >> (16 - n);
+    w->bits <<= n;
+    w->used += n;
+    return v;
 }
 
 #endif

@@ -20,11 +20,11 @@ static uint8_t *knownWindow; /* the window windowUsed was kept for */
 
 /* The length and distance of a long match of length slot `slot`, with one
    more length unit from distance 8192 and another from 262144. */
-static void ReadLongMatch(BitCursor *c, uint32_t slot)
+static void ReadLongMatch(BitWindow *w, uint32_t slot)
 {
-    int32_t length = LengthBase[slot] + 3 + (int32_t)CursorFieldWide(c, LengthExtraBits[slot]);
-    uint32_t d = CursorDecodeQuick(&distanceTable, c);
-    uint32_t distance = DistanceBase[d] + 1 + CursorFieldWide(c, DistanceExtraBits[d]);
+    int32_t length = LengthBase[slot] + 3 + (int32_t)WindowField(w, LengthExtraBits[slot]);
+    uint32_t d = WindowDecodeSmall(w, &distanceTable);
+    uint32_t distance = DistanceBase[d] + 1 + WindowField(w, DistanceExtraBits[d]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
     if (distance >= DISTANCE_PLUS_ONE)
@@ -35,11 +35,11 @@ static void ReadLongMatch(BitCursor *c, uint32_t slot)
 
 /* A match at the n-th most recent distance (n 1..4) with a new length, with
    up to three length units more from distances 257, 8192 and 262144. */
-static void ReadRecentMatch(BitCursor *c, uint32_t n)
+static void ReadRecentMatch(BitWindow *w, uint32_t n)
 {
     uint32_t distance = recentDistances[(recentCount - n) & 3];
-    uint32_t r = CursorDecodeQuick(&repeatLengthTable, c);
-    int32_t length = LengthBase[r] + 2 + (int32_t)CursorFieldWide(c, LengthExtraBits[r]);
+    uint32_t r = WindowDecodeSmall(w, &repeatLengthTable);
+    int32_t length = LengthBase[r] + 2 + (int32_t)WindowField(w, LengthExtraBits[r]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
     if (distance >= DISTANCE_PLUS_ONE)
@@ -51,16 +51,16 @@ static void ReadRecentMatch(BitCursor *c, uint32_t n)
 }
 
 /* Sets matchLength and matchDistance for main symbol s (256..297, not 269). */
-static void ReadMatch(BitCursor *c, uint32_t s)
+static void ReadMatch(BitWindow *w, uint32_t s)
 {
     if (s >= SYMBOL_MATCH) {
-        ReadLongMatch(c, s - SYMBOL_MATCH);
+        ReadLongMatch(w, s - SYMBOL_MATCH);
     } else if (s >= SYMBOL_SHORT_MATCH) {
         uint32_t j = s - SYMBOL_SHORT_MATCH;
-        matchDistance = ShortDistanceBase[j] + 1 + CursorFieldWide(c, ShortDistanceExtraBits[j]);
+        matchDistance = ShortDistanceBase[j] + 1 + WindowField(w, ShortDistanceExtraBits[j]);
         matchLength = 2;
     } else if (s >= SYMBOL_REPEAT_RECENT) {
-        ReadRecentMatch(c, s - SYMBOL_REPEAT_LAST);
+        ReadRecentMatch(w, s - SYMBOL_REPEAT_LAST);
     } else {
         matchLength = prevMatchLength;
         matchDistance = prevMatchDistance;
@@ -186,32 +186,51 @@ static int AudioRun(StepState *s, uint8_t *window)
 }
 
 /*
- * Literal steps back to back, then the step of the code that ended them if
- * that is a match. Returns 1 when that code was the table switch.
+ * The last output position from which a step is sure to find the checks at
+ * its start (window wrap, flush) false whatever it produces, or -1 when out
+ * is past it already. Assumption: this step's checks have been made, so the
+ * bytes not yet written out leave room for a match (or there are none).
+ */
+static int32_t QuietOutLimit(uint32_t out)
+{
+    int32_t limit = WINDOW_SIZE - MAX_MATCH_LENGTH;
+    int32_t byFlush = (int32_t)flushPos - MAX_MATCH_LENGTH + (flushPos <= out ? WINDOW_SIZE : 0);
+    if (byFlush < limit)
+        limit = byFlush;
+    return (int32_t)out <= limit ? limit : -1;
+}
+
+/*
+ * LZ steps back to back: this one, and the next ones for as long as their
+ * start checks would find nothing to do (no wrap, flush or refill due, the
+ * entry not done), so each costs one comparison of each position. Returns
+ * 1 when a step's code was the table switch.
  */
 static int LzRun(StepState *s, uint8_t *window)
 {
-    uint32_t run = LiteralRunSteps(s->c.pos, s->out, s->left);
+    int32_t outLimit = QuietOutLimit(s->out);
+    uint32_t bitLimit = (STEP_REFILL_AT + 1) * 8;
+    int tableSwitch = 0;
     BitWindow bits;
     WindowOpen(&bits, &s->c);
-    uint32_t symbol = WindowDecode(&bits, &mainTable);
-    while (symbol < SYMBOL_REPEAT_LAST) {
-        window[s->out++] = (uint8_t)symbol;
-        s->left--;
-        if (--run == 0)
+    do {
+        uint32_t symbol = WindowDecode(&bits, &mainTable);
+        if (symbol < SYMBOL_REPEAT_LAST) {
+            window[s->out++] = (uint8_t)symbol;
+            s->left--;
+            continue;
+        }
+        if (symbol == SYMBOL_TABLE_SWITCH) {
+            tableSwitch = 1;
             break;
-        symbol = WindowDecode(&bits, &mainTable);
-    }
+        }
+        ReadMatch(&bits, symbol);
+        EnterMatch();
+        s->left -= matchLength;
+        s->out = CopyMatch(window, s->out, (uint32_t)matchLength, matchDistance);
+    } while ((int32_t)s->out <= outLimit && bits.start + bits.used < bitLimit && s->left >= 0);
     WindowClose(&bits, &s->c);
-    if (symbol < SYMBOL_REPEAT_LAST)
-        return 0;
-    if (symbol == SYMBOL_TABLE_SWITCH)
-        return 1;
-    ReadMatch(&s->c, symbol);
-    EnterMatch();
-    s->left -= matchLength;
-    s->out = CopyMatch(window, s->out, (uint32_t)matchLength, matchDistance);
-    return 0;
+    return tableSwitch;
 }
 
 /*

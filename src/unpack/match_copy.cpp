@@ -6,7 +6,7 @@
  * The result of a copy byte by byte: one byte repeated at distance 1; at
  * distance 8 or more, eight bytes at a time, each group loaded before it is
  * stored, which reads only bytes that byte order would also have found in
- * place.
+ * place; the tail as one more group that overlaps the last.
  */
 void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, uint32_t distance)
 {
@@ -15,12 +15,17 @@ void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, uint32_
         memset(to, *from, length);
         return;
     }
-    if (distance >= 8) {
+    if (distance >= 8 && length >= 8) {
+        uint64_t group;
         for (; i + 8 <= length; i += 8) {
-            uint64_t group;
             memcpy(&group, from + i, 8);
             memcpy(to + i, &group, 8);
         }
+        /* the last group again, ending at the match's end: the bytes it
+           stores twice get the values they already have */
+        memcpy(&group, from + length - 8, 8);
+        memcpy(to + length - 8, &group, 8);
+        return;
     }
     for (; i < length; i++)
         to[i] = from[i];

@@ -8,6 +8,7 @@
 #define QEL_UNPACK_MATCH_COPY_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "unpack/packed_stream.h"
 
@@ -29,6 +30,19 @@ uint32_t CopyAroundWindowEnd(uint8_t *window, uint32_t out, uint32_t length, uin
 static inline uint32_t CopyMatch(uint8_t *window, uint32_t out, uint32_t length, uint32_t distance)
 {
     uint32_t from = (out - distance) & WINDOW_MASK;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* The short matches most codes give, at a distance the word cannot
+       overlap (1..7 bytes): one word stored, its bytes past the match kept
+       as they were. */
+    if (length - 1 < 7 && distance >= 8 && out + 8 <= WINDOW_SIZE && from + 8 <= WINDOW_SIZE) {
+        uint64_t word, kept, mask = ~(uint64_t)0 >> (64 - 8 * length);
+        memcpy(&word, window + from, 8);
+        memcpy(&kept, window + out, 8);
+        word = (word & mask) | (kept & ~mask);
+        memcpy(window + out, &word, 8);
+        return out + length;
+    }
+#endif
     if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
         CopyWithinWindow(window + out, window + from, length, distance);
         return out + length;
