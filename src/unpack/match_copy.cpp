@@ -15,17 +15,21 @@ void CopyWithinWindow(uint8_t *to, const uint8_t *from, uint32_t length, uint32_
         memset(to, *from, length);
         return;
     }
-    if (distance >= 8 && length >= 8) {
+    if (distance >= 8) {
         uint64_t group;
         for (; i + 8 <= length; i += 8) {
             memcpy(&group, from + i, 8);
             memcpy(to + i, &group, 8);
         }
         /* the last group again, ending at the match's end: the bytes it
-           stores twice get the values they already have */
-        memcpy(&group, from + length - 8, 8);
-        memcpy(to + length - 8, &group, 8);
-        return;
+           stores twice get the values they already have, unless the
+           source lies ahead (a distance near the whole window), where it
+           would read bytes the copy has changed */
+        if (length >= 8 && from < to) {
+            memcpy(&group, from + length - 8, 8);
+            memcpy(to + length - 8, &group, 8);
+            return;
+        }
     }
     for (; i < length; i++)
         to[i] = from[i];

@@ -151,7 +151,9 @@ TEST(DecoderStages, TheMatchCopyEqualsACopyByteByByte)
         return !::testing::Test::HasFailure();
     };
     for (uint32_t length = 0; length <= MAX_MATCH_LENGTH; length++) {
-        for (uint32_t distance = 1; distance <= length + 9; distance++) {
+        /* the near distances, and those just below the whole window, whose source lies just ahead */
+        for (uint32_t near = 1; near <= 2 * (length + 9); near++) {
+            uint32_t distance = near <= length + 9 ? near : WINDOW_SIZE - (near - length - 9);
             uint32_t places[] = {
                 MARGIN + (uint32_t)random() % (WINDOW_SIZE - 2 * MARGIN - 600), /* inside */
                 (uint32_t)random() % (distance + 1),                          /* from past the end */
