@@ -68,6 +68,17 @@ static uint32_t ReadField(uint32_t n)
     return v;
 }
 
+/* n copies of entry, four at a time where there are four. */
+static void FillEntries(uint16_t *to, uint16_t entry, uint32_t n)
+{
+    uint64_t four = entry * 0x0001000100010001ull;
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        memcpy(to + i, &four, 8);
+    for (; i < n; i++)
+        to[i] = entry;
+}
+
 /*
  * The decode of every peek whose top quickBits bits settle it, as
  * CursorDecode finds it. Up to that length every limit is a multiple of
@@ -90,8 +101,8 @@ static void BuildQuickEntries(HuffmanTable *table)
             uint32_t symbol = table->sortedSymbols[index < table->symbolCount ? index : 0];
             uint16_t entry = (uint16_t)(length << QUICK_LENGTH_SHIFT | symbol);
             uint32_t stop = top + span < end ? top + span : end;
-            for (; top < stop; top++)
-                table->quick[top] = entry;
+            FillEntries(table->quick + top, entry, stop - top);
+            top = stop;
             index++;
         }
     }
@@ -141,11 +152,18 @@ uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c)
     return CursorDecode(t, c);
 }
 
-/* Decodes and consumes one code of table. */
+/* Decodes and consumes one code of table: by its quick entry where that
+   settles it (from a three-byte peek, safe up to the buffer's end). */
 uint32_t DecodeSymbol(HuffmanTable *table)
 {
     BitCursor c = GetCursor();
-    uint32_t s = CursorDecode(table, &c);
+    uint32_t q = table->quick[CursorPeek16(&c) >> (16 - table->quickBits)], s;
+    if (q != 0) {
+        CursorSkip(&c, q >> QUICK_LENGTH_SHIFT);
+        s = q & ((1u << QUICK_LENGTH_SHIFT) - 1);
+    } else {
+        s = CursorDecode(table, &c);
+    }
     PutCursor(&c);
     return s;
 }

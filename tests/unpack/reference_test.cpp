@@ -78,14 +78,15 @@ TEST(DecoderStages, EverySymbolDecodeEqualsTheSearchBitByBit)
             ASSERT_EQ(CursorDecodeQuick(&table, &quick), s);
             ASSERT_EQ(quick.pos * 8 + quick.bit, expected.pos * 8 + expected.bit);
         }
-        /* a run of codes through the look-ahead window, with its reloads */
-        if (count < AUDIO_SYMBOLS)
-            continue;
+        /* a run of codes through the look-ahead window, with its reloads
+           (the small tables' look-up width read from the table) */
         BitCursor expected = {input.data(), (uint32_t)random() % 64, (uint32_t)random() % 8};
         BitWindow bits;
         WindowOpen(&bits, &expected);
-        for (int i = 0; i < 2000; i++)
-            ASSERT_EQ(WindowDecode(&bits, &table), ReferenceDecodeSymbol(&table, &expected)) << "code " << i;
+        for (int i = 0; i < 2000; i++) {
+            uint32_t s = count >= AUDIO_SYMBOLS ? WindowDecode(&bits, &table) : WindowDecodeSmall(&bits, &table);
+            ASSERT_EQ(s, ReferenceDecodeSymbol(&table, &expected)) << "code " << i;
+        }
         BitCursor reached = expected;
         WindowClose(&bits, &reached);
         EXPECT_EQ(reached.pos * 8 + reached.bit, expected.pos * 8 + expected.bit);
