@@ -143,8 +143,7 @@ void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t cou
             table->sortedSymbols[next[length]++] = s;
     }
     table->symbolCount = count;
-    if (count >= QUICK_FROM_SYMBOLS)
-        BuildQuickEntries(table);
+    BuildQuickEntries(table);
 }
 
 uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c)

@@ -13,7 +13,6 @@ enum {
     QUICK_BITS = 10,        /* codes up to this long decode by one look-up */
     SMALL_QUICK_BITS = 7,   /* in the distance, repeat-length and pre-code tables, cheaper to build */
     QUICK_LENGTH_SHIFT = 9, /* quick entry: length << 9 | symbol; 0 = longer code */
-    QUICK_FROM_SYMBOLS = PRE_SYMBOLS, /* every table gets quick entries */
 };
 
 struct HuffmanTable {

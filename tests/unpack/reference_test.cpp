@@ -73,8 +73,6 @@ TEST(DecoderStages, EverySymbolDecodeEqualsTheSearchBitByBit)
             uint32_t s = ReferenceDecodeSymbol(&table, &expected);
             ASSERT_EQ(CursorDecode(&table, &full), s);
             ASSERT_EQ(full.pos * 8 + full.bit, expected.pos * 8 + expected.bit);
-            if (count < QUICK_FROM_SYMBOLS)
-                continue;
             ASSERT_EQ(CursorDecodeQuick(&table, &quick), s);
             ASSERT_EQ(quick.pos * 8 + quick.bit, expected.pos * 8 + expected.bit);
         }
