@@ -213,6 +213,39 @@ if [ -x "$module" ] && [ "$(stat -c %s "$module")" -le 131068 ]; then
     rm -rf "$installer"
 fi
 
+# --- unpacking against gzip -d ---------------------------------------------
+# qel t of the -m5 and -m5 -s archives and gzip -d of the tar, run in turn
+# (so that a busy moment of the machine strikes both alike), the best of
+# three times REPEAT runs each.
+declare -A turn
+alternate() { # kind
+    local kind=$1 out=$results/$1 i name
+    for name in gzip m5 m5s; do turn[$kind,$name]=; done
+    for ((i = 0; i < 3 * repeat; i++)); do
+        for name in gzip m5 m5s; do
+            case $name in
+            gzip) timeit1 sh -c "gzip -dc < '$out.tar.9.gz'" ;;
+            m5) timeit1 "$qel" t "$out-m5.qel" ;;
+            m5s) timeit1 "$qel" t "$out-m5-s.qel" ;;
+            esac
+            turn[$kind,$name]=$(awk -v a="$once" -v m="${turn[$kind,$name]}" \
+                'BEGIN { if (m != "" && m < a) a = m; printf "%.3f", a }')
+        done
+    done
+    echo "# $kind unpacking, in turn: gzip -d ${turn[$kind,gzip]} s, qel t -m5 ${turn[$kind,m5]} s," \
+        "-m5 -s ${turn[$kind,m5s]} s" | tee -a "$table"
+}
+once=
+timeit1() { # command...: sets once to the seconds of one run
+    local start stop
+    start=$(date +%s.%N)
+    "$@" > /dev/null
+    stop=$(date +%s.%N)
+    once=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f", b - a }')
+}
+alternate text
+alternate exe
+
 # --- targets ----------------------------------------------------------------
 target() { # text actual limit: "actual <= limit" as met / missed with the factor
     awk -v t="$1" -v a="$2" -v l="$3" 'BEGIN {
@@ -230,8 +263,13 @@ target "text: qel -m5 -s <= zstd -19 (1 MiB window)" "${size[text,qel -m5 -s]}" 
 target "exe:  qel -m5 -s <= zstd -19 (1 MiB window)" "${size[exe,qel -m5 -s]}" "${size[exe,zstd -19]}"
 target "rec:  qel -m5 -s <= xz -6" "${size[rec,qel -m5 -s]}" "${size[rec,xz -6]}"
 target "rec:  qel -m5 -s <= 0.90 x xz -6 (moonshot)" "${size[rec,qel -m5 -s]}" "$(times 0.90 "${size[rec,xz -6]}")"
+for kind in text exe; do
+    target "$kind: qel t (-m5) <= 0.50 x gzip -d, in turn" "${turn[$kind,m5]}" "$(times 0.50 "${turn[$kind,gzip]}")"
+    target "$kind: qel t (-m5 -s) <= 0.50 x gzip -d, in turn" "${turn[$kind,m5s]}" "$(times 0.50 "${turn[$kind,gzip]}")"
+done
 for kind in text exe pcm rec; do
     target "$kind: qel -m5 pack time <= xz -6 pack time" "${pack[$kind,qel -m5]}" "${pack[$kind,xz -6]}"
+    target "$kind: qel -m5 -s pack time <= xz -6 pack time" "${pack[$kind,qel -m5 -s]}" "${pack[$kind,xz -6]}"
     target "$kind: qel t (-m5) time <= gzip -d time (of -9)" "${unpack[$kind,qel -m5]}" "${unpack[$kind,gzip -9]}"
     target "$kind: qel -m1 pack time <= gzip -6 time" "${pack[$kind,qel -m1]}" "${pack[$kind,gzip -6]}"
 done
