@@ -8,7 +8,8 @@
 # (over a tar of the corpus) and zip -9 (tested with unzip -t). Prints sizes,
 # ratios to each peer, pack and unpack seconds (the best of REPEAT runs,
 # default 3), the peak memory of packing 100 MB and 1 GB (a file and a tree,
-# generated), then the targets.
+# generated), qel t of the text and executables timed in turn with gzip -d,
+# then the targets.
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
