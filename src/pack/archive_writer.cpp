@@ -7,8 +7,8 @@
 
 #include "archive/headers.h"
 #include "archive/volume_record.h"
-#include "integrity/crc.h"
 #include "pack/entry_cipher.h"
+#include "pack/fast_crc.h"
 
 namespace qel {
 
@@ -156,7 +156,7 @@ void ArchiveWriter::FinishVolume()
         size_t n = std::fread(piece, 1, left < long(sizeof piece) ? size_t(left) : sizeof piece, out);
         if (n == 0)
             throw WriteError("the volume cannot be read back to check it: " + std::string(std::strerror(errno)));
-        crc = UpdateCrc(crc, piece, uint32_t(n));
+        crc = FastCrc(crc, piece, uint32_t(n));
         left -= long(n);
     }
     Rewrite(recordAt, BuildIntegrityRecord(uint32_t(end - markerAt), ~crc));

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "integrity/crc.h"
 #include "pack/compressor.h"
+#include "pack/fast_crc.h"
 
 namespace qel {
 
@@ -22,7 +22,7 @@ uint32_t SourceCrc(ByteSource &data)
     std::vector<uint8_t> piece(ReadPiece);
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t n; (n = data.Read(piece.data(), piece.size())) != 0;)
-        crc = UpdateCrc(crc, piece.data(), uint32_t(n));
+        crc = FastCrc(crc, piece.data(), uint32_t(n));
     data.Rewind();
     return ~crc;
 }
@@ -37,7 +37,7 @@ uint32_t EntryPacker::Compress(ByteSource &data, uint64_t size, bool continues)
     std::vector<uint8_t> piece(ReadPiece);
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t n; (n = data.Read(piece.data(), piece.size())) != 0;) {
-        crc = UpdateCrc(crc, piece.data(), uint32_t(n));
+        crc = FastCrc(crc, piece.data(), uint32_t(n));
         compressor->Write(piece.data(), n);
     }
     compressor->End();

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "integrity/crc.h"
+#include "pack/fast_crc.h"
 #include "source_tree.h"
 
 SourceFile::SourceFile(const std::string &path, uint64_t expected, std::function<void(uint64_t)> onRead)
@@ -51,7 +51,7 @@ size_t SourceFile::Read(uint8_t *data, size_t size)
         throw qel::SourceError("cannot read \"" + path + "\": " + std::strerror(errno));
     if (got != want)
         Changed();
-    crc = UpdateCrc(crc, data, uint32_t(got));
+    crc = qel::FastCrc(crc, data, uint32_t(got));
     at += got;
     if (onRead)
         onRead(at);
