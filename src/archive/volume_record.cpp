@@ -2,6 +2,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "extract/host.h"
 #include "integrity/crc.h"
 
 enum { CHECK_CHUNK = 0x2000 };
@@ -78,13 +79,14 @@ int VolumeIntact()
     long here = ftell(ArchiveStream);
     uint8_t buffer[CHECK_CHUNK];
     uint32_t crc = 0xFFFFFFFFu;
+    FoldCrcRoutine *fold = coreHost->foldCrc ? coreHost->foldCrc : UpdateCrc;
     SeekStream(ArchiveStream, recordEnd, SEEK_FROM_START);
     int32_t left = end - recordEnd;
     while (left > 0) {
         int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
         if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
             break;
-        crc = UpdateCrc(crc, buffer, (uint32_t)chunk);
+        crc = fold(crc, buffer, (uint32_t)chunk);
         left -= chunk;
     }
     SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);

@@ -27,13 +27,16 @@
  *   - entryDone: what became of an entry: written (or replacing a file),
  *     skipped for want of its password, or failed (ENTRY_FAILED plus the
  *     FailureKind of extract/failures.h), for a log;
- *   - decodeAudioRun: a faster decoder for runs of audio bytes, or null.
+ *   - decodeAudioRun: a faster decoder for runs of audio bytes, or null;
+ *   - foldCrc: a faster UpdateCrc for the long checks (the data of every
+ *     entry unpacked, a volume's integrity record), or null for UpdateCrc.
  */
 #ifndef QEL_EXTRACT_HOST_H
 #define QEL_EXTRACT_HOST_H
 
 #include <stdint.h>
 
+#include "integrity/crc.h"
 #include "unpack/lz_decoder.h"
 
 /* The messages the core may show, by the names of the module's dialogs. */
@@ -91,6 +94,7 @@ struct CoreHost {
     void (*entryDone)(const char *path, int outcome);
     AudioRunRoutine *decodeAudioRun;
     void (*showBytes)(uint32_t count);
+    FoldCrcRoutine *foldCrc;
 };
 
 extern const CoreHost *coreHost;

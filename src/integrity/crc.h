@@ -17,4 +17,7 @@ void InitCrcTable();
 /* Folds size bytes into crc and returns the new running value. */
 uint32_t UpdateCrc(uint32_t crc, const void *data, uint32_t size);
 
+/* A routine with UpdateCrc's contract: a host's faster form of it. */
+typedef uint32_t FoldCrcRoutine(uint32_t crc, const void *data, uint32_t size);
+
 #endif

@@ -179,7 +179,7 @@ static int CreateRecordedFolder(char *path, uint32_t attributes)
 
 static const CoreHost moduleHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes,
+    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0,
 };
 
 /* /CHECK decodes and checks every entry and creates nothing. */
@@ -195,7 +195,7 @@ static int CreateNoFolder(char *, uint32_t)
 
 static const CoreHost checkingHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes,
+    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0,
 };
 
 void UseModuleHost()

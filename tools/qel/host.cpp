@@ -14,6 +14,7 @@
 #include "extract/masks.h"
 #include "extract_progress.h"
 #include "pack/entry_names.h"
+#include "pack/fast_crc.h"
 #include "password_input.h"
 #include "platform/linux/codepages.h"
 #include "progress.h"
@@ -221,12 +222,12 @@ static void EntryDone(const char *, int)
 
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0,
+    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0,
+    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc,
 };
 
 void UseToolHost(bool testOnly)
