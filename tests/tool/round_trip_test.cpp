@@ -137,10 +137,14 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
 {
     TempDir t;
     WriteFile(t / "a.txt", "the first file, intact");
-    WriteFile(t / "b.txt", "the second file, soon damaged");
+    /* long enough that the tool's checks fold it with the carry-less multiply */
+    std::string second;
+    for (int line = 0; line < 100; line++)
+        second += "the second file, soon damaged\n";
+    WriteFile(t / "b.txt", second);
     ASSERT_EQ(RunQel({"a", "-m0", "x.qel", "a.txt", "b.txt"}, t.path()).exitCode, 0);
     std::string archive = ReadFile(t / "x.qel");
-    archive[archive.size() - 3] ^= 0x20; /* inside b.txt's stored data */
+    archive[archive.size() - second.size() / 2] ^= 0x20; /* inside b.txt's stored data */
     WriteFile(t / "bad.qel", archive);
     /* as another writer, without the integrity record, would have made it */
     WriteFile(t / "norecord.qel", qeltest::WithoutIntegrityRecord(archive));
