@@ -6,6 +6,7 @@
 
 #include "pack/audio_encoder.h"
 #include "pack/bit_writer.h"
+#include "pack/encoder_stats.h"
 #include "pack/huffman_builder.h"
 #include "pack/lz_block.h"
 #include "pack/lz_parser.h"
@@ -352,10 +353,14 @@ void CompressorState::SwitchTables(BitWriter &w)
     if (mode == MODE_LZ) {
         BuildCanonicalCodes(lengths, MAIN_SYMBOLS, codes);
         w.Put(codes[SYMBOL_TABLE_SWITCH], lengths[SYMBOL_TABLE_SWITCH]);
+        if (encoderStats)
+            encoderStats->TableSwitch(false, lengths[SYMBOL_TABLE_SWITCH]);
     } else {
         const uint8_t *table = lengths + currentChannel * AUDIO_SYMBOLS;
         BuildCanonicalCodes(table, AUDIO_SYMBOLS, codes);
         w.Put(codes[AUDIO_TABLE_SWITCH], table[AUDIO_TABLE_SWITCH]);
+        if (encoderStats)
+            encoderStats->TableSwitch(true, table[AUDIO_TABLE_SWITCH]);
     }
 }
 
@@ -520,11 +525,14 @@ void CompressorState::WriteAudio(BitWriter &w, const uint8_t *codes, size_t coun
     for (uint32_t c = 0; c < channels; c++)
         BuildCanonicalCodes(lengths + c * AUDIO_SYMBOLS, AUDIO_SYMBOLS, tableCodes[c]);
     uint32_t c = currentChannel;
+    uint64_t from = w.BitCount();
     for (uint8_t code : block) {
         w.Put(tableCodes[c][code], lengths[c * AUDIO_SYMBOLS + code]);
         if (++c == channels)
             c = 0;
     }
+    if (encoderStats)
+        encoderStats->AudioCodes(lengths, channels, currentChannel, block.data(), block.size(), w.BitCount() - from);
     currentChannel = c;
 }
 
@@ -548,6 +556,8 @@ void CompressorState::WriteTrailer(BitWriter &w)
     uint16_t codes[MAIN_SYMBOLS];
     BuildCanonicalCodes(table, count, codes);
     w.Put(codes[pick], table[pick]);
+    if (encoderStats)
+        encoderStats->Trailer(table[pick]);
 }
 
 void CompressorState::Begin(bool solid, ByteSink &sink, uint64_t sizeHint)
@@ -659,6 +669,8 @@ void CompressorState::End()
         memcpy(lengths, fresh, sizeof fresh);
     }
     WriteTrailer(w);
+    if (encoderStats)
+        encoderStats->EntryEnd(w.BitCount());
     std::vector<uint8_t> last = w.Finish();
     out->Put(last.data(), last.size());
     out = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pack/encoder_stats.h"
 #include "pack/huffman_builder.h"
 
 namespace qel {
@@ -113,6 +114,7 @@ void WriteLzTokens(BitWriter &w, const uint8_t *lengths, const Token *tokens, si
     BuildCanonicalCodes(lengths, MAIN_SYMBOLS, codes);
     BuildCanonicalCodes(lengths + DISTANCE_OFFSET, DISTANCE_SYMBOLS, codes + DISTANCE_OFFSET);
     BuildCanonicalCodes(lengths + REPEAT_OFFSET, REPEAT_LENGTH_SYMBOLS, codes + REPEAT_OFFSET);
+    uint64_t from = w.BitCount();
     for (size_t k = 0; k < count; k++) {
         const Token &t = tokens[k];
         w.Put(codes[t.sym], lengths[t.sym]);
@@ -134,6 +136,8 @@ void WriteLzTokens(BitWriter &w, const uint8_t *lengths, const Token *tokens, si
             w.Put(t.distance - 1 - DistanceBase[d], DistanceExtraBits[d]);
         }
     }
+    if (encoderStats)
+        encoderStats->LzTokens(lengths, tokens, count, w.BitCount() - from);
 }
 
 } // namespace qel

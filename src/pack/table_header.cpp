@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pack/encoder_stats.h"
 #include "pack/huffman_builder.h"
 
 namespace qel {
@@ -106,6 +107,7 @@ void WriteTableHeader(BitWriter &w, bool audio, uint32_t channels, const uint8_t
 {
     HeaderPlan plan;
     PlanHeader(lengths, size, base, plan);
+    uint64_t from = w.BitCount();
     w.Put(audio ? 1 : 0, 1);
     w.Put(plan.delta ? 1 : 0, 1);
     if (audio)
@@ -118,6 +120,8 @@ void WriteTableHeader(BitWriter &w, bool audio, uint32_t channels, const uint8_t
         w.Put(codes[p.symbol], plan.preLengths[p.symbol]);
         w.Put(p.extra, PreExtraBits[p.symbol]);
     }
+    if (encoderStats)
+        encoderStats->TableHeader(audio, channels, plan.delta, lengths, size, w.BitCount() - from);
     memset(base.lengths, 0, sizeof base.lengths);
     memcpy(base.lengths, lengths, size);
 }

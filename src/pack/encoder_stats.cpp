@@ -1,0 +1,7 @@
+#include "pack/encoder_stats.h"
+
+namespace qel {
+
+EncoderStats *encoderStats = nullptr;
+
+} // namespace qel
