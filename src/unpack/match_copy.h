@@ -42,6 +42,17 @@ static inline uint32_t CopyMatch(uint8_t *window, uint32_t out, uint32_t length,
         memcpy(window + out, &word, 8);
         return out + length;
     }
+    /* and 8..16 bytes as two words, the second one kept past the match */
+    if (length - 8 <= 8 && distance >= 16 && out + 16 <= WINDOW_SIZE && from + 16 <= WINDOW_SIZE) {
+        uint64_t first, word, kept, mask = length == 16 ? ~(uint64_t)0 : ((uint64_t)1 << (8 * (length - 8))) - 1;
+        memcpy(&first, window + from, 8);
+        memcpy(&word, window + from + 8, 8);
+        memcpy(&kept, window + out + 8, 8);
+        word = (word & mask) | (kept & ~mask);
+        memcpy(window + out, &first, 8);
+        memcpy(window + out + 8, &word, 8);
+        return out + length;
+    }
 #endif
     if (out + length <= WINDOW_SIZE && from + length <= WINDOW_SIZE) {
         CopyWithinWindow(window + out, window + from, length, distance);
