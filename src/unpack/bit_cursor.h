@@ -190,20 +190,27 @@ static inline uint32_t WindowDecode(BitWindow *w, const HuffmanTable *t)
     return q != 0 ? WindowTakeQuick(w, q) : WindowDecodeLong(w, t);
 }
 
-/* WindowDecode for a table of any quick width (the distance and repeat-length tables). */
+/* Makes sure of at least n bits in view (n up to 57), so that the codes
+   and fields after it need no check of their own. */
+static inline void WindowEnsure(BitWindow *w, uint32_t n)
+{
+    if (w->used > 57 - n)
+        WindowLoad(w, w->start + w->used);
+}
+
+/* WindowDecode for a table of any quick width (the distance and
+   repeat-length tables). Assumption: WindowEnsure made sure of its bits
+   (15 at most). */
 static inline uint32_t WindowDecodeSmall(BitWindow *w, const HuffmanTable *t)
 {
-    if (w->used > 40)
-        WindowLoad(w, w->start + w->used);
     uint32_t q = t->quick[w->bits >> (64 - t->quickBits)];
     return q != 0 ? WindowTakeQuick(w, q) : WindowDecodeLong(w, t);
 }
 
-/* An n-bit field (n 0..16) through the window; 0 bits take nothing. */
+/* An n-bit field (n 0..16) through the window; 0 bits take nothing.
+   Assumption: WindowEnsure made sure of its bits. */
 static inline uint32_t WindowField(BitWindow *w, uint32_t n)
 {
-    if (w->used > 40)
-        WindowLoad(w, w->start + w->used);
     uint32_t v = (uint32_t)(w->bits >> 48) >> (16 - n);
     w->bits <<= n;
     w->used += n;

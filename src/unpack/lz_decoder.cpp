@@ -53,6 +53,9 @@ static void ReadRecentMatch(BitWindow *w, uint32_t n)
 /* Sets matchLength and matchDistance for main symbol s (256..297, not 269). */
 static void ReadMatch(BitWindow *w, uint32_t s)
 {
+    /* the most any match reads after its main code: a long match's length
+       bits (5), distance code (15) and distance bits (16) */
+    WindowEnsure(w, 36);
     if (s >= SYMBOL_MATCH) {
         ReadLongMatch(w, s - SYMBOL_MATCH);
     } else if (s >= SYMBOL_SHORT_MATCH) {

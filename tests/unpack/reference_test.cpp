@@ -82,6 +82,8 @@ TEST(DecoderStages, EverySymbolDecodeEqualsTheSearchBitByBit)
         BitWindow bits;
         WindowOpen(&bits, &expected);
         for (int i = 0; i < 2000; i++) {
+            if (count < AUDIO_SYMBOLS)
+                WindowEnsure(&bits, 15);
             uint32_t s = count >= AUDIO_SYMBOLS ? WindowDecode(&bits, &table) : WindowDecodeSmall(&bits, &table);
             ASSERT_EQ(s, ReferenceDecodeSymbol(&table, &expected)) << "code " << i;
         }
