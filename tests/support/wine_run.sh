@@ -4,7 +4,8 @@
 # Several of these run at once under a parallel ctest (and beside other
 # builds on the same machine), so:
 # - the X server picks a free display number itself (virtual_display.sh);
-# - PREFIX is a Wine prefix that only one caller uses (made on first use);
+# - PREFIX is a Wine prefix that only one caller uses (made whole on first
+#   use, again if an interrupted run left it half made);
 #   a server left running in it by an interrupted run is ended first, since
 #   it would still talk to a display that is gone;
 # - every Wine process of the prefix has ended before the display goes away.
@@ -28,6 +29,14 @@ trap 'exit 129' HUP INT TERM
 start_virtual_display "$work" || { echo "wine_run: the virtual display did not start" >&2; exit 125; }
 
 wineserver -k >/dev/null 2>&1
+# The prefix is made whole before its first use and then marked: one that
+# an interrupted run left half made is made again, not used as it is.
+if [ ! -f "$prefix/.qel-made" ]; then
+  rm -rf "$prefix" && mkdir -p "$prefix" || exit 125
+  timeout 300 wineboot -i >"$work/wineboot.txt" 2>&1 && wineserver -w ||
+    { cat "$work/wineboot.txt" >&2; echo "wine_run: the prefix was not made" >&2; exit 125; }
+  touch "$prefix/.qel-made"
+fi
 wineserver -p0 # ends as soon as the last program has gone
 wine "$@"
 code=$?

@@ -59,8 +59,13 @@ start_virtual_display "$pipe" || skip "the virtual display did not start"
 # A server left running in the prefix by an interrupted run would still talk
 # to a display that is gone.
 wineserver -k >/dev/null 2>&1
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 wineboot -i >"$work/wineboot.txt" 2>&1 || { cat "$work/wineboot.txt"; echo "FAIL: the prefix was not made"; exit 1; }
+# The prefix is marked once made whole: one that an interrupted run left
+# half made is made again.
+if [ ! -f "$WINEPREFIX/.qel-made" ]; then
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX" || exit 1
+  timeout 300 wineboot -i >"$work/wineboot.txt" 2>&1 && wineserver -w ||
+    { cat "$work/wineboot.txt"; echo "FAIL: the prefix was not made"; exit 1; }
+  touch "$WINEPREFIX/.qel-made"
 fi
 
 failures=0
