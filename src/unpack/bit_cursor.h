@@ -100,16 +100,6 @@ static inline uint32_t CursorDecode(const HuffmanTable *t, BitCursor *c)
 /* CursorDecode out of line, for the rare long codes of the quick decode. */
 uint32_t CursorDecodeLong(const HuffmanTable *t, BitCursor *c);
 
-/* CursorField within a decoder step (see CursorPeek16Wide). */
-static inline uint32_t CursorFieldWide(BitCursor *c, uint32_t n)
-{
-    if (n == 0)
-        return 0;
-    uint32_t v = CursorPeek16Wide(c) >> (16 - n);
-    CursorSkip(c, n);
-    return v;
-}
-
 /* CursorDecode for a table with quick entries, within a decoder step (see
    CursorPeek16Wide): one look-up for the short codes, most of those met. */
 static inline uint32_t CursorDecodeQuick(const HuffmanTable *t, BitCursor *c)
