@@ -480,6 +480,16 @@ static std::vector<Entry> SolidEntries(const std::vector<std::pair<std::string, 
     return entries;
 }
 
+/* A solid archive of those entries. */
+static Bytes SolidArchive(const std::vector<Entry> &entries)
+{
+    ArchiveBuilder archive;
+    archive.MainFlags(MAIN_SOLID);
+    for (const Entry &entry : entries)
+        archive.Add(entry);
+    return archive.Build();
+}
+
 /* Every entry of a solid archive passes through the decoder, whether it is
    written or not, so that the entries after it decode right. */
 TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
@@ -512,12 +522,8 @@ TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
         std::vector<Entry> entries =
             SolidEntries({{"first.txt", first}, {c.middleName, middle}, {"last.txt", last}});
         entries[1].unpackVersion = c.middleVersion;
-        ArchiveBuilder archive;
-        archive.MainFlags(MAIN_SOLID);
-        for (const Entry &entry : entries)
-            archive.Add(entry);
         AddIncludeMask("*.txt");
-        Extract(archive.Build());
+        Extract(SolidArchive(entries));
         EXPECT_EQ(Read("first.txt"), first);
         EXPECT_EQ(Read("last.txt"), last);
         EXPECT_EQ(Exists("middle.txt"), c.status == 0 && c.middleName == "middle.txt");
@@ -539,12 +545,8 @@ TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
         TearDown();
         SetUp();
         entries[1].unpackedSize = size;
-        ArchiveBuilder archive;
-        archive.MainFlags(MAIN_SOLID);
-        for (const Entry &entry : entries)
-            archive.Add(entry);
         AddIncludeMask("*.txt");
-        Extract(archive.Build());
+        Extract(SolidArchive(entries));
         EXPECT_EQ(Read("first.txt"), text + "1");
         EXPECT_FALSE(Exists("huge.txt"));
         EXPECT_FALSE(Exists("last.txt"));
