@@ -181,9 +181,7 @@ def main(argv):
             decode_seeds(archives[name], dec, name)
 
         sc = os.path.join(out, "script")
-        shutil.copy(os.path.join(ROOT, "examples", "install.txt"), os.path.join(sc, "install.txt")) \
-            if os.path.isdir(sc) else (os.makedirs(sc), shutil.copy(os.path.join(ROOT, "examples", "install.txt"),
-                                                                   os.path.join(sc, "install.txt")))
+        write(sc, "install.txt", open(os.path.join(ROOT, "examples", "install.txt"), "rb").read())
         write(sc, "m3-comment.qel", archives["m3"])
         write(sc, "commands", "\n".join([
             "; every command once", "Setup", "{", "Count = 3", "If Count > 2", "{", "SetText $100, \"big\"", "}",
@@ -215,9 +213,7 @@ def main(argv):
         write(rg, "empty-store", "HKEY_CLASSES_ROOT\\x\n\nvalue\n\n")
 
         an = os.path.join(out, "answers")
-        shutil.copy(os.path.join(ROOT, "examples", "answers.txt"), os.path.join(an, "demo")) \
-            if os.path.isdir(an) else (os.makedirs(an), shutil.copy(os.path.join(ROOT, "examples", "answers.txt"),
-                                                                   os.path.join(an, "demo")))
+        write(an, "demo", open(os.path.join(ROOT, "examples", "answers.txt"), "rb").read())
         write(an, "every-verb", "# every verb\ndialog Destination\ntype 101 /tmp/somewhere\nexpect 101 /tmp/somewhere\n"
               "tab\ncheck 102 1\nwait 300\npress 103\nfolder /tmp\nenter\nmessage cancel\n"
               "dialog Password\ntype 200 secret\nescape\nmessage ok\ndialog Welcome\nclose\n")
