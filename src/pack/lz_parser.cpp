@@ -142,6 +142,8 @@ struct Node {
     uint32_t cost;
     uint32_t from; /* index of the previous node */
     Token token;
+    Token before[2]; /* a match and a literal ahead of token, when lead is set */
+    bool lead;
     RingState ring;
 };
 
@@ -164,10 +166,53 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
             target.cost = cost;
             target.from = at;
             target.token = t;
+            target.lead = false;
             target.ring = nodes[at].ring;
             if (t.sym >= 256)
                 target.ring.Push(t.distance, t.length);
         }
+    };
+
+    /*
+     * A match m from node at, one literal, then the same distance again as
+     * the most recent one: a path the single best arrival at each position
+     * misses whenever a cheaper arrival with another ring wins the node
+     * after the literal (common in code, where a match resumes past one
+     * changed byte).
+     */
+    auto relaxResumed = [&](uint32_t at, uint32_t cost, const Token &m) {
+        uint32_t gap = at + m.length; /* the literal's index */
+        if (gap + 3 > n)
+            return;
+        uint32_t pos = in.start + gap + 1;
+        const uint8_t *next = in.buf + pos;
+        uint32_t d = m.distance;
+        uint32_t length = CommonLength(next, next - d, std::min(std::min(n - gap - 1, (uint32_t)LZ_MAX_MATCH),
+                                                                 257 + RecentAddition(d)));
+        if (length < 2)
+            return;
+        uint8_t literal = in.buf[in.start + gap];
+        uint32_t lead = cost + prices.literal[literal];
+        auto arrive = [&](const Token &t, uint32_t c) {
+            Node &target = nodes[gap + 1 + t.length];
+            if (c == NO_PRICE || lead + c >= target.cost)
+                return;
+            target.cost = lead + c;
+            target.from = at;
+            target.token = t;
+            target.before[0] = m;
+            target.before[1] = {literal, 1, 0};
+            target.lead = true;
+            target.ring = nodes[at].ring;
+            target.ring.Push(d, m.length);
+            target.ring.Push(d, t.length);
+        };
+        const uint32_t *lengthPrice = prices.recentLength[0][RecentAddition(d)];
+        for (uint32_t l = 2; l <= length; l = NextLength(l, length))
+            arrive({(uint16_t)SYMBOL_REPEAT_RECENT, (uint16_t)l, d}, lengthPrice[l]);
+        /* the literal leaves the match before it as the last one */
+        if (length >= m.length)
+            arrive({(uint16_t)SYMBOL_REPEAT_LAST, m.length, d}, prices.repeatLast);
     };
 
     for (uint32_t i = 0; i < n; i++) {
@@ -201,6 +246,9 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
                 if (c != NO_PRICE)
                     relax(i, i + l, base + c, {(uint16_t)(SYMBOL_REPEAT_RECENT + r), (uint16_t)l, d});
             }
+            if (lengthPrice[length] != NO_PRICE && length < settings.nice)
+                relaxResumed(i, base + lengthPrice[length],
+                             {(uint16_t)(SYMBOL_REPEAT_RECENT + r), (uint16_t)length, d});
             if (r == 0 && node.ring.prevLength >= 2 && node.ring.prevLength <= length)
                 relax(i, i + node.ring.prevLength, base + prices.repeatLast,
                       {SYMBOL_REPEAT_LAST, (uint16_t)node.ring.prevLength, d});
@@ -230,6 +278,10 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
                     relax(i, i + l, base + c + distancePrice,
                           {(uint16_t)(SYMBOL_MATCH + LengthSlot(l - 3 - add)), (uint16_t)l, m.distance});
             }
+            if (from <= length && length < settings.nice && lengthPrice[length] != NO_PRICE)
+                relaxResumed(i, base + lengthPrice[length] + distancePrice,
+                             {(uint16_t)(SYMBOL_MATCH + LengthSlot(length - 3 - add)), (uint16_t)length,
+                              m.distance});
             shortest = std::max(shortest, length + 1);
             longest = std::max(longest, length);
         }
@@ -244,8 +296,13 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
     }
 
     std::vector<Token> reversed;
-    for (uint32_t at = n; at != 0; at = nodes[at].from)
+    for (uint32_t at = n; at != 0; at = nodes[at].from) {
         reversed.push_back(nodes[at].token);
+        if (nodes[at].lead) {
+            reversed.push_back(nodes[at].before[1]);
+            reversed.push_back(nodes[at].before[0]);
+        }
+    }
     tokens.insert(tokens.end(), reversed.rbegin(), reversed.rend());
     ring = nodes[n].ring;
 }

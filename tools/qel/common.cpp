@@ -69,6 +69,10 @@ int OpenArchive(const std::string &path, bool requireIntact)
         Complain("cannot open \"" + path + "\": " + std::strerror(errno));
         return EXIT_DAMAGED;
     }
+    /* An archive of small entries asks for a few KiB at a time: one read
+       of 256 KiB serves many of them. */
+    static char streamBuffer[1 << 18];
+    std::setvbuf(ArchiveStream, streamBuffer, _IOFBF, sizeof streamBuffer);
     if (!LocateArchive()) {
         Complain("\"" + path + "\" holds no QEL archive");
         CloseStream(ArchiveStream);
