@@ -86,7 +86,7 @@ enum : uint32_t {
     FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
     AUDIO_QUEUE = 1 << 21,    /* audio codes waiting for their blocks: then they are written */
     AUDIO_CHUNK = 8 * 1024,   /* audio codes per step of the choice of block boundaries */
-    AUDIO_DEPTH_SHARE = 4,    /* of the match search in segments that sound like audio */
+    AUDIO_DEPTH_SHARE = 16,   /* of the match search in segments that sound like audio */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;

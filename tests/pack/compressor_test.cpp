@@ -36,10 +36,15 @@ std::vector<Sample> Samples()
     runs.insert(runs.end(), 3000, 0);
     for (int i = 0; i < 2000; i++)
         runs.push_back((uint8_t)(i % 3));
+    /* a block again with every 37th byte changed: matches that resume past one literal */
+    std::vector<uint8_t> edited = RandomBytes(6000, 6);
+    for (size_t i = 0; i < 6000; i++)
+        edited.push_back(i % 37 == 20 ? (uint8_t)~edited[i] : edited[i]);
     return {
         {"empty", {}},
         {"one byte", {0x5A}},
         {"runs", runs},
+        {"edited copy", edited},
         {"random", RandomBytes(40000, 1)},
         {"text", TextBytes(60000, 2)},
         {"executable", ExecutableBytes(100000)},
