@@ -24,6 +24,7 @@ struct LevelSettings {
     uint32_t hashBits;
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
     bool fastFinder;
+    bool treeFinder;      /* binary trees instead of the hash chain (the optimal parse) */
     bool sampleAudio;     /* audio is chosen from a sample, before any parse */
     uint32_t audioStep;   /* bytes per choice between audio and LZ where a segment sounds like audio; 0: the segment */
 };
@@ -42,6 +43,7 @@ LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap
     s.hashBits = hashBits;
     s.audioFrom = audioFrom;
     s.fastFinder = false;
+    s.treeFinder = passes != 0;
     s.sampleAudio = false;
     s.audioStep = 0;
     return s;
@@ -86,7 +88,7 @@ enum : uint32_t {
     FLUSH_TOKENS = 1 << 18,   /* tokens waiting for their blocks: then they are written */
     AUDIO_QUEUE = 1 << 21,    /* audio codes waiting for their blocks: then they are written */
     AUDIO_CHUNK = 8 * 1024,   /* audio codes per step of the choice of block boundaries */
-    AUDIO_DEPTH_SHARE = 16,   /* of the match search in segments that sound like audio */
+    AUDIO_DEPTH_SHARE = 32,   /* of the match search in segments that sound like audio: one node */
 };
 /* Bits per byte below which a byte code already does well: not audio. */
 constexpr double AUDIO_PLAIN_BITS = 6.0;
@@ -189,7 +191,7 @@ void CompressorState::FitFinder(uint32_t oldEnd, uint64_t expectedEnd)
         bits++;
     if (bits <= finder.ChainBits())
         return;
-    finder.Reset(std::min(settings.hashBits, bits), bits, settings.fastFinder);
+    finder.Reset(std::min(settings.hashBits, bits), bits, settings.fastFinder, settings.treeFinder);
     for (uint32_t pos = 0; pos < oldEnd; pos++)
         finder.Insert(buf.data(), pos, oldEnd);
 }

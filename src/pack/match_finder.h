@@ -1,10 +1,13 @@
 /*
- * Hash-chain match finder over the stream's bytes, reaching back over the
- * whole 1 MiB window. Positions are indices into the caller's buffer; the
- * buffer may be slid forward between entries by a multiple of the chain size.
- * The tables are sized to the stream, so that small entries cost little. The
- * full finder keys its chain on 5 bytes and keeps the nearest 2-, 3- and 4-byte
- * keys aside; the fast one has a 4-byte chain only.
+ * Match finder over the stream's bytes, reaching back over the whole 1 MiB
+ * window. Positions are indices into the caller's buffer; the buffer may be
+ * slid forward between entries by a multiple of the chain size. The tables
+ * are sized to the stream, so that small entries cost little. Three forms:
+ * the fast one has a 4-byte hash chain only; the full one keys its chain on
+ * 5 bytes and keeps the nearest 2-, 3- and 4-byte keys aside; the tree one
+ * (for the optimal parse) keeps a binary tree of the strings of each 4-byte
+ * key, which yields the longest matches in a few steps, and the nearest 2-
+ * and 3-byte keys aside.
  */
 #ifndef QEL_PACK_MATCH_FINDER_H
 #define QEL_PACK_MATCH_FINDER_H
@@ -53,8 +56,9 @@ inline uint32_t CommonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
 class MatchFinder {
 public:
     /* Empties the finder for a stream shorter than 1 << chainBits bytes
-       (chainBits at most CHAIN_BITS, where the stream may be any length). */
-    void Reset(uint32_t hashBits, uint32_t chainBits, bool fast);
+       (chainBits at most CHAIN_BITS, where the stream may be any length);
+       fast or tree choose the form. */
+    void Reset(uint32_t hashBits, uint32_t chainBits, bool fast, bool tree = false);
 
     uint32_t ChainBits() const { return chainBits; }
 
@@ -69,8 +73,9 @@ public:
 
     /*
      * Matches at pos (inserting pos), at most maxLength long (and not past
-     * end, the end of the bytes in buf), from the nearest candidate outward over up to depth candidates:
-     * each one longer than the last, the first of each length the nearest.
+     * end, the end of the bytes in buf), from the nearest candidate outward
+     * over up to depth candidates (tree nodes, for the tree): each one
+     * longer than the last, the first of each length the nearest.
      * A two-byte match within 128 bytes comes first when there is one.
      * Stops early once a match reaches nice. Returns the count written.
      */
@@ -83,10 +88,15 @@ private:
     uint32_t chainMask = 0;
     uint32_t pairBits = 16;
     bool fast = false; /* one 4-byte chain only: the fastest level */
+    bool tree = false; /* a binary tree on each 4-byte key instead of the 5-byte chain */
 
     uint32_t FindFast(const uint8_t *buf, uint32_t pos, uint32_t end, uint32_t limit, uint32_t depth,
                       uint32_t nice, Match *out);
-    std::vector<uint32_t> head;  /* position + 1 of the newest 5-byte key, 0 = none */
+    uint32_t TreeWalk(const uint8_t *buf, uint32_t pos, uint32_t end, uint32_t limit, uint32_t depth,
+                      uint32_t nice, uint32_t best, Match *out);
+    std::vector<uint32_t> head;  /* position + 1 of the newest 5-byte key (4-byte: tree root), 0 = none */
+    std::vector<uint32_t> left;  /* tree: position + 1 of the older strings below / above it */
+    std::vector<uint32_t> right;
     std::vector<uint32_t> chain; /* position + 1 of the previous one with the same key */
     std::vector<uint32_t> head3; /* position + 1 of the newest 3-byte key (no chain) */
     std::vector<uint32_t> head4; /* and of the newest 4-byte key */
