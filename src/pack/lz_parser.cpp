@@ -153,7 +153,11 @@ void ParseOptimal(const ParseInput &in, const MatchTable &table, const ParseSett
                   const PriceTables &prices, RingState &ring, std::vector<Token> &tokens)
 {
     uint32_t n = in.stop - in.start;
-    std::vector<Node> nodes(n + 1);
+    /* kept from call to call: a segment's nodes are megabytes, which fresh
+       memory would fault in page by page each time */
+    static thread_local std::vector<Node> nodes;
+    if (nodes.size() < n + 1)
+        nodes.resize(n + 1);
     for (uint32_t i = 1; i <= n; i++)
         nodes[i].cost = NO_PRICE;
     nodes[0].cost = 0;
