@@ -85,6 +85,20 @@ TEST_F(CompressorTest, MatchesAcrossTheWholeWindow)
     }
 }
 
+/* A stream longer than the finder's tables: its history slides forward
+   under the match search, and matches still reach back across the slide. */
+TEST_F(CompressorTest, StreamsLongerThanTheFinderSlideTheirHistory)
+{
+    std::vector<uint8_t> block = RandomBytes(600000, 12);
+    std::vector<uint8_t> data = TextBytes(2600000, 13);
+    data.insert(data.end(), block.begin(), block.end());
+    data.insert(data.end(), block.begin(), block.end());
+    for (int level : {3, 5}) {
+        std::vector<uint8_t> packed = RoundTrip(data, level);
+        EXPECT_LT(packed.size(), data.size() / 2) << "level " << level;
+    }
+}
+
 /* Entries of one solid stream, each padded with zeros to whole cipher blocks
    as enciphered entries are: stray padding must not disturb the next entry. */
 TEST_F(CompressorTest, SolidStreamsOfManyEntries)
