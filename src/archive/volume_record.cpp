@@ -79,7 +79,7 @@ int VolumeIntact()
     long here = ftell(ArchiveStream);
     uint8_t buffer[CHECK_CHUNK];
     uint32_t crc = 0xFFFFFFFFu;
-    FoldCrcRoutine *fold = coreHost->foldCrc ? coreHost->foldCrc : UpdateCrc;
+    FoldCrcRoutine *fold = LongCheckCrc();
     SeekStream(ArchiveStream, recordEnd, SEEK_FROM_START);
     int32_t left = end - recordEnd;
     while (left > 0) {

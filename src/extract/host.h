@@ -99,6 +99,12 @@ struct CoreHost {
 
 extern const CoreHost *coreHost;
 
+/* The CRC routine for the long checks: the host's, else UpdateCrc. */
+static inline FoldCrcRoutine *LongCheckCrc()
+{
+    return coreHost->foldCrc ? coreHost->foldCrc : UpdateCrc;
+}
+
 /* The core's own output below destinationFolder: a new file for path under
    a temporary name (CREATED_FILE, or CREATED_NONE with errno), and a
    directory entry's folder with its parents (0, or -1 with errno); a link

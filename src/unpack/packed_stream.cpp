@@ -71,7 +71,7 @@ uint32_t WriteOutput(uint8_t *buffer, uint32_t size)
     if (packedStream.outputMode == OUTPUT_FILE && !packedStream.writeFailed)
         WriteFileOrRetry(packedStream.output, buffer, size);
     if (!packedStream.skipCrc)
-        packedStream.dataCrc = (coreHost->foldCrc ? coreHost->foldCrc : UpdateCrc)(packedStream.dataCrc, buffer, size);
+        packedStream.dataCrc = LongCheckCrc()(packedStream.dataCrc, buffer, size);
     return size;
 }
 
