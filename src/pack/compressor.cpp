@@ -24,7 +24,6 @@ struct LevelSettings {
     uint32_t hashBits;
     uint32_t audioFrom;   /* audio is tried where LZ needs more bits per byte */
     bool fastFinder;
-    bool treeFinder;      /* binary trees instead of the hash chain (the optimal parse) */
     bool sampleAudio;     /* audio is chosen from a sample, before any parse */
     uint32_t audioStep;   /* bytes per choice between audio and LZ where a segment sounds like audio; 0: the segment */
 };
@@ -43,7 +42,6 @@ LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap
     s.hashBits = hashBits;
     s.audioFrom = audioFrom;
     s.fastFinder = false;
-    s.treeFinder = passes != 0;
     s.sampleAudio = false;
     s.audioStep = 0;
     return s;
@@ -191,7 +189,8 @@ void CompressorState::FitFinder(uint32_t oldEnd, uint64_t expectedEnd)
         bits++;
     if (bits <= finder.ChainBits())
         return;
-    finder.Reset(std::min(settings.hashBits, bits), bits, settings.fastFinder, settings.treeFinder);
+    /* the optimal parse wants the longest matches: binary trees */
+    finder.Reset(std::min(settings.hashBits, bits), bits, settings.fastFinder, settings.optimal);
     for (uint32_t pos = 0; pos < oldEnd; pos++)
         finder.Insert(buf.data(), pos, oldEnd);
 }
