@@ -457,6 +457,21 @@ TEST(Terminal, TooSmallATerminalAsksForMoreAndTheDialogComesBackWhenItGrows)
     ExpectTerminalGivenBack(run);
 }
 
+// A change of size while the dialog is being drawn is not lost: it is drawn again at the new size.
+// Resizing as the first output arrives meets the drawing within a few tries.
+TEST(Terminal, AResizeWhileDrawingIsNotLost)
+{
+    for (int attempt = 0; attempt < 40; attempt++) {
+        SCOPED_TRACE(attempt);
+        Program run("keys");
+        ASSERT_TRUE(run.ReadUntil([&] { return run.seen.find("\x1b[?1049h") != std::string::npos; }));
+        run.Resize(10, 30);
+        ASSERT_TRUE(run.ReadUntil([&] { return run.screen.Text(true).find("make the terminal") != std::string::npos; }))
+            << run.screen.Text(true);
+        run.Type("\x1b");
+    }
+}
+
 // Ctrl+Z gives the terminal back (a stop that a shell would carry out) and takes it again after.
 TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRedraws)
 {

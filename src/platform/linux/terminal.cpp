@@ -19,6 +19,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/linux/codepages.h"
@@ -33,6 +34,7 @@ static volatile sig_atomic_t redrawAll;  /* the terminal's screen is not what wa
 static int sessionStarted;               /* the dialogs are drawn here, not answered by the driver */
 static int modesKnown;                   /* savedMode and rawMode hold the terminal's modes */
 static int dialogShown = 1;              /* the innermost dialog fits the terminal, so keys go to it */
+static sigset_t redrawSignals;           /* the signals whose handlers ask for a redraw */
 static DWORD lastRender;
 
 /* Non-zero when both standard input and output are a usable terminal. */
@@ -144,6 +146,10 @@ static void Handle(int signalNumber, void (*handler)(int))
 static void StartSession(void)
 {
     sessionStarted = 1;
+    sigemptyset(&redrawSignals);
+    sigaddset(&redrawSignals, SIGWINCH);
+    sigaddset(&redrawSignals, SIGCONT);
+    sigaddset(&redrawSignals, SIGTSTP);
     if (tcgetattr(0, &savedMode) != 0)
         return;
     rawMode = savedMode;
@@ -330,6 +336,27 @@ void QelTerminalShowChange(void)
 }
 
 /*
+ * Waits for a key until the next timer falls due, or until a signal asks
+ * for a redraw. Those signals stay blocked from before the drawing until
+ * the wait takes them, so one that comes while the screen is drawn ends
+ * the wait at once instead of waiting for the next key. False when no key
+ * is ready.
+ */
+static int AwaitKey(const sigset_t *outside)
+{
+    int found;
+    DWORD now = QelNow();
+    LONG wait = (LONG)(QelNextTimerDue(now, &found) - now); /* a timer that fell due meanwhile: no wait */
+    struct timespec due = {0, 0};
+    if (found && wait > 0)
+        due.tv_sec = wait / 1000, due.tv_nsec = (long)(wait % 1000) * 1000000;
+    struct pollfd input = {0, POLLIN, 0};
+    int ready = ppoll(&input, 1, found ? &due : 0, outside);
+    sigprocmask(SIG_SETMASK, outside, 0);
+    return ready > 0;
+}
+
+/*
  * A loop waits on the terminal: draw, then wait for a key until the next
  * timer falls due; a signal (a change of size, a continue) ends the wait
  * early, and the loop comes back to draw. With nothing to wait for the run
@@ -341,12 +368,10 @@ void QelTerminalWait(HWND dialog)
         QelNeedAnswer(dialog);
     if (!sessionStarted)
         StartSession();
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &redrawSignals, &outside);
     Render();
-    int found;
-    DWORD now = QelNow();
-    LONG wait = (LONG)(QelNextTimerDue(now, &found) - now); /* a timer that fell due meanwhile: no wait */
-    struct pollfd input = {0, POLLIN, 0};
-    if (poll(&input, 1, !found ? -1 : wait < 0 ? 0 : (int)wait) <= 0)
+    if (!AwaitKey(&outside))
         return;
     unsigned char key = 0;
     ssize_t got = read(0, &key, 1);
