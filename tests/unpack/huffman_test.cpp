@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 
 #include "unpack/bit_cursor.h"
@@ -78,6 +79,40 @@ TEST_F(HuffmanTest, CanonicalCodesDecodeBackToTheirSymbols)
         for (size_t i = 0; i < sent.size(); i++)
             ASSERT_EQ(DecodeSymbol(&table), sent[i]) << "set of " << lengths.size() << ", symbol " << i;
         EXPECT_EQ(inputPos * 8ull + bitOffset, w.bitCount);
+    }
+}
+
+/* The table in its plain form: symbols in order of length, then value; the places past them untouched. */
+TEST_F(HuffmanTest, TheTableSortsItsSymbolsAndLeavesThePlacesPastThem)
+{
+    std::mt19937 random(5);
+    for (uint32_t count : {1u, 2u, 3u, 28u, 48u, 257u, 297u, 298u}) {
+        for (int round = 0; round < 8; round++) {
+            std::vector<uint8_t> lengths(count);
+            for (auto &l : lengths)
+                l = (uint8_t)(random() % 3 == 0 ? 0 : random() % 256); /* taken mod 16, many not coded */
+            HuffmanTable table;
+            for (auto &s : table.sortedSymbols)
+                s = 0xDEAD;
+            BuildHuffmanTable(lengths.data(), &table, count);
+
+            std::vector<uint32_t> sorted;
+            uint32_t n[16] = {};
+            for (uint32_t length = 1; length < 16; length++)
+                for (uint32_t s = 0; s < count; s++)
+                    if ((lengths[s] & 15) == length)
+                        sorted.push_back(s), n[length]++;
+            uint32_t code = 0, first = 0;
+            for (uint32_t length = 1; length < 16; length++) {
+                code = (code + n[length]) * 2;
+                EXPECT_EQ(table.limit[length], std::min(code << (15 - length), 0xFFFFu)) << count << " " << length;
+                EXPECT_EQ(table.firstIndex[length], first) << count << " " << length;
+                first += n[length];
+            }
+            for (uint32_t i = 0; i < MAIN_SYMBOLS; i++)
+                ASSERT_EQ(table.sortedSymbols[i], i < sorted.size() ? sorted[i] : 0xDEAD) << count << " at " << i;
+            EXPECT_EQ(table.symbolCount, count);
+        }
     }
 }
 
