@@ -21,6 +21,7 @@
 #include "installer_resources.h"
 #include "options.h"
 #include "source_file.h"
+#include "solid_order.h"
 #include "source_tree.h"
 #include "tool.h"
 
@@ -41,7 +42,9 @@ static const char addHelp[] =
     "\n"
     "  -m N, --level N      0 stores every file; 1..5 compress, fastest to\n"
     "                       smallest (default 3); -m5 and -m 5 alike\n"
-    "  -s, --solid          compress all files as one stream\n"
+    "  -s, --solid          compress all files as one stream; beyond 1 MiB\n"
+    "                       of files the folders come first and alike files\n"
+    "                       side by side, which packs them smaller\n"
     "  -z FILE, --comment FILE  add FILE as the archive comment (the\n"
     "                       installer's script)\n"
     "  --sfx MODULE         make ARCHIVE an installer: the installer module\n"
@@ -327,6 +330,8 @@ int Pack(AddOptions &options)
     qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
     if (options.split)
         CheckVolumeSize(options.writer.volumeSize, moduleBytes.size(), comment.size(), collected.entries);
+    if (options.writer.solid && options.writer.level > 0)
+        qel::OrderForSolid(collected.entries);
     WriteArchive(options, moduleBytes, comment, collected.entries, output);
     if (collected.unreadable) {
         Complain("the archive was written without " +
