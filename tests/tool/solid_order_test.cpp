@@ -11,13 +11,13 @@
 namespace {
 
 /* Two families of files, alternating in name order (a, c, e alike; b, d, f
-   alike): each file is its family's noise with a few bytes of its own. */
-void BuildFamilies(const std::string &root, size_t size)
+   alike), or one: each file is its family's noise with a few bytes of its own. */
+void BuildFamilies(const std::string &root, size_t size, bool oneFamily = false)
 {
     MakeFolders(root + "/docs");
     const char *names[] = {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin"};
     for (int i = 0; i < 6; i++) {
-        std::string content = Noise(size, i % 2 ? 7 : 11);
+        std::string content = Noise(size, i % 2 && !oneFamily ? 7 : 11);
         content.replace(size / 2, 8, "variant" + std::to_string(i));
         WriteFile(root + "/" + names[i], content);
     }
@@ -49,7 +49,8 @@ TEST(SolidOrder, AlikeFilesApartInNameOrderArePackedSideBySide)
     RunResult packed = RunQel({"a", "-m1", "-s", "solid.qel", "tree/."}, t.path());
     ASSERT_EQ(packed.exitCode, 0) << packed.out;
 
-    std::vector<std::string> expected = {"docs", "a.bin", "c.bin", "e.bin", "b.bin", "d.bin", "f.bin",
+    /* after e the next in name order, f, as nothing else is like e; then round to b */
+    std::vector<std::string> expected = {"docs", "a.bin", "c.bin", "e.bin", "f.bin", "b.bin", "d.bin",
                                          "docs\\readme.txt"};
     std::vector<std::string> names = Listed("solid.qel", t.path());
     EXPECT_EQ(names, expected);
@@ -67,15 +68,22 @@ TEST(SolidOrder, AlikeFilesApartInNameOrderArePackedSideBySide)
     }
 }
 
-TEST(SolidOrder, FilesWithinOneWindowKeepTheirOrder)
+/* Where the order cannot gain, it is kept: files within one window, and
+   files all alike (each as like the next in name order as any other). */
+TEST(SolidOrder, FilesWithinOneWindowOrAllAlikeKeepTheirOrder)
 {
-    TempDir t;
-    BuildFamilies(t / "tree", 100 * 1024);
-    RunResult packed = RunQel({"a", "-m1", "-s", "solid.qel", "tree/."}, t.path());
-    ASSERT_EQ(packed.exitCode, 0) << packed.out;
-    std::vector<std::string> expected = {"a.bin", "b.bin", "c.bin", "d.bin", "docs", "docs\\readme.txt",
-                                         "e.bin", "f.bin"};
-    EXPECT_EQ(Listed("solid.qel", t.path()), expected);
+    for (bool allAlike : {false, true}) {
+        SCOPED_TRACE(allAlike ? "all alike" : "within one window");
+        TempDir t;
+        BuildFamilies(t / "tree", allAlike ? 300 * 1024 : 100 * 1024, allAlike);
+        RunResult packed = RunQel({"a", "-m1", "-s", "solid.qel", "tree/."}, t.path());
+        ASSERT_EQ(packed.exitCode, 0) << packed.out;
+        std::vector<std::string> expected = {"a.bin", "b.bin", "c.bin", "d.bin", "docs", "docs\\readme.txt",
+                                             "e.bin", "f.bin"};
+        if (allAlike) /* beyond one window the folders come first, and the unlike readme.txt last */
+            expected = {"docs", "a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "docs\\readme.txt"};
+        EXPECT_EQ(Listed("solid.qel", t.path()), expected);
+    }
 }
 
 } // namespace

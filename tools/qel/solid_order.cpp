@@ -4,35 +4,61 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace qel {
 
 namespace {
 
 /*
+ * Memory for what grows with the number of files, taken from the system
+ * and given back to it: the allocator's heap, which packing then uses,
+ * keeps none of it, and the thresholds it sets itself on large blocks
+ * freed stay where packing alone would set them.
+ */
+template <class T> struct FromSystem {
+    using value_type = T;
+    FromSystem() = default;
+    template <class U> FromSystem(const FromSystem<U> &) {}
+    T *allocate(size_t n)
+    {
+        void *p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) { munmap(p, n * sizeof(T)); }
+    template <class U> bool operator==(const FromSystem<U> &) const { return true; }
+    template <class U> bool operator!=(const FromSystem<U> &) const { return false; }
+};
+template <class T> using Big = std::vector<T, FromSystem<T>>;
+
+/*
  * A stretch of a file is described by the smallest hashes of its 8-byte
  * strings: two stretches that share many strings share many of them. As
  * many hashes a stretch as keep all of them and the lists of which files
- * hold which within about 32 MiB (freed before packing), at most
+ * hold which within about 16 MiB (given back before packing), at most
  * MOST_HASHES; with room for fewer than LEAST_HASHES the files keep their
  * order.
  */
 const size_t ALL_HASHES = size_t(1) << 20;
 const size_t MOST_HASHES = 256, LEAST_HASHES = 16;
-/* The stretch at each end of a file that a neighbour meets: the window. */
-const uint64_t END_BYTES = 1 << 20;
+/* Up to this many files' bytes fit one window, and their order matters little. */
+const uint64_t WINDOW_BYTES = 1 << 20;
+/* The stretch at each end of a file that stands for what a neighbour meets. */
+const uint64_t STRETCH_BYTES = 1 << 20;
 /* A hash that more files share says little about which are alike. */
 const size_t COMMON = 256;
 
-using Sketch = std::vector<uint64_t>;
+using Sketch = std::vector<uint32_t>; /* the top half of each 64-bit hash */
 
 /* Keeps the `most` smallest distinct values of kept, sorted. */
-void KeepSmallest(Sketch &kept, size_t most)
+void KeepSmallest(Big<uint32_t> &kept, size_t most)
 {
     if (kept.size() > 2 * most) { /* mostly the smallest alone need sorting */
-        Sketch smallest(kept);
-        std::nth_element(smallest.begin(), smallest.begin() + 2 * most, smallest.end());
-        smallest.resize(2 * most);
+        std::nth_element(kept.begin(), kept.begin() + 2 * most, kept.end());
+        Big<uint32_t> smallest(kept.begin(), kept.begin() + 2 * most);
         std::sort(smallest.begin(), smallest.end());
         smallest.erase(std::unique(smallest.begin(), smallest.end()), smallest.end());
         if (smallest.size() >= most) {
@@ -47,41 +73,52 @@ void KeepSmallest(Sketch &kept, size_t most)
         kept.resize(most);
 }
 
+uint32_t StringHash(const unsigned char *at)
+{
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return uint32_t((v * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
 /*
  * The `most` smallest distinct hashes of the 8-byte strings of bytes,
- * sorted. Hashes are even over their range, so only those below the share
- * of it that holds about four times `most` of them are gathered; where
- * repeats leave too few, a share four times as large.
+ * sorted, gathered in kept. Hashes are even over their range, so only those
+ * below the share of it that holds about four times `most` of them are
+ * gathered; where repeats leave too few, a share four times as large.
  */
-Sketch SketchOf(const std::vector<unsigned char> &bytes, size_t most)
+Sketch SketchOf(const Big<unsigned char> &bytes, size_t most, Big<uint32_t> &kept)
 {
     size_t strings = bytes.size() < 8 ? 0 : bytes.size() - 7;
     for (size_t share = 4 * most;; share *= 4) {
-        uint64_t below = strings > share ? UINT64_MAX / strings * share : UINT64_MAX;
-        Sketch kept;
-        uint64_t last = 0;
-        for (size_t i = 0; i < strings; i++) {
-            uint64_t h;
-            std::memcpy(&h, &bytes[i], 8);
-            h *= 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
+        uint32_t below = strings > share ? uint32_t(UINT32_MAX / strings * share) : UINT32_MAX;
+        uint32_t last = 0;
+        kept.clear();
+        auto take = [&](size_t i) {
+            uint32_t h = StringHash(&bytes[i]);
             if (h < below && h != last) /* a run repeats its string */
                 kept.push_back(h), last = h;
-        }
+        };
+        size_t i = 0;
+        for (; i + 4 <= strings; i += 4) /* four at a time, as seldom one is taken */
+            if (std::min(std::min(StringHash(&bytes[i]), StringHash(&bytes[i + 1])),
+                         std::min(StringHash(&bytes[i + 2]), StringHash(&bytes[i + 3]))) < below)
+                take(i), take(i + 1), take(i + 2), take(i + 3);
+        for (; i < strings; i++)
+            take(i);
         KeepSmallest(kept, most);
-        if (kept.size() == most || below == UINT64_MAX)
-            return Sketch(kept.begin(), kept.end()); /* no spare room kept */
+        if (kept.size() == most || below == UINT32_MAX)
+            return Sketch(kept.begin(), kept.end());
     }
 }
 
-/* Up to count bytes of the file from offset; fewer when it cannot be read. */
-std::vector<unsigned char> ReadPart(std::FILE *in, uint64_t offset, uint64_t count)
+/* Up to count bytes of the file from offset, into bytes; fewer when it cannot be read. */
+void ReadPart(std::FILE *in, uint64_t offset, uint64_t count, Big<unsigned char> &bytes)
 {
-    std::vector<unsigned char> bytes(count);
+    bytes.resize(count);
     if (fseeko(in, off_t(offset), SEEK_SET) != 0)
-        return {};
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    return bytes;
+        bytes.clear();
+    else
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
 }
 
 /* What a file's neighbours meet: its first stretch, which finds the file
@@ -91,15 +128,24 @@ struct Ends {
     const Sketch &Tail() const { return tail.empty() ? head : tail; }
 };
 
-Ends EndsOf(const SourceEntry &file, size_t most)
+/* The buffers that sketching reuses from file to file. */
+struct Scratch {
+    Big<unsigned char> stretch;
+    Big<uint32_t> kept;
+};
+
+Ends EndsOf(const SourceEntry &file, size_t most, Scratch &scratch)
 {
     Ends ends;
     std::FILE *in = std::fopen(file.hostPath.c_str(), "rb");
     if (!in)
         return ends; /* packing it names the fault */
-    ends.head = SketchOf(ReadPart(in, 0, std::min(file.size, END_BYTES)), most);
-    if (file.size > END_BYTES)
-        ends.tail = SketchOf(ReadPart(in, file.size - END_BYTES, END_BYTES), most);
+    ReadPart(in, 0, std::min(file.size, STRETCH_BYTES), scratch.stretch);
+    ends.head = SketchOf(scratch.stretch, most, scratch.kept);
+    if (file.size > STRETCH_BYTES) {
+        ReadPart(in, file.size - STRETCH_BYTES, STRETCH_BYTES, scratch.stretch);
+        ends.tail = SketchOf(scratch.stretch, most, scratch.kept);
+    }
     std::fclose(in);
     return ends;
 }
@@ -107,15 +153,16 @@ Ends EndsOf(const SourceEntry &file, size_t most)
 /*
  * Chains the files: after each, the one not yet taken whose first stretch
  * shares most hashes with its last, found through the files that hold each
- * hash; when none shares any, and on ties, the first in the given order.
+ * hash. The next file in the given order keeps its place unless another
+ * shares clearly more: files that continue one another stay together.
  */
 class Chain {
 public:
-    explicit Chain(const std::vector<Ends> &ends)
+    explicit Chain(const Big<Ends> &ends)
         : ends_(ends), taken_(ends.size(), 0), shared_(ends.size(), 0), sharing_(ends.size())
     {
         for (size_t i = 0; i < ends.size(); i++)
-            for (uint64_t h : ends[i].head)
+            for (uint32_t h : ends[i].head)
                 holders_.push_back({h, uint32_t(i)});
         std::sort(holders_.begin(), holders_.end());
         for (size_t from = 0, to; from < holders_.size(); from = to) {
@@ -127,18 +174,16 @@ public:
         }
     }
 
-    std::vector<size_t> Order()
+    Big<size_t> Order()
     {
-        std::vector<size_t> order;
-        size_t firstFree = 0;
+        Big<size_t> order;
+        free_.resize(ends_.size() + 1);
+        for (size_t i = 0; i <= ends_.size(); i++)
+            free_[i] = i;
         while (order.size() < ends_.size()) {
-            size_t pick = order.empty() ? SIZE_MAX : Likest(order.back());
-            if (pick == SIZE_MAX) {
-                while (taken_[firstFree])
-                    firstFree++;
-                pick = firstFree;
-            }
+            size_t pick = order.empty() ? NextFree(0) : Likest(order.back());
             taken_[pick] = 1;
+            free_[pick] = pick + 1;
             order.push_back(pick);
         }
         return order;
@@ -146,14 +191,14 @@ public:
 
 private:
     /* The file not taken whose first stretch shares most with the last of
-       `after`; SIZE_MAX when none shares any. */
+       `after`; the next one in the given order unless another shares more. */
     size_t Likest(size_t after)
     {
         if (ends_[after].tail.empty()) {
             for (auto [from, to] : sharing_[after])
                 Meet(from, to);
         } else {
-            for (uint64_t h : ends_[after].tail) {
+            for (uint32_t h : ends_[after].tail) {
                 auto at = std::lower_bound(holders_.begin(), holders_.end(), std::make_pair(h, uint32_t(0)));
                 size_t from = size_t(at - holders_.begin()), to = from;
                 while (to < holders_.size() && holders_[to].first == h && to - from <= COMMON)
@@ -161,14 +206,28 @@ private:
                 Meet(from, to);
             }
         }
-        size_t pick = SIZE_MAX, best = 0;
+        size_t next = NextFree(after + 1);
+        if (next == ends_.size())
+            next = NextFree(0);
+        /* a file further off takes the place of the next one when it shares an eighth more */
+        size_t pick = next;
+        uint64_t best = 9 * uint64_t(shared_[next]);
         for (size_t i : met_) {
-            if (shared_[i] > best || (shared_[i] == best && i < pick))
-                best = shared_[i], pick = i;
+            uint64_t weight = 8 * uint64_t(shared_[i]);
+            if (weight > best || (weight == best && pick != next && i < pick))
+                best = weight, pick = i;
             shared_[i] = 0;
         }
         met_.clear();
         return pick;
+    }
+
+    /* The first file not taken from i on in the given order; the count when none is. */
+    size_t NextFree(size_t i)
+    {
+        while (free_[i] != i)
+            i = free_[i] = free_[free_[i]];
+        return i;
     }
 
     /* Counts one shared hash for each file not taken of holders_[from, to). */
@@ -183,14 +242,15 @@ private:
         }
     }
 
-    const std::vector<Ends> &ends_;
-    std::vector<char> taken_;
-    std::vector<uint32_t> shared_;                   /* hashes counted for each file met */
-    std::vector<size_t> met_;                        /* the files counted */
-    std::vector<std::pair<uint64_t, uint32_t>> holders_; /* hash, file: sorted */
+    const Big<Ends> &ends_;
+    Big<char> taken_;
+    Big<size_t> free_;                            /* a file taken: a step towards the next one not */
+    Big<uint32_t> shared_;                        /* hashes counted for each file met */
+    Big<size_t> met_;                             /* the files counted */
+    Big<std::pair<uint32_t, uint32_t>> holders_; /* hash, file: sorted */
     /* for each file, where the others with each of its hashes are in holders_;
        the hashes no other file has, or too many, left out */
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> sharing_;
+    Big<std::vector<std::pair<uint32_t, uint32_t>>> sharing_;
 };
 
 } // namespace
@@ -203,16 +263,26 @@ void OrderForSolid(std::vector<SourceEntry> &entries)
         if (!e.directory)
             count++, bytes += e.size;
     size_t most = std::min(MOST_HASHES, ALL_HASHES / std::max<size_t>(count, 1));
-    if (count < 3 || most < LEAST_HASHES || bytes <= END_BYTES)
+    if (count < 3 || most < LEAST_HASHES || bytes <= WINDOW_BYTES)
         return; /* all of it within one window, the order matters little; or too many files to weigh */
-    std::vector<SourceEntry> files;
-    auto folders = std::stable_partition(entries.begin(), entries.end(), [](const SourceEntry &e) { return e.directory; });
-    files.assign(std::make_move_iterator(folders), std::make_move_iterator(entries.end()));
-    entries.erase(folders, entries.end());
-    std::vector<Ends> ends;
-    ends.reserve(files.size());
-    for (const SourceEntry &file : files)
-        ends.push_back(EndsOf(file, most));
+    /* the folders first, in their order; the files aside */
+    Big<SourceEntry> files;
+    files.reserve(count);
+    size_t folders = 0;
+    for (size_t i = 0; i < entries.size(); i++) {
+        if (!entries[i].directory)
+            files.push_back(std::move(entries[i]));
+        else if (folders++ != i)
+            entries[folders - 1] = std::move(entries[i]);
+    }
+    entries.resize(folders);
+    Big<Ends> ends;
+    ends.reserve(count);
+    {
+        Scratch scratch;
+        for (const SourceEntry &file : files)
+            ends.push_back(EndsOf(file, most, scratch));
+    }
     for (size_t i : Chain(ends).Order())
         entries.push_back(std::move(files[i]));
 }
