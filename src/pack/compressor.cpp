@@ -605,6 +605,11 @@ bool CompressorState::LooksLikeAudio(uint32_t start, uint32_t stop)
     uint32_t counts[256] = {0};
     for (uint32_t i = 0; i < size; i++)
         counts[data[i]]++;
+    uint32_t printable = counts['\t'] + counts['\n'] + counts['\r'];
+    for (uint32_t c = ' '; c < 0x7F; c++)
+        printable += counts[c];
+    if (printable >= size - size / 64)
+        return false; /* text: the low bytes of samples are printable a third of the time */
     double enough = EntropyBits(counts, 256) * AUDIO_SAMPLE_GAIN;
     for (uint32_t c : {1u, 2u, 4u})
         if (SampledAudioBits(data, size, c) < enough)
