@@ -51,8 +51,6 @@ const uint64_t STRETCH_BYTES = 1 << 20;
 /* A hash that more files share says little about which are alike. */
 const size_t COMMON = 256;
 
-using Sketch = std::vector<uint32_t>; /* the top half of each 64-bit hash */
-
 /* Keeps the `most` smallest distinct values of kept, sorted. */
 void KeepSmallest(Big<uint32_t> &kept, size_t most)
 {
@@ -82,11 +80,11 @@ uint32_t StringHash(const unsigned char *at)
 
 /*
  * The `most` smallest distinct hashes of the 8-byte strings of bytes,
- * sorted, gathered in kept. Hashes are even over their range, so only those
- * below the share of it that holds about four times `most` of them are
- * gathered; where repeats leave too few, a share four times as large.
+ * sorted, in kept. Hashes are even over their range, so only those below
+ * the share of it that holds about four times `most` of them are gathered;
+ * where repeats leave too few, a share four times as large.
  */
-Sketch SketchOf(const Big<unsigned char> &bytes, size_t most, Big<uint32_t> &kept)
+void SketchOf(const Big<unsigned char> &bytes, size_t most, Big<uint32_t> &kept)
 {
     size_t strings = bytes.size() < 8 ? 0 : bytes.size() - 7;
     for (size_t share = 4 * most;; share *= 4) {
@@ -107,7 +105,7 @@ Sketch SketchOf(const Big<unsigned char> &bytes, size_t most, Big<uint32_t> &kep
             take(i);
         KeepSmallest(kept, most);
         if (kept.size() == most || below == UINT32_MAX)
-            return Sketch(kept.begin(), kept.end());
+            return;
     }
 }
 
@@ -121,34 +119,41 @@ void ReadPart(std::FILE *in, uint64_t offset, uint64_t count, Big<unsigned char>
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
 }
 
-/* What a file's neighbours meet: its first stretch, which finds the file
-   before it in the window, and its last, which the next file finds. */
+/*
+ * What each file's neighbours meet: its first stretch, which finds the file
+ * before it in the window, and its last, which the next file finds (the
+ * same stretch for a file of up to two). The hashes of all files in one
+ * array each: file i's are [at[i], at[i + 1]).
+ */
 struct Ends {
-    Sketch head, tail; /* tail empty: the same as the head */
-    const Sketch &Tail() const { return tail.empty() ? head : tail; }
-};
+    Big<uint32_t> heads, tails;
+    Big<size_t> headAt, tailAt;
 
-/* The buffers that sketching reuses from file to file. */
-struct Scratch {
-    Big<unsigned char> stretch;
-    Big<uint32_t> kept;
-};
-
-Ends EndsOf(const SourceEntry &file, size_t most, Scratch &scratch)
-{
-    Ends ends;
-    std::FILE *in = std::fopen(file.hostPath.c_str(), "rb");
-    if (!in)
-        return ends; /* packing it names the fault */
-    ReadPart(in, 0, std::min(file.size, STRETCH_BYTES), scratch.stretch);
-    ends.head = SketchOf(scratch.stretch, most, scratch.kept);
-    if (file.size > STRETCH_BYTES) {
-        ReadPart(in, file.size - STRETCH_BYTES, STRETCH_BYTES, scratch.stretch);
-        ends.tail = SketchOf(scratch.stretch, most, scratch.kept);
+    Ends(const Big<SourceEntry> &files, size_t most)
+    {
+        headAt.push_back(0);
+        tailAt.push_back(0);
+        Big<unsigned char> stretch;
+        Big<uint32_t> kept;
+        for (const SourceEntry &file : files) {
+            if (std::FILE *in = std::fopen(file.hostPath.c_str(), "rb")) { /* else packing names the fault */
+                ReadPart(in, 0, std::min(file.size, STRETCH_BYTES), stretch);
+                SketchOf(stretch, most, kept);
+                heads.insert(heads.end(), kept.begin(), kept.end());
+                if (file.size > STRETCH_BYTES) {
+                    ReadPart(in, file.size - STRETCH_BYTES, STRETCH_BYTES, stretch);
+                    SketchOf(stretch, most, kept);
+                    tails.insert(tails.end(), kept.begin(), kept.end());
+                }
+                std::fclose(in);
+            }
+            headAt.push_back(heads.size());
+            tailAt.push_back(tails.size());
+        }
     }
-    std::fclose(in);
-    return ends;
-}
+    size_t Count() const { return headAt.size() - 1; }
+    bool SameEnds(size_t i) const { return tailAt[i] == tailAt[i + 1]; }
+};
 
 /*
  * Chains the files: after each, the one not yet taken whose first stretch
@@ -158,29 +163,35 @@ Ends EndsOf(const SourceEntry &file, size_t most, Scratch &scratch)
  */
 class Chain {
 public:
-    explicit Chain(const Big<Ends> &ends)
-        : ends_(ends), taken_(ends.size(), 0), shared_(ends.size(), 0), sharing_(ends.size())
+    explicit Chain(const Ends &ends)
+        : ends_(ends), count_(ends.Count()), taken_(count_, 0), shared_(count_, 0), sharingAt_(count_ + 1, 0)
     {
-        for (size_t i = 0; i < ends.size(); i++)
-            for (uint32_t h : ends[i].head)
-                holders_.push_back({h, uint32_t(i)});
+        for (size_t i = 0; i < count_; i++)
+            for (size_t at = ends.headAt[i]; at < ends.headAt[i + 1]; at++)
+                holders_.push_back({ends.heads[at], uint32_t(i)});
         std::sort(holders_.begin(), holders_.end());
-        for (size_t from = 0, to; from < holders_.size(); from = to) {
-            for (to = from + 1; to < holders_.size() && holders_[to].first == holders_[from].first;)
-                to++;
-            if (to - from > 1 && to - from <= COMMON)
-                for (size_t at = from; at < to; at++)
-                    sharing_[holders_[at].second].push_back({uint32_t(from), uint32_t(to)});
-        }
+        /* each file's groups of files with one of its hashes: counted, then placed */
+        ForEachGroup([&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at++)
+                sharingAt_[holders_[at].second + 1]++;
+        });
+        for (size_t i = 0; i < count_; i++)
+            sharingAt_[i + 1] += sharingAt_[i];
+        Big<size_t> placed(sharingAt_.begin(), sharingAt_.end() - 1);
+        sharing_.resize(sharingAt_[count_]);
+        ForEachGroup([&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at++)
+                sharing_[placed[holders_[at].second]++] = {uint32_t(from), uint32_t(to)};
+        });
     }
 
     Big<size_t> Order()
     {
         Big<size_t> order;
-        free_.resize(ends_.size() + 1);
-        for (size_t i = 0; i <= ends_.size(); i++)
+        free_.resize(count_ + 1);
+        for (size_t i = 0; i <= count_; i++)
             free_[i] = i;
-        while (order.size() < ends_.size()) {
+        while (order.size() < count_) {
             size_t pick = order.empty() ? NextFree(0) : Likest(order.back());
             taken_[pick] = 1;
             free_[pick] = pick + 1;
@@ -190,24 +201,37 @@ public:
     }
 
 private:
+    /* Calls meet(from, to) for each run of holders_ with one hash that
+       more than one file holds, and not too many. */
+    template <class Meet> void ForEachGroup(Meet meet)
+    {
+        for (size_t from = 0, to; from < holders_.size(); from = to) {
+            for (to = from + 1; to < holders_.size() && holders_[to].first == holders_[from].first;)
+                to++;
+            if (to - from > 1 && to - from <= COMMON)
+                meet(from, to);
+        }
+    }
+
     /* The file not taken whose first stretch shares most with the last of
        `after`; the next one in the given order unless another shares more. */
     size_t Likest(size_t after)
     {
-        if (ends_[after].tail.empty()) {
-            for (auto [from, to] : sharing_[after])
-                Meet(from, to);
+        if (ends_.SameEnds(after)) {
+            for (size_t at = sharingAt_[after]; at < sharingAt_[after + 1]; at++)
+                Meet(sharing_[at].first, sharing_[at].second);
         } else {
-            for (uint32_t h : ends_[after].tail) {
-                auto at = std::lower_bound(holders_.begin(), holders_.end(), std::make_pair(h, uint32_t(0)));
-                size_t from = size_t(at - holders_.begin()), to = from;
+            for (size_t at = ends_.tailAt[after]; at < ends_.tailAt[after + 1]; at++) {
+                uint32_t h = ends_.tails[at];
+                auto first = std::lower_bound(holders_.begin(), holders_.end(), std::make_pair(h, uint32_t(0)));
+                size_t from = size_t(first - holders_.begin()), to = from;
                 while (to < holders_.size() && holders_[to].first == h && to - from <= COMMON)
                     to++;
                 Meet(from, to);
             }
         }
         size_t next = NextFree(after + 1);
-        if (next == ends_.size())
+        if (next == count_)
             next = NextFree(0);
         /* a file further off takes the place of the next one when it shares an eighth more */
         size_t pick = next;
@@ -222,14 +246,6 @@ private:
         return pick;
     }
 
-    /* The first file not taken from i on in the given order; the count when none is. */
-    size_t NextFree(size_t i)
-    {
-        while (free_[i] != i)
-            i = free_[i] = free_[free_[i]];
-        return i;
-    }
-
     /* Counts one shared hash for each file not taken of holders_[from, to). */
     void Meet(size_t from, size_t to)
     {
@@ -242,15 +258,26 @@ private:
         }
     }
 
-    const Big<Ends> &ends_;
+    /* The first file not taken from i on in the given order; the count when none is. */
+    size_t NextFree(size_t i)
+    {
+        while (free_[i] != i)
+            i = free_[i] = free_[free_[i]];
+        return i;
+    }
+
+    const Ends &ends_;
+    size_t count_;
     Big<char> taken_;
-    Big<size_t> free_;                            /* a file taken: a step towards the next one not */
-    Big<uint32_t> shared_;                        /* hashes counted for each file met */
-    Big<size_t> met_;                             /* the files counted */
+    Big<size_t> free_;                           /* a file taken: a step towards the next one not */
+    Big<uint32_t> shared_;                       /* hashes counted for each file met */
+    Big<size_t> met_;                            /* the files counted */
     Big<std::pair<uint32_t, uint32_t>> holders_; /* hash, file: sorted */
-    /* for each file, where the others with each of its hashes are in holders_;
-       the hashes no other file has, or too many, left out */
-    Big<std::vector<std::pair<uint32_t, uint32_t>>> sharing_;
+    /* for each file, where the others with each of its hashes are in holders_
+       (the hashes no other file has, or too many, left out): file i's are
+       sharing_[sharingAt_[i], sharingAt_[i + 1]) */
+    Big<std::pair<uint32_t, uint32_t>> sharing_;
+    Big<size_t> sharingAt_;
 };
 
 } // namespace
@@ -276,13 +303,7 @@ void OrderForSolid(std::vector<SourceEntry> &entries)
             entries[folders - 1] = std::move(entries[i]);
     }
     entries.resize(folders);
-    Big<Ends> ends;
-    ends.reserve(count);
-    {
-        Scratch scratch;
-        for (const SourceEntry &file : files)
-            ends.push_back(EndsOf(file, most, scratch));
-    }
+    Ends ends(files, most);
     for (size_t i : Chain(ends).Order())
         entries.push_back(std::move(files[i]));
 }
