@@ -51,17 +51,19 @@ const uint64_t STRETCH_BYTES = 1 << 20;
 /* A hash that more files share says little about which are alike. */
 const size_t COMMON = 256;
 
-/* Keeps the `most` smallest distinct values of kept, sorted. */
+/* Keeps the `most` smallest distinct values of kept, sorted, in place. */
 void KeepSmallest(Big<uint32_t> &kept, size_t most)
 {
     if (kept.size() > 2 * most) { /* mostly the smallest alone need sorting */
-        std::nth_element(kept.begin(), kept.begin() + 2 * most, kept.end());
-        Big<uint32_t> smallest(kept.begin(), kept.begin() + 2 * most);
-        std::sort(smallest.begin(), smallest.end());
-        smallest.erase(std::unique(smallest.begin(), smallest.end()), smallest.end());
-        if (smallest.size() >= most) {
-            smallest.resize(most);
-            kept.swap(smallest);
+        auto end = kept.begin() + 2 * most;
+        std::nth_element(kept.begin(), end, kept.end());
+        std::sort(kept.begin(), end);
+        size_t distinct = 1;
+        for (auto at = kept.begin() + 1; at != end; ++at)
+            distinct += *at != at[-1];
+        if (distinct >= most) {
+            kept.erase(std::unique(kept.begin(), end), kept.end());
+            kept.resize(most);
             return;
         }
     }
