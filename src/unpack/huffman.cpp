@@ -119,52 +119,29 @@ static void BuildQuickEntries(HuffmanTable *table)
  */
 void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count)
 {
-    /*
-     * The symbols are taken in two halves side by side, each with counts
-     * and next places of its own, so that runs of one length do not wait
-     * on each other's increments; the second half's places start where the
-     * first half's symbols of the length end.
-     */
-    uint32_t half = count / 2;
-    uint32_t n[16], second[16], next[16], nextSecond[16];
+    uint32_t n[16];
+    uint32_t next[16];
     memset(n, 0, sizeof n);
-    memset(second, 0, sizeof second);
-    for (uint32_t i = 0; i < half; i++) {
+    for (uint32_t i = 0; i < count; i++)
         n[lengths[i] & 15]++;
-        second[lengths[half + i] & 15]++;
-    }
-    if (count & 1)
-        second[lengths[count - 1] & 15]++;
+    n[0] = 0;
 
     table->limit[0] = 0;
     table->firstIndex[0] = 0;
-    uint32_t code = 0, coded = 0;
+    next[0] = 0;
+    uint32_t code = 0;
     for (uint32_t length = 1; length < 16; length++) {
-        uint32_t both = n[length] + second[length];
-        code = (code + both) * 2;
+        code = (code + n[length]) * 2;
         uint32_t limit = code << (15 - length);
         table->limit[length] = limit > 0xFFFF ? 0xFFFF : limit;
-        table->firstIndex[length] = coded;
-        next[length] = coded;
-        nextSecond[length] = coded + n[length];
-        coded += both;
+        table->firstIndex[length] = table->firstIndex[length - 1] + n[length - 1];
+        next[length] = table->firstIndex[length];
     }
-    /* without a branch: the symbols not coded all go to one spare slot, and
-       only the coded ones are copied over */
-    uint32_t sorted[MAIN_SYMBOLS + 1];
-    next[0] = nextSecond[0] = MAIN_SYMBOLS;
-    for (uint32_t s = 0; s < half; s++) {
-        uint32_t length = lengths[s] & 15, lengthSecond = lengths[half + s] & 15;
-        sorted[next[length]] = s;
-        next[length] += length != 0;
-        sorted[nextSecond[lengthSecond]] = half + s;
-        nextSecond[lengthSecond] += lengthSecond != 0;
+    for (uint32_t s = 0; s < count; s++) {
+        uint32_t length = lengths[s] & 15;
+        if (length != 0)
+            table->sortedSymbols[next[length]++] = s;
     }
-    if (count & 1) {
-        uint32_t length = lengths[count - 1] & 15;
-        sorted[nextSecond[length]] = count - 1;
-    }
-    memcpy(table->sortedSymbols, sorted, coded * sizeof *sorted);
     table->symbolCount = count;
     BuildQuickEntries(table);
 }
