@@ -20,8 +20,8 @@
 #include "installer_check.h"
 #include "installer_resources.h"
 #include "options.h"
-#include "source_file.h"
 #include "solid_order.h"
+#include "source_file.h"
 #include "source_tree.h"
 #include "tool.h"
 
