@@ -123,8 +123,8 @@ void ReadPart(std::FILE *in, uint64_t offset, uint64_t count, Big<unsigned char>
 
 /*
  * What each file's neighbours meet: its first stretch, which finds the file
- * before it in the window, and its last, which the next file finds (the
- * same stretch for a file of up to two). The hashes of all files in one
+ * before it in the window, and its last, which the next file finds (one
+ * stretch for a file of up to a megabyte). The hashes of all files in one
  * array each: file i's are [at[i], at[i + 1]).
  */
 struct Ends {

@@ -12,7 +12,8 @@
 
 namespace qel {
 
-/* Folders first, in the order given, then the files, alike ones together. */
+/* Folders first, in the order given, then the files, alike ones together;
+   entries whose files fit one window all together are left as they are. */
 void OrderForSolid(std::vector<SourceEntry> &entries);
 
 } // namespace qel
