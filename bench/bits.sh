@@ -20,31 +20,6 @@ done
 command -v zstd > /dev/null || { echo "bits: no zstd; run scripts/install-deps.sh" >&2; exit 1; }
 mkdir -p "$results"
 
-# The files of an archive in its order (folders left out), one a line, and
-# its entry headers: prints "entries folders header-bytes name-bytes".
-walk() { # archive listfile
-    python3 - "$1" "$2" << 'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-pos, entries, folders, headers, names = 7, 0, 0, 7, 0
-with open(sys.argv[2], 'w', encoding='utf-8') as listing:
-    while pos < len(data):
-        _, kind, flags, size = struct.unpack_from('<HBHH', data, pos)
-        body = struct.unpack_from('<I', data, pos + 7)[0] if flags & 0x8000 else 0
-        headers += size
-        if kind == 0x74:
-            entries += 1
-            name_size, attributes = struct.unpack_from('<HI', data, pos + 26)
-            names += name_size
-            if attributes & 0x10:
-                folders += 1
-            else:
-                listing.write(data[pos + 32:pos + 32 + name_size].decode('cp437').replace('\\', '/') + '\n')
-        pos += size + body
-print(entries, folders, headers, names)
-EOF
-}
-
 for kind in text exe; do
     dir=$corpus/$kind
     [ -d "$dir" ] || { echo "bits: no $dir; run make bench first" >&2; exit 1; }
@@ -57,7 +32,7 @@ for kind in text exe; do
     else
         echo "archive: DIFFERS from qel a -m5 -s" >> "$out"
     fi
-    read -r entries folders headers names < <(walk "$stats" "$results/$kind-order.list")
+    read -r entries folders headers names < <(python3 "$here/archive_walk.py" "$stats" "$results/$kind-order.list")
     echo "archive headers: $headers bytes ($entries entries, $folders of them folders; names $names bytes)" >> "$out"
     joined=$(cd "$dir" && tr '\n' '\0' < "$results/$kind-order.list" | xargs -0 cat |
         zstd -q -19 --zstd=wlog=20 -T1 -c | wc -c)

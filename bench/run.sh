@@ -159,9 +159,8 @@ for kind in text exe pcm rec; do
     done
     # zstd over the files in the order qel -m5 -s stores them (alike files
     # side by side): what that order alone gives a peer
-    "$qel" l "$out-m5-s.qel" | awk '
-        sub(/^ *[0-9]+ +[0-9]+ +[^ ]+ +[0-9-]+ [0-9:]+ +[^ D]+ +[0-9A-F]+ +(m[1-5]|store) +/, "") {
-            sub(/  \[[a-z, ]+\]$/, ""); gsub(/\\/, "/"); print "./" $0 }' > "$out.solid.list"
+    python3 "$here/archive_walk.py" "$out-m5-s.qel" "$out.solid.names" > /dev/null
+    sed 's|^|./|' "$out.solid.names" > "$out.solid.list"
     if [ "$(LC_ALL=C sort "$out.solid.list")" = "$(cat "$out.list")" ]; then
         (cd "$dir" && tar cf "$out.solid.tar" -T "$out.solid.list")
         timeit sh -c "zstd -q -19 --zstd=wlog=20 -T1 -c < '$out.solid.tar' > '$out.solid.tar.zst'"
@@ -169,7 +168,7 @@ for kind in text exe pcm rec; do
         timeit sh -c "zstd -q -dc < '$out.solid.tar.zst'"
         row "$kind" "zstd qel-s" "$(stat -c %s "$out.solid.tar.zst")" "$original" "$p" "$best"
     else
-        echo "# $kind: the names qel l lists are not the corpus's; no zstd row in qel's order" | tee -a "$table"
+        echo "# $kind: the archive's names are not the corpus's; no zstd row in qel's order" | tee -a "$table"
     fi
 done
 echo "(zstd -19 runs with --zstd=wlog=20: qel's 1 MiB window; xz and zstd on one thread)" | tee -a "$table"
