@@ -6,9 +6,11 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tool/tool_run.h"
+#include "tool/windows_module.h"
 
 namespace {
 
@@ -170,4 +172,48 @@ TEST(InstallerResources, RefusedValuesAndTheLinuxModule)
     EXPECT_EQ(joined.exitCode, 0) << joined.out;
     EXPECT_NE(joined.out.find("the Linux module has none"), std::string::npos) << joined.out;
     EXPECT_EQ(ReadFile(t / "setup"), ReadFile(linuxModule) + ReadFile(t / "plain.qel"));
+}
+
+/* A damaged Windows module is refused, nothing written: by the check of its
+   dialogs with one complaint, by the rewriting of its resources with what
+   stops it. The undamaged module beside them is joined. */
+TEST(InstallerResources, ADamagedWindowsModuleIsRefused)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    WriteFile(t / "script.txt", "Setup\n{\nOpenDialog Welcome\nInclude *.*\nExtract\n}\nWelcome:\n{\nCloseDialog\n}\n");
+    std::string manifest = "<assembly><requestedExecutionLevel level=\"asInvoker\"/></assembly>";
+    std::string good = WindowsModule({{"Welcome", {1, 2}, false}}, "", {{16, 1, std::string(92, '\0')}, {24, 1, manifest}});
+    std::string signature = good;
+    size_t security = 0x40 + 24 + 96 + 8 * 4 + 4; /* the size of the image's signature */
+    signature[security] = 0x10;
+    const char *damaged = "is no installer module: it is a Windows program whose headers or resources are damaged";
+    struct Case {
+        const char *name;
+        std::string image;
+        const char *lint, *sfx; /* what each says; empty: it passes */
+    } cases[] = {
+        {"good", good, "", ""},
+        {"signed", signature, "", "cannot give the installer its resources: the module is signed"},
+        {"data-cut", good.substr(0, good.find("level=")), "",
+         "cannot give the installer its resources: the module is not a complete Windows program (a section lies past "
+         "its end)"},
+        {"headers-cut", good.substr(0, 0x100), damaged, damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string module = std::string(c.name) + ".exe";
+        WriteFile(t / module, c.image);
+        RunResult lint = RunQel({"lint", "--module", module, "script.txt"}, t.path());
+        EXPECT_EQ(lint.exitCode, *c.lint ? 1 : 0) << lint.out;
+        EXPECT_NE(lint.out.find(c.lint), std::string::npos) << lint.out;
+        RunResult sfx = RunQel({"a", "-z", "script.txt", "--sfx", module, "setup.exe", "a.txt"}, t.path());
+        EXPECT_EQ(sfx.exitCode, *c.sfx ? 1 : 0) << sfx.out;
+        EXPECT_NE(sfx.out.find(c.sfx), std::string::npos) << sfx.out;
+        EXPECT_EQ(Exists(t / "setup.exe"), !*c.sfx);
+        if (!*c.sfx) {
+            EXPECT_EQ(Level(Resource(ReadFile(t / "setup.exe"), 24, 1)), "asInvoker");
+            std::remove((t / "setup.exe").c_str());
+        }
+    }
 }

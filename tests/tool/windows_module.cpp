@@ -165,13 +165,16 @@ std::string ResourceSection(const std::map<uint32_t, std::vector<Resource>> &typ
 
 } // namespace
 
-std::string WindowsModule(const std::vector<TestDialog> &dialogs, const std::string &script)
+std::string WindowsModule(const std::vector<TestDialog> &dialogs, const std::string &script,
+                          const std::vector<TestResource> &others)
 {
     std::map<uint32_t, std::vector<Resource>> types;
     for (const TestDialog &d : dialogs)
         types[5].push_back({d.name, Template(d)});
     if (!script.empty())
         types[10].push_back({"SCRIPT", script});
+    for (const TestResource &r : others)
+        types[r.type].push_back({"#" + std::to_string(r.name), r.data});
     std::string section = ResourceSection(types);
 
     std::string image(0x40, '\0');

@@ -15,7 +15,16 @@ struct TestDialog {
     bool extended;        /* DLGTEMPLATEEX rather than DLGTEMPLATE */
 };
 
-/* The image's bytes; script, when not empty, is its SCRIPT data resource. */
-std::string WindowsModule(const std::vector<TestDialog> &dialogs, const std::string &script);
+/* A resource of another kind (a manifest, version information), named by
+   number. */
+struct TestResource {
+    unsigned type, name;
+    std::string data;
+};
+
+/* The image's bytes; script, when not empty, is its SCRIPT data resource.
+   The data of the resources lie in the order of their types. */
+std::string WindowsModule(const std::vector<TestDialog> &dialogs, const std::string &script,
+                          const std::vector<TestResource> &others = {});
 
 #endif

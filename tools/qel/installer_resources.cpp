@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pe_image.h"
 #include "source_tree.h"
 #include "tool.h"
 #include "windows_image.h"

@@ -6,7 +6,8 @@
  * when the new data fits its old room, else at the end of the resource
  * section, which grows: the base relocations, the only section that may
  * follow it, move up in the image and in the file (nothing refers to their
- * place but the headers).
+ * place but the headers). The image is read through pe_image.h; its
+ * failures come as ImageError.
  */
 #ifndef QEL_TOOLS_WINDOWS_IMAGE_H
 #define QEL_TOOLS_WINDOWS_IMAGE_H
@@ -23,9 +24,6 @@ namespace qel {
 struct ImageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-/* True when bytes begin as a Windows program image does ("MZ", then "PE"). */
-bool IsWindowsImage(const Bytes &bytes);
 
 /* True when the image has a resource of that type and numeric name; throws
    ImageError when the image cannot be read. */
