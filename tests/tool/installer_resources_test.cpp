@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/headers.h"
 #include "tool/tool_run.h"
 #include "tool/windows_module.h"
 
@@ -163,7 +164,7 @@ TEST(InstallerResources, RefusedValuesAndTheLinuxModule)
         }
     }
     const std::string linuxModule = std::string(QEL_BINARY_DIR) + "/bin/qelsfx";
-    if (ReadFile(linuxModule).size() > 131068)
+    if (ReadFile(linuxModule).size() > size_t(LAST_ARCHIVE_OFFSET))
         GTEST_SKIP() << "the Linux module of this build is too big to carry an archive";
     ASSERT_EQ(RunQel({"a", "-z", "plain.txt", "plain.qel", "a.txt"}, t.path()).exitCode, 0);
     RunResult joined = RunQel({"a", "-z", "plain.txt", "--sfx", linuxModule, "--elevation=requireAdministrator", "--product-name",

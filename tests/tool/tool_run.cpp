@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "archive/headers.h"
+
 namespace fs = std::filesystem;
 
 static std::string Quote(const std::string &text)
@@ -35,7 +37,7 @@ bool ModuleFits()
 {
     std::error_code failed;
     auto size = fs::file_size(ModulePath(), failed);
-    return !failed && size <= 131068;
+    return !failed && size <= LAST_ARCHIVE_OFFSET;
 }
 
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment)

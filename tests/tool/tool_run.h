@@ -23,8 +23,9 @@ std::string QelBinary();
 /* The Linux installer module built beside it. */
 std::string ModulePath();
 
-/* True when the module is small enough to carry an archive (a build for
-   the sanitizers is not). */
+/* True when the module is small enough for an archive joined to it to be
+   found (LAST_ARCHIVE_OFFSET, which the sanitizer tree widens for its
+   bigger module). */
 bool ModuleFits();
 
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
