@@ -26,7 +26,7 @@ for kind in text exe; do
     out=$results/$kind-bits.txt
     stats=$results/$kind-stats.qel
     (cd "$dir" && "$build/bin/encoder_stats" -m5 -s "$stats" .) > "$out"
-    (cd "$dir" && "$build/bin/qel" a -q -m5 -s "$results/$kind-check.qel" .)
+    (cd "$dir" && "$build/bin/qel" a -q --replace -m5 -s "$results/$kind-check.qel" .)
     if cmp -s "$stats" "$results/$kind-check.qel"; then
         echo "archive: the same bytes as qel a -m5 -s" >> "$out"
     else

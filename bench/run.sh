@@ -152,7 +152,7 @@ for kind in text exe pcm rec; do
     for options in "-m1" "-m3" "-m5" "-m5 -s"; do
         archive=$out${options// /}.qel
         # shellcheck disable=SC2086 # the options are meant to split
-        timeit sh -c "cd '$dir' && '$qel' a $options '$archive' ."
+        timeit sh -c "cd '$dir' && '$qel' a --replace $options '$archive' ."
         p=$best
         timeit "$qel" t "$archive"
         row "$kind" "qel $options" "$(stat -c %s "$archive")" "$original" "$p" "$best"

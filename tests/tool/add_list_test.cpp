@@ -254,8 +254,8 @@ TEST(AddList, LeavesTheArchiveItselfOut)
 {
     TempDir t;
     WriteFile(t / "a.txt", "payload");
-    WriteFile(t / "x.qel", "an older archive");
-    RunResult add = RunQel({"a", "x.qel", "."}, t.path());
+    WriteFile(t / "x.qel", "an older file");
+    RunResult add = RunQel({"a", "--force", "x.qel", "."}, t.path());
     ASSERT_EQ(add.exitCode, 0) << add.out;
     RunResult list = RunQel({"l", "x.qel"}, t.path());
     EXPECT_NE(LineOf(list.out, "a.txt"), "") << list.out;

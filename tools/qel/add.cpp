@@ -9,6 +9,7 @@
 
 #include "archive/headers.h"
 #include "archive/volume_record.h"
+#include "archive_update.h"
 #include "integrity/crc.h"
 #include "pack/archive_writer.h"
 #include "pack/dos_time.h"
@@ -28,8 +29,8 @@
 static const char addHelp[] =
     "usage: qel a [OPTIONS] ARCHIVE PATH...\n"
     "\n"
-    "Creates ARCHIVE (replacing it) from the files and folders given, folders\n"
-    "with everything below them. A folder is stored under its own name (`qel a\n"
+    "Packs the files and folders given into ARCHIVE, folders with everything\n"
+    "below them. A folder is stored under its own name (`qel a\n"
     "x.qel dir` stores dir\\a.txt); \".\" stores the current folder's contents.\n"
     "Links are followed: a link to a file is stored as the file, a link to a\n"
     "folder as the folder (a link back to a folder it lies in is passed over).\n"
@@ -37,9 +38,22 @@ static const char addHelp[] =
     "over with a warning (and exit code 1 for what could not be read). Names\n"
     "must be representable in the installer's character set and must not\n"
     "differ only in letter case; every name refused is named, and nothing is\n"
-    "written. Later volumes of an earlier split archive of the same name are\n"
-    "removed.\n"
+    "written.\n"
     "\n"
+    "When ARCHIVE is a QEL archive already, the files are added to it: its\n"
+    "entries are kept, an entry of a name packed again (letter case aside)\n"
+    "is replaced, and its comment is kept unless -z gives another. The kept\n"
+    "entries are unpacked beside ARCHIVE and packed again with the options\n"
+    "given (level, password: an encrypted archive needs its password); a\n"
+    "solid archive stays solid, as one stream again. A split archive is read\n"
+    "through all its volumes and written as -v says: without -v as one file,\n"
+    "its later volumes removed. An installer is added to only with --sfx,\n"
+    "whose module it is made with anew. A file that is no QEL archive is\n"
+    "never written over without --force.\n"
+    "\n"
+    "  --replace            start afresh: a new archive of only the files\n"
+    "                       given, in place of the old one\n"
+    "  --force              write over ARCHIVE whatever it is\n"
     "  -m N, --level N      0 stores every file; 1..5 compress, fastest to\n"
     "                       smallest (default 3); -m5 and -m 5 alike\n"
     "  -s, --solid          compress all files as one stream; beyond 1 MiB\n"
@@ -92,6 +106,7 @@ struct AddOptions {
     qel::PasswordSource password;
     qel::Exclusions exclusions;
     qel::InstallerResourceOptions resources;
+    qel::StartAfresh afresh = qel::StartAfresh::NO;
 };
 
 /* A volume size: digits with an optional k or m (either case); 0 when wrong. */
@@ -145,6 +160,12 @@ std::vector<qel::Option> AddOptionTable(AddOptions &o)
         {"exclude", 'x', "a MASK", [&o](const std::string &v) { o.exclusions.Add(v); }},
         {"exclude-from", 0, "a FILE", [&o](const std::string &v) { o.exclusions.AddFromFile(v); }},
         {"quiet", 'q', nullptr, [](const std::string &) { QuietProgress(); }},
+        {"replace", 0, nullptr,
+         [&o](const std::string &) {
+             if (o.afresh == qel::StartAfresh::NO)
+                 o.afresh = qel::StartAfresh::REPLACE;
+         }},
+        {"force", 0, nullptr, [&o](const std::string &) { o.afresh = qel::StartAfresh::FORCE; }},
     };
     for (qel::Option &password : qel::PasswordOptions(o.password))
         table.push_back(std::move(password));
@@ -313,20 +334,25 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
    not be read). */
 int Pack(AddOptions &options)
 {
+    qel::ArchiveUpdate update(options.archive, options.afresh, !options.module.empty());
     std::optional<qel::Module> module;
     if (!options.module.empty())
         module = qel::ReadModule(options.module, true);
-    qel::Bytes comment = options.commentFile.empty() ? qel::Bytes() : ReadComment(options.commentFile);
+    qel::Bytes comment = options.commentFile.empty() ? update.Comment().value_or(qel::Bytes()) : ReadComment(options.commentFile);
+    options.writer.solid |= update.Solid();
     if (module) {
         std::optional<qel::Script> script;
         if (!options.commentFile.empty())
             script = qel::Script{options.commentFile, std::string(comment.begin(), comment.end())};
+        else if (update.Comment())
+            script = qel::Script{options.archive + " (its comment)", std::string(comment.begin(), comment.end())};
         qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT");
     }
     if (module)
         qel::ApplyInstallerResources(module->bytes, options.resources, options.archive, comment);
     ArchiveFiles output(options.archive);
     qel::Collected collected = CollectEntries(options, output);
+    update.Merge(collected.entries, options.writer.password, ScratchFolder(options.archive));
     qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
     if (options.split)
         CheckVolumeSize(options.writer.volumeSize, moduleBytes.size(), comment.size(), collected.entries);
@@ -346,6 +372,8 @@ int Pack(AddOptions &options)
    packing refuses the archive. */
 int StatusOf(const std::runtime_error &e)
 {
+    if (auto refused = dynamic_cast<const qel::UpdateRefused *>(&e))
+        return refused->status;
     bool writeFailed = dynamic_cast<const qel::WriteError *>(&e) && !dynamic_cast<const qel::VolumeSizeError *>(&e);
     return writeFailed ? int(EXIT_WRITE_ERROR) : int(EXIT_REFUSED);
 }

@@ -56,37 +56,50 @@ static std::string VolumeRulePath(const std::string &path)
     return absolute + path.substr(slash + 1);
 }
 
-int OpenArchive(const std::string &path, bool requireIntact)
+ArchiveOpening TryOpenArchive(const std::string &path)
 {
     InitCrcTable();
     ResetRunState();
-    if (!ToModuleForm(VolumeRulePath(path), modulePath, sizeof modulePath)) {
-        Complain("cannot use the path \"" + path + "\": too long, or characters outside code page 1252");
-        return EXIT_DAMAGED;
-    }
+    if (!ToModuleForm(VolumeRulePath(path), modulePath, sizeof modulePath))
+        return ArchiveOpening::BAD_PATH;
     ArchiveStream = PlatformOpenFile(modulePath, "rb");
-    if (!ArchiveStream) {
-        Complain("cannot open \"" + path + "\": " + std::strerror(errno));
-        return EXIT_DAMAGED;
-    }
+    if (!ArchiveStream)
+        return ArchiveOpening::CANNOT_OPEN;
     /* An archive of small entries asks for a few KiB at a time: one read
        of 256 KiB serves many of them. */
     static char streamBuffer[1 << 18];
     std::setvbuf(ArchiveStream, streamBuffer, _IOFBF, sizeof streamBuffer);
     if (!LocateArchive()) {
+        CloseStream(ArchiveStream);
+        ArchiveStream = 0;
+        return ArchiveOpening::NO_ARCHIVE;
+    }
+    return VolumeIntact() ? ArchiveOpening::OPEN : ArchiveOpening::DAMAGED;
+}
+
+int OpenArchive(const std::string &path, bool requireIntact)
+{
+    switch (TryOpenArchive(path)) {
+    case ArchiveOpening::OPEN:
+        return 0;
+    case ArchiveOpening::BAD_PATH:
+        Complain("cannot use the path \"" + path + "\": too long, or characters outside code page 1252");
+        return EXIT_DAMAGED;
+    case ArchiveOpening::CANNOT_OPEN:
+        Complain("cannot open \"" + path + "\": " + std::strerror(errno));
+        return EXIT_DAMAGED;
+    case ArchiveOpening::NO_ARCHIVE:
         Complain("\"" + path + "\" holds no QEL archive");
+        return EXIT_DAMAGED;
+    case ArchiveOpening::DAMAGED:
+        break;
+    }
+    Complain("\"" + path + "\" is damaged or incomplete: it does not hold what its integrity record says" +
+             (requireIntact ? "; obtain a fresh copy" : ""));
+    if (requireIntact) {
         CloseStream(ArchiveStream);
         ArchiveStream = 0;
         return EXIT_DAMAGED;
-    }
-    if (!VolumeIntact()) {
-        Complain("\"" + path + "\" is damaged or incomplete: it does not hold what its integrity record says" +
-                 (requireIntact ? "; obtain a fresh copy" : ""));
-        if (requireIntact) {
-            CloseStream(ArchiveStream);
-            ArchiveStream = 0;
-            return EXIT_DAMAGED;
-        }
     }
     return 0;
 }

@@ -162,32 +162,12 @@ int CheckMasksUsed(const std::vector<std::string> &masks, int status)
     return status;
 }
 
-} // namespace
-
-int RunExtract(const Arguments &args, bool testOnly)
+/*
+ * Extracts (or tests) what the options name, with the password given
+ * (wiped here); the exit code, after the messages of what failed.
+ */
+int ExtractOrTest(const ExtractOptions &options, std::string &password, bool testOnly)
 {
-    const char *command = testOnly ? "t" : "x";
-    ExtractOptions options;
-    std::string password;
-    struct WipeOnReturn {
-        std::string &text;
-        ~WipeOnReturn() { qel::WipeString(text); }
-    } wipe{password};
-    try {
-        if (ParseExtract(args, testOnly, options) == qel::Parsed::HELP) {
-            ShowHelp(testOnly, stdout);
-            return 0;
-        }
-    } catch (const qel::UsageError &e) {
-        qel::ComplainOfUsage(command, e.what());
-        return EXIT_REFUSED;
-    }
-    try {
-        password = qel::ObtainPassword(options.password, false);
-    } catch (const std::runtime_error &e) {
-        Complain(e.what());
-        return EXIT_REFUSED;
-    }
     UseToolHost(testOnly);
     SetExistingPolicy(options.existing);
     /* Opening resets the run state, the destination and the password with it. */
@@ -221,7 +201,50 @@ int RunExtract(const Arguments &args, bool testOnly)
         if (status == 0)
             status = EXIT_REFUSED;
     }
+    return status;
+}
+
+} // namespace
+
+int RunExtract(const Arguments &args, bool testOnly)
+{
+    const char *command = testOnly ? "t" : "x";
+    ExtractOptions options;
+    std::string password;
+    struct WipeOnReturn {
+        std::string &text;
+        ~WipeOnReturn() { qel::WipeString(text); }
+    } wipe{password};
+    try {
+        if (ParseExtract(args, testOnly, options) == qel::Parsed::HELP) {
+            ShowHelp(testOnly, stdout);
+            return 0;
+        }
+    } catch (const qel::UsageError &e) {
+        qel::ComplainOfUsage(command, e.what());
+        return EXIT_REFUSED;
+    }
+    try {
+        password = qel::ObtainPassword(options.password, false);
+    } catch (const std::runtime_error &e) {
+        Complain(e.what());
+        return EXIT_REFUSED;
+    }
+    int status = ExtractOrTest(options, password, testOnly);
     if (testOnly && status == 0)
         std::printf("%s: every entry is intact\n", options.archive.c_str());
+    return status;
+}
+
+int ExtractEverything(const std::string &archive, const std::string &folder, const std::string &password)
+{
+    ExtractOptions options;
+    options.archive = archive;
+    options.destination = folder;
+    options.masks.push_back("*.*");
+    options.existing = Existing::REPLACE;
+    std::string copy = password;
+    int status = ExtractOrTest(options, copy, false);
+    qel::WipeString(copy);
     return status;
 }

@@ -37,4 +37,14 @@ bool ToModuleForm(const std::string &hostPath, char *out, size_t size);
    else 0. A damaged archive is only reported unless requireIntact. */
 int OpenArchive(const std::string &path, bool requireIntact);
 
+/* The same without a word: OPEN and DAMAGED leave the archive open (the
+   stream in ArchiveStream), the others leave nothing open. */
+enum class ArchiveOpening { OPEN, DAMAGED, NO_ARCHIVE, CANNOT_OPEN, BAD_PATH };
+ArchiveOpening TryOpenArchive(const std::string &path);
+
+/* Extracts every entry of the archive into folder (which exists), replacing
+   what is there, with password for encrypted entries; the exit code as qel
+   x gives it, after its messages. */
+int ExtractEverything(const std::string &archive, const std::string &folder, const std::string &password);
+
 #endif
