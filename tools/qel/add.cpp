@@ -20,6 +20,7 @@
 #include "extract/fatal.h"
 #include "installer_check.h"
 #include "installer_resources.h"
+#include "module_search.h"
 #include "options.h"
 #include "solid_order.h"
 #include "source_file.h"
@@ -67,6 +68,8 @@ static const char addHelp[] =
     "                       (-z FILE, or the module's own) is checked against\n"
     "                       the module's dialogs first, as qel lint does:\n"
     "                       errors refuse the installer, warnings are printed\n"
+    "  --platform PLATFORM  the same with the module installed with qel for\n"
+    "                       windows, linux-x86_64 or linux-aarch64\n"
     "  -x MASK, --exclude MASK  leave out the files and folders MASK matches\n"
     "                       (a folder with everything below it): a shell\n"
     "                       pattern (* ? [...], letter case counts) for the\n"
@@ -99,7 +102,7 @@ namespace {
 struct AddOptions {
     qel::WriterOptions writer;
     std::string commentFile;
-    std::string module;
+    std::string module, platform;
     std::string archive;
     std::vector<std::string> paths;
     bool split = false;
@@ -156,6 +159,7 @@ std::vector<qel::Option> AddOptionTable(AddOptions &o)
         {"solid", 's', nullptr, [&o](const std::string &) { o.writer.solid = true; }},
         {"comment", 'z', "a FILE", [&o](const std::string &v) { o.commentFile = v; }},
         {"sfx", 0, "a MODULE", [&o](const std::string &v) { o.module = v; }},
+        qel::PlatformOption(o.platform),
         {"volume-size", 'v', "a SIZE", [&o](const std::string &v) { TakeVolumeSize(v, o); }},
         {"exclude", 'x', "a MASK", [&o](const std::string &v) { o.exclusions.Add(v); }},
         {"exclude-from", 0, "a FILE", [&o](const std::string &v) { o.exclusions.AddFromFile(v); }},
@@ -185,6 +189,10 @@ qel::Parsed ParseAdd(const Arguments &args, AddOptions &options)
         throw qel::UsageError("name the ARCHIVE to create, then the files and folders to pack");
     if (operands.size() == 1)
         throw qel::UsageError("name the files and folders to pack after the archive \"" + operands[0] + "\"");
+    if (!options.module.empty() && !options.platform.empty())
+        throw qel::UsageError("give --sfx MODULE or --platform, not both");
+    if (!options.platform.empty())
+        options.module = qel::FindModule(options.platform);
     options.archive = operands[0];
     options.paths.assign(operands.begin() + 1, operands.end());
     return qel::Parsed::RUN;

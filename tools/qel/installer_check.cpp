@@ -30,16 +30,6 @@ Bytes ReadWholeFile(const std::string &path, uint64_t expected)
     return data;
 }
 
-std::string DefaultModule()
-{
-    std::error_code failed;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed)
-        return std::string();
-    std::filesystem::path module = self.parent_path() / "qelsfx";
-    return std::filesystem::is_regular_file(module, failed) ? module.string() : std::string();
-}
-
 /*
  * The installer module an installer starts with. The module finds its archive
  * only where it begins within the first 131,068 bytes, so a bigger file cannot

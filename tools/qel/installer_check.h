@@ -21,10 +21,6 @@ namespace qel {
    SourceError. */
 Bytes ReadWholeFile(const std::string &path, uint64_t expected);
 
-/* The Linux module beside the qel program (qelsfx), for commands given no
-   module; empty when there is none. */
-std::string DefaultModule();
-
 /* A module: its bytes (a file the installer can start from: at most
    MaxModuleSize) and its resources. */
 struct Module {

@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 
 #include "installer_check.h"
+#include "module_search.h"
 #include "options.h"
 #include "source_tree.h"
 #include "tool.h"
 
 static const char lintHelp[] =
-    "usage: qel lint [--module MODULE] SCRIPT\n"
+    "usage: qel lint [--platform PLATFORM | --module MODULE] SCRIPT\n"
     "\n"
     "Checks the install script SCRIPT as qel a --sfx does before it builds an\n"
     "installer, and builds nothing: the start line and the main block, every\n"
@@ -20,30 +21,33 @@ static const char lintHelp[] =
     "finding names the script's line; errors would refuse the build, warnings\n"
     "would not.\n"
     "\n"
-    "  --module MODULE  the installer module whose dialogs count (qelsfx or\n"
-    "                   qelsfx.exe, or a module of your own); default: the\n"
-    "                   qelsfx beside qel\n"
+    "%s"
+    "  --module MODULE  the installer module whose dialogs count, one of your\n"
+    "                   own (or a qelsfx or qelsfx.exe of a build)\n"
     "\n"
     "Exit code 0 when the script has no errors (warnings are printed), 1 when\n"
     "it has.\n";
 
 int RunLint(const Arguments &args)
 {
-    std::string modulePath;
+    std::string modulePath, platform;
     std::vector<std::string> operands;
     try {
         std::vector<qel::Option> table = {
             {"module", 'M', "a MODULE", [&](const std::string &path) { modulePath = path; }},
+            qel::PlatformOption(platform),
         };
         if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP) {
-            std::fputs(lintHelp, stdout);
+            std::printf(lintHelp, qel::platformOptionHelp);
             return 0;
         }
         if (operands.size() != 1)
             throw qel::UsageError(operands.empty() ? "name the SCRIPT to check"
                                                    : "qel lint checks one script (\"" + operands[1] + "\" is more)");
-        if (modulePath.empty() && (modulePath = qel::DefaultModule()).empty())
-            throw qel::UsageError("there is no qelsfx beside qel: name the module with --module");
+        if (!modulePath.empty() && !platform.empty())
+            throw qel::UsageError("give --platform or --module, not both");
+        if (modulePath.empty())
+            modulePath = qel::FindModule(platform);
     } catch (const qel::UsageError &e) {
         qel::ComplainOfUsage("lint", e.what());
         return EXIT_REFUSED;

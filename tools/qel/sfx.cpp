@@ -11,6 +11,7 @@
 #include "extract/run_state.h"
 #include "installer_check.h"
 #include "installer_resources.h"
+#include "module_search.h"
 #include "options.h"
 #include "output_files.h"
 #include "pack/write_error.h"
@@ -19,7 +20,7 @@
 #include "unpack/packed_stream.h"
 
 static const char sfxHelp[] =
-    "usage: qel sfx [--module MODULE] [OPTIONS] ARCHIVE OUTPUT\n"
+    "usage: qel sfx [--platform PLATFORM | --module MODULE] [OPTIONS] ARCHIVE OUTPUT\n"
     "\n"
     "Writes OUTPUT, an installer: the installer module with ARCHIVE joined to\n"
     "it, executable. The script the installer will run (the archive's\n"
@@ -28,9 +29,11 @@ static const char sfxHelp[] =
     "installer already: its archive is joined to the new module (a Linux\n"
     "installer made into a Windows one, say). It must be of one volume; a\n"
     "split installer is made with qel a --sfx -v.\n"
-    "\n"
-    "  --module MODULE  the installer module (qelsfx or qelsfx.exe, or a\n"
-    "                   module of your own); default: the qelsfx beside qel\n"
+    "\n";
+
+static const char sfxModuleHelp[] =
+    "  --module MODULE  an installer module of your own (or a qelsfx or\n"
+    "                   qelsfx.exe of a build)\n"
     "\n" INSTALLER_RESOURCE_HELP;
 
 namespace {
@@ -74,17 +77,20 @@ void WriteInstaller(const qel::Module &module, const std::string &output)
 
 int RunSfx(const Arguments &args)
 {
-    std::string modulePath;
+    std::string modulePath, platform;
     std::vector<std::string> operands;
     qel::InstallerResourceOptions resources;
     try {
         std::vector<qel::Option> table = {
             {"module", 'M', "a MODULE", [&](const std::string &path) { modulePath = path; }},
+            qel::PlatformOption(platform),
         };
         for (qel::Option &resource : qel::InstallerResourceOptionTable(resources))
             table.push_back(std::move(resource));
         if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP) {
             std::fputs(sfxHelp, stdout);
+            std::fputs(qel::platformOptionHelp, stdout);
+            std::fputs(sfxModuleHelp, stdout);
             return 0;
         }
         if (operands.size() < 2)
@@ -92,8 +98,10 @@ int RunSfx(const Arguments &args)
                                                    : "name the OUTPUT installer after the archive");
         if (operands.size() > 2)
             throw qel::UsageError("qel sfx takes one archive and one output (\"" + operands[2] + "\" is more)");
-        if (modulePath.empty() && (modulePath = qel::DefaultModule()).empty())
-            throw qel::UsageError("there is no qelsfx beside qel: name the module with --module");
+        if (!modulePath.empty() && !platform.empty())
+            throw qel::UsageError("give --platform or --module, not both");
+        if (modulePath.empty())
+            modulePath = qel::FindModule(platform);
     } catch (const qel::UsageError &e) {
         qel::ComplainOfUsage("sfx", e.what());
         return EXIT_REFUSED;
