@@ -3,8 +3,11 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps deps-native native asan win32 test test-native test-asan demo bench fuzz clean
+.PHONY: all deps deps-native native asan win32 aarch64 modules install deb test test-native test-asan \
+        test-aarch64 demo bench fuzz clean
 
 all: native win32
 
@@ -28,11 +31,32 @@ win32:
 	cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DQEL_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build-win32 -j $(JOBS)
 
+# The arm64 Linux module, with Debian's aarch64 cross compiler; its tests run
+# under qemu-user (make test-aarch64).
+aarch64:
+	cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DQEL_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build-aarch64 -j $(JOBS)
+
+# qel and every module it installs.
+modules: native win32 aarch64
+
+# PREFIX (default /usr/local) and DESTDIR as everywhere else:
+# make install DESTDIR=/tmp/stage PREFIX=/usr
+install: modules
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+
+# build/package/qel_VERSION_ARCH.deb, to install with apt install ./qel_*.deb
+deb: modules
+	cd build && cpack -G DEB -B package
+
 test-native: native
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-asan: asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+test-aarch64: aarch64
+	cd build-aarch64 && ctest --output-on-failure -j $(JOBS)
 
 test: deps
 	$(MAKE) win32
@@ -55,4 +79,4 @@ fuzz: deps
 	bash tests/fuzz/run_fuzz.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-asan build-win32 build-fuzz
+	rm -rf build build-asan build-win32 build-aarch64 build-fuzz

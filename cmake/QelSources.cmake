@@ -11,7 +11,8 @@ endfunction()
 # Module code is optimised for size (the module must stay small), most
 # strongly where the compiler offers it (-Oz: 1.4 KiB less Linux module,
 # 0.4 KiB less Windows module than -Os); with SPEED (the decoder's hot
-# loops) for speed instead.
+# loops) for speed instead, unless QEL_MODULE_SIZE_FIRST (a processor whose
+# code is too big for the module otherwise: cmake/aarch64-linux-gnu.cmake).
 # On Linux, calls into the C library go through the address table directly,
 # without the lazy-binding stubs: 0.7 KiB less module.
 include(CheckCXXCompilerFlag)
@@ -21,7 +22,7 @@ function(qel_module_target target)
   if(QEL_HAS_OZ)
     set(level -Oz)
   endif()
-  if(ARGV1 STREQUAL "SPEED")
+  if(ARGV1 STREQUAL "SPEED" AND NOT QEL_MODULE_SIZE_FIRST)
     set(level -O2)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>

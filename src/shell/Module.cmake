@@ -9,6 +9,12 @@
 # is one step below the one that would pass that offset.
 set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
 set(QEL_LINUX_MODULE_SIZE_LIMIT 129024 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+# The arm64 module's file grows byte by byte (cmake/aarch64-linux-gnu.cmake
+# packs its data right after its code), so its limit is the offset itself,
+# less a little room for the archive's marker search.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(QEL_LINUX_MODULE_SIZE_LIMIT 130048 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
+endif()
 if(QEL_WINDOWS)
   set(limit ${QEL_MODULE_SIZE_LIMIT})
 else()
