@@ -58,10 +58,14 @@ test-asan: asan
 test-aarch64: aarch64
 	cd build-aarch64 && ctest --output-on-failure -j $(JOBS)
 
+# The arm64 tree is built before the native tests (which package its
+# module) and tested after them (its silent install uses the native qel).
 test: deps
 	$(MAKE) win32
+	$(MAKE) aarch64
 	$(MAKE) test-asan
 	$(MAKE) test-native
+	$(MAKE) test-aarch64
 
 demo: deps-native native
 	bash examples/demo.sh

@@ -20,11 +20,16 @@ if [ "${1:-}" = --native ]; then
   exit 0
 fi
 
+# The arm64 module's cross compiler and qemu-user for its tests; osslsigncode
+# signs an installer in the Wine test; lintian, dpkg-dev (dpkg-shlibdeps)
+# and man-db check the Debian package and the manual pages that make deb
+# and make install give.
 # clang and its run-time libraries (libFuzzer, the sanitizers) build the fuzz
 # targets of make fuzz; libclang-rt-dev follows the clang version of the release.
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth
-          bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop clang libclang-rt-dev)
+          bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop clang libclang-rt-dev
+          g++-aarch64-linux-gnu qemu-user osslsigncode openssl lintian dpkg-dev man-db gzip)
 wine_packages=(wine wine32:i386)
 
 missing=()

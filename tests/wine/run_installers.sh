@@ -920,8 +920,35 @@ case_screens() {
   done
 }
 
+# An installer signed as docs/INSTALLER.md shows, with a throw-away
+# certificate: the signature verifies against it, the installer still
+# finds its archive (/CHECK), installs and writes its uninstaller.
+case_signed() {
+  new signed
+  command -v osslsigncode >/dev/null && command -v openssl >/dev/null ||
+    { fail "osslsigncode or openssl is not installed (scripts/install-deps.sh)"; return; }
+  cp -r "$root/examples/payload/." payload/
+  build "$(cat "$root/examples/install.txt")" -m3 || return
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=QEL test signer" -addext extendedKeyUsage=codeSigning \
+    -keyout key.pem -out cert.pem >openssl.txt 2>&1 || { fail "no certificate: $(cat openssl.txt)"; return; }
+  osslsigncode sign -certs cert.pem -key key.pem -h sha256 -n "Qel Demo" -in setup.exe -out signed.exe >sign.txt 2>&1 ||
+    { fail "osslsigncode sign: $(cat sign.txt)"; return; }
+  osslsigncode verify -CAfile cert.pem -in signed.exe >verify.txt 2>&1 ||
+    fail "the signature does not verify: $(cat verify.txt)"
+  grep -q "Signature verification: ok" verify.txt || fail "no verified signature: $(cat verify.txt)"
+  timeout -k 5 120 wine signed.exe /CHECK >out.txt 2>err.txt; code=$?
+  expect_code 0
+  local target="$WINEPREFIX/drive_c/qel signed target"
+  rm -rf "$target"
+  timeout -k 5 120 wine signed.exe /S '/D=C:\qel signed target' >out.txt 2>err.txt; code=$?
+  expect_code 0
+  [ -f "$target/uninstall.exe" ] && [ -f "$target/uninstall.log" ] || fail "no uninstaller in $target"
+  mv "$target/uninstall.exe" "$target/uninstall.log" .
+  same_tree payload "$target"
+}
+
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
-for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent check planted groups busy screens}; do
+for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens}; do
   "case_$name"
 done
 
