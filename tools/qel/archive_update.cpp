@@ -32,11 +32,7 @@ struct OpenedArchive {
 /* The comment of the open archive; throws when it is damaged. */
 std::optional<Bytes> ReadOldComment(const std::string &path)
 {
-    UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
-    if (!UnpackWindow || !inputBuffer)
-        throw std::bad_alloc();
+    AllocateUnpackBuffers();
     std::string text;
     CommentState state = ReadArchiveComment(text);
     if (state == CommentState::DAMAGED)

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "archive/headers.h"
 #include "archive/stream.h"
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "progress.h"
 #include "tool.h"
+#include "unpack/packed_stream.h"
 
 void Complain(const std::string &text)
 {
@@ -54,6 +56,15 @@ static std::string VolumeRulePath(const std::string &path)
     if (absolute.back() != '/')
         absolute += '/';
     return absolute + path.substr(slash + 1);
+}
+
+void AllocateUnpackBuffers()
+{
+    UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
+    windowUsed = WINDOW_SIZE;
+    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !inputBuffer)
+        throw std::bad_alloc();
 }
 
 ArchiveOpening TryOpenArchive(const std::string &path)

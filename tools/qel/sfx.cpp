@@ -42,11 +42,7 @@ namespace {
    comment is damaged. */
 std::optional<qel::Script> CommentScript(const std::string &archive)
 {
-    UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
-    if (!UnpackWindow || !inputBuffer)
-        throw std::bad_alloc();
+    AllocateUnpackBuffers();
     std::string text;
     CommentState state = ReadArchiveComment(text);
     if (state == CommentState::DAMAGED)

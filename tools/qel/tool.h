@@ -37,6 +37,10 @@ bool ToModuleForm(const std::string &hostPath, char *out, size_t size);
    else 0. A damaged archive is only reported unless requireIntact. */
 int OpenArchive(const std::string &path, bool requireIntact);
 
+/* Gives the core the decoder's window and input buffer (the input zeroed,
+   so a cut first block reads no stale bytes); throws std::bad_alloc. */
+void AllocateUnpackBuffers();
+
 /* The same without a word: OPEN and DAMAGED leave the archive open (the
    stream in ArchiveStream), the others leave nothing open. */
 enum class ArchiveOpening { OPEN, DAMAGED, NO_ARCHIVE, CANNOT_OPEN, BAD_PATH };
