@@ -11,6 +11,7 @@
 # (build-win32, build-aarch64: make win32, make aarch64); one missing there
 # is left out with a warning.
 include(CMakePackageConfigHelpers)
+set(QEL_INSTALL_RULES ON)
 
 set(QEL_MODULE_INSTALL_DIR lib/qel)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
