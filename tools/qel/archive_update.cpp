@@ -24,9 +24,15 @@ namespace {
 
 const std::string afreshAdvice = "--replace writes a new archive in its place";
 
-/* Closes what TryOpenArchive left open, and the decoder's buffers. */
+/* Closes what TryOpenArchive left open, and the decoder's buffers (the
+   input buffer too: the extraction that follows allocates its own). */
 struct OpenedArchive {
-    ~OpenedArchive() { ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS); }
+    ~OpenedArchive()
+    {
+        ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+        std::free(inputBuffer);
+        inputBuffer = nullptr;
+    }
 };
 
 /* The comment of the open archive; throws when it is damaged. */
