@@ -5,12 +5,12 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
-#include "extract/ascii_case.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 EntryState entryState;
 const int nameCase = 0;

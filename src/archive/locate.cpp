@@ -5,10 +5,10 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
 #include "integrity/crc.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 /* Three zero bytes after the marker: the module's own copy of it, which the
    scan of the module's file passes, can never look like a main header. */

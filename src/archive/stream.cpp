@@ -1,6 +1,6 @@
 #include "archive/stream.h"
 
-#include "extract/fatal.h"
+#include "run/fatal.h"
 
 FILE *ArchiveStream;
 

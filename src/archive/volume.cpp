@@ -6,11 +6,11 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/ascii_case.h"
-#include "extract/run_state.h"
 #include "platform/platform.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "unpack/packed_stream.h"
 
 const char ArchiveExtension[4] = "qel";
@@ -72,6 +72,7 @@ int OpenNextVolume()
 {
     CloseStream(ArchiveStream);
     ArchiveStream = 0;
+    packedStream.input = 0;
     if (!NextVolumeName())
         FatalExit(MESSAGE_NO_VOLUME_NAME, EXIT_NO_VOLUME);
     for (;;) {

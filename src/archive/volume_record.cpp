@@ -2,8 +2,8 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
-#include "extract/host.h"
 #include "integrity/crc.h"
+#include "run/host.h"
 
 enum { CHECK_CHUNK = 0x2000 };
 

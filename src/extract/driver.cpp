@@ -6,14 +6,14 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
-#include "extract/failures.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
 #include "extract/masks.h"
 #include "extract/password.h"
 #include "extract/paths.h"
-#include "extract/run_state.h"
 #include "integrity/cipher.h"
+#include "extract/failures.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
 
@@ -109,6 +109,8 @@ static int UnpackCurrentEntry(int disposition, int discard)
     packedStream.packedLeft = entryState.packedSize;
     packedStream.unpackedLeft = (int32_t)entryState.unpackedSize;
     packedStream.input = ArchiveStream;
+    packedStream.openNextVolume = OpenNextVolume;
+    packedStream.reportWriteFailure = ReportWriteFailure;
     packedStream.output = OutputStream;
     packedStream.outputMode = discard ? OUTPUT_DISCARD : OUTPUT_FILE;
     packedStream.outputLeft = entryState.unpackedSize;

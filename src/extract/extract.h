@@ -4,14 +4,10 @@
 #ifndef QEL_EXTRACT_EXTRACT_H
 #define QEL_EXTRACT_EXTRACT_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "platform/platform.h"
-
-enum {
-    PASSWORD_EDIT_ID = 200,
-    PASSWORD_NAME_ID = 201,
-};
 
 /* The output file being written; null when none is open. */
 extern FILE *OutputStream;
@@ -26,12 +22,11 @@ void DropOutputFile();
  */
 int ExtractFiles();
 
-/*
- * The module's password dialog: asks for the password of the current entry
- * (entryName) in its own modal dialog, owned by the main window.
- */
-int AskForPassword();
-
-INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+/* The core's own output below destinationFolder: a new file for path under
+   a temporary name (CREATED_FILE, or CREATED_NONE with errno), and a
+   directory entry's folder with its parents (0, or -1 with errno); a link
+   met below the destination fails with ELOOP. */
+int CreateOutputFile(char *path);
+int CreateFolderEntry(char *path, uint32_t attributes);
 
 #endif

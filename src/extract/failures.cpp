@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "archive/entry.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 static const char *const failureMessages[FAILURE_KINDS] = {
     DIALOG_CANNOT_CREATE, DIALOG_WRITE_ERROR, DIALOG_CRC_ERROR, DIALOG_UNSAFE_NAME, DIALOG_PATH_TOO_LONG,
@@ -41,4 +41,9 @@ int ReportEntryFailure(int kind)
     if (answer == ANSWER_RETRY && kind == FAILURE_WRITE && !failureQuiet[kind])
         return ANSWER_RETRY;
     return ANSWER_GO_ON;
+}
+
+int ReportWriteFailure()
+{
+    return ReportEntryFailure(FAILURE_WRITE);
 }

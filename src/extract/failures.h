@@ -24,4 +24,8 @@ void StartFailureReports();
    once the user asked for no more messages of this kind. */
 int ReportEntryFailure(int kind);
 
+/* The same for a failed write of the current entry (the packed stream's
+   reportWriteFailure). */
+int ReportWriteFailure();
+
 #endif

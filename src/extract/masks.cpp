@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/fatal.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
 
 MaskList includeMasks;
 MaskList excludeMasks;

@@ -1,8 +1,8 @@
 #include <string.h>
 
 #include "extract/extract.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 FILE *OutputStream;
 

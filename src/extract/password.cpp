@@ -1,9 +1,9 @@
 #include "extract/password.h"
 
 #include "archive/entry.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 enum {
     PASSWORD_NONE,

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/run_state.h"
 #include "platform/platform.h"
+#include "run/ascii_case.h"
+#include "run/run_state.h"
 
 enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };
 

@@ -36,6 +36,11 @@ enum { PLATFORM_IS_WINDOWS = 0 };
 #include <stdint.h>
 #include <stdio.h>
 
+/* The exit code of a module that lacks a system library or routine it
+   needs (Windows), which the start-up ends with before anything can be
+   shown; the module's table of exit codes (run/fatal.h) names it too. */
+enum { PLATFORM_EXIT_NO_LIBRARY = 9 };
+
 /* Opens a buffered stream on a module path; fopen's modes. Null on failure. */
 FILE *PlatformOpenFile(const char *path, const char *mode);
 

@@ -1,8 +1,8 @@
 /*
- * The routines of the command table. Each gets the running block, whose line
- * holds the command; it takes the tokens it needs with GetToken(block->line, n).
- * Installation and condition commands live in src/script, dialog, group and
- * registry commands in src/ui, the uninstaller's in src/uninstall.
+ * The routines of the command table that the script layer carries out.
+ * Each gets the running block, whose line holds the command; it takes the
+ * tokens it needs with GetToken(block->line, n). The dialog, group,
+ * registry and uninstaller commands are the host's (script/script_host.h).
  */
 #ifndef QEL_SCRIPT_COMMANDS_H
 #define QEL_SCRIPT_COMMANDS_H
@@ -11,7 +11,6 @@
 
 typedef void (*CommandRoutine)(BlockContext *block);
 
-/* src/script */
 void Abort(BlockContext *block);
 void IfExists(BlockContext *block);
 void If(BlockContext *block);
@@ -26,22 +25,5 @@ void SetDestination(BlockContext *block);
 void BrowseDestination(BlockContext *block);
 void SetPassword(BlockContext *block);
 void SetArchivePath(BlockContext *block);
-
-/* src/ui */
-void CloseDialog(BlockContext *block);
-void OpenDialog(BlockContext *block);
-void FadeText(BlockContext *block);
-void SetFont(BlockContext *block);
-void SetText(BlockContext *block);
-void NewGroup(BlockContext *block);
-void GroupCommand(BlockContext *block);
-void AddGroupItem(BlockContext *block);
-void SetRegistryValue(BlockContext *block);
-void SetBackground(BlockContext *block);
-void Enable(BlockContext *block);
-void Disable(BlockContext *block);
-
-/* src/uninstall */
-void Uninstaller(BlockContext *block);
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "archive/entry.h"
 #include "extract/paths.h"
-#include "extract/run_state.h"
+#include "run/run_state.h"
 #include "script/text.h"
 
 /* A piece holds a folder of 259 characters and its added backslash, so a

@@ -1,15 +1,13 @@
 #include "script/commands.h"
 
 #include "extract/extract.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
 #include "extract/masks.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/messages.h"
 #include "script/install_state.h"
+#include "script/script_host.h"
 #include "script/tokens.h"
-#include "shell/messages.h"
-#include "ui/busy.h"
-#include "ui/extraction_progress.h"
-#include "ui/system_actions.h"
 
 /* RemoveFile path: deletes a file (not a folder); the result is ignored. */
 void RemoveFile(BlockContext *block)
@@ -19,12 +17,21 @@ void RemoveFile(BlockContext *block)
         PlatformRemoveFile(path);
 }
 
+/* The extraction itself; ExtractOk tells how it went. */
+static void RunExtraction()
+{
+    extractionRunning = 1;
+    int whole = ExtractFiles();
+    extractionRunning = 0;
+    SetVariable(EXTRACT_OK_VARIABLE, whole);
+}
+
 /*
  * Extract [$id [$bar]]: runs the extraction, showing each written entry's
  * name in the referenced control and how far it is in the progress bar,
  * and sets ExtractOk to 1 when every selected entry was written, else 0.
- * Meanwhile the dialog holds its commands (ui/busy.h): a Cancel runs its
- * block afterwards. The command table does not offer it while an
+ * Meanwhile the dialog holds its commands (the host's whileBusy): a Cancel
+ * runs its block afterwards. The command table does not offer it while an
  * extraction runs, so a dialog opened by the extraction cannot nest one.
  */
 void Extract(BlockContext *block)
@@ -43,14 +50,11 @@ void Extract(BlockContext *block)
     else
         progressControl = 0;
     const char *bar = GetToken(block->line, 2);
-    StartExtractionProgress(bar[0] == '$' ? GetDlgItem(block->window, ParseNumber(bar + 1)) : 0);
-    BusyState outer = BeginBusy(block->window);
-    extractionRunning = 1;
-    int whole = ExtractFiles();
-    extractionRunning = 0;
-    EndExtractionProgress();
-    SetVariable(EXTRACT_OK_VARIABLE, whole);
-    EndBusy(outer);
+    HWND progressBar = bar[0] == '$' ? GetDlgItem(block->window, ParseNumber(bar + 1)) : 0;
+    if (scriptHost->whileBusy)
+        scriptHost->whileBusy(block->window, progressBar, RunExtraction);
+    else
+        RunExtraction();
 }
 
 /* Include mask: adds a mask; without one the include list is emptied. A
@@ -83,8 +87,8 @@ void Exclude(BlockContext *block)
 static void StartProgram(BlockContext *block, int wait)
 {
     const char *commandLine = GetWholeToken(block, 1);
-    if (commandLine && commandLine[0])
-        RunProgram(commandLine, wait);
+    if (commandLine && commandLine[0] && scriptHost->runProgram)
+        scriptHost->runProgram(commandLine, wait);
 }
 
 void Run(BlockContext *block)

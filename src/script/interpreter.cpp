@@ -2,10 +2,11 @@
 
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/run_state.h"
+#include "run/ascii_case.h"
+#include "run/run_state.h"
 #include "script/command_table.h"
 #include "script/commands.h"
+#include "script/script_host.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/text.h"
@@ -13,13 +14,20 @@
 
 struct CommandRow {
     const char *keyword;
-    CommandRoutine routine;
+    CommandRoutine routine; /* the script's own, or null for the host's */
+    int hosted;             /* the host's: its place in the host's table */
 };
 
-#define COMMAND_ROW(name) { #name, name },
+#define OWN_ROW(name) { #name, name, 0 },
+#define HOSTED_ROW(name) { #name, 0, HOSTED_##name },
 
 /* Tested in this order; the first row whose keyword equals token 0 runs. */
-static const CommandRow commandTable[] = { SCRIPT_COMMANDS(COMMAND_ROW) };
+static const CommandRow commandTable[] = { SCRIPT_COMMAND_ROWS(OWN_ROW, HOSTED_ROW) };
+
+/* A host's command that the host does not carry out. */
+static void IgnoreCommand(BlockContext *)
+{
+}
 
 /* The routine for keyword, or null. While quitting every line aborts; while
    an extraction runs the Extract row counts as not matched. */
@@ -30,8 +38,12 @@ static CommandRoutine FindCommand(const char *keyword)
     for (const CommandRow &row : commandTable) {
         if (row.routine == Extract && extractionRunning)
             continue;
-        if (CompareNoCase(keyword, row.keyword) == 0)
+        if (CompareNoCase(keyword, row.keyword) != 0)
+            continue;
+        if (row.routine)
             return row.routine;
+        CommandRoutine hosted = scriptHost->commands[row.hosted];
+        return hosted ? hosted : IgnoreCommand;
     }
     return 0;
 }

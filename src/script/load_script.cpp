@@ -6,9 +6,9 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
-#include "extract/fatal.h"
 #include "integrity/crc.h"
-#include "shell/run_state.h"
+#include "run/fatal.h"
+#include "run/run_state.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
 

@@ -1,12 +1,12 @@
 #include "script/script.h"
 
-#include "extract/ascii_case.h"
+#include "run/ascii_case.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "script/interpreter.h"
+#include "script/script_host.h"
 #include "script/text.h"
 #include "script/tokens.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
-#include "ui/dialogs.h"
 
 /*
  * Runs the main block: the first significant line must start with the start
@@ -16,7 +16,8 @@ void RunScript()
 {
     char line[LINE_SIZE];
     scriptPos = 0;
-    currentDialog = mainWindow;
+    if (scriptHost->startScript)
+        scriptHost->startScript();
     if (!ReadLine(line))
         return;
     if (CompareNoCase(GetToken(line, 0), START_KEYWORD) != 0)

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/fatal.h"
+#include "run/fatal.h"
 
 char *InstallScript;
 uint32_t scriptLength;

@@ -2,13 +2,13 @@
 
 #include <string.h>
 
-#include "extract/host.h"
-#include "extract/run_state.h"
-#include "shell/messages.h"
-#include "shell/run_options.h"
+#include "run/host.h"
+#include "run/messages.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "script/script_host.h"
 #include "script/text.h"
 #include "script/tokens.h"
-#include "ui/system_actions.h"
 
 enum { BROWSE_TITLE_SIZE = 512 };
 
@@ -107,7 +107,8 @@ void BrowseDestination(BlockContext *block)
     else
         CopyBounded(title, sizeof title, block->argument);
     const char *keep = GetWholeToken(block, 2);
-    BrowseForDestination(block->window, title, keep ? keep : "");
+    if (scriptHost->browseDestination)
+        scriptHost->browseDestination(block->window, title, keep ? keep : "");
 }
 
 /* SetPassword password-or-$id: the password for the entries extracted from

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/fatal.h"
+#include "run/fatal.h"
 
 static_assert(sizeof(ScriptVariable) == 36, "a variable record is 36 bytes");
 

@@ -12,8 +12,8 @@
 #include "archive/volume.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
-#include "extract/run_state.h"
-#include "shell/messages.h"
+#include "run/messages.h"
+#include "run/run_state.h"
 #include "shell/module_host.h"
 #include "unpack/packed_stream.h"
 

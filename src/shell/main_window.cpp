@@ -6,16 +6,18 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
+#include "extract/release.h"
 #include "extract/paths.h"
-#include "extract/fatal.h"
 #include "integrity/crc.h"
+#include "run/fatal.h"
+#include "run/messages.h"
+#include "run/run_log.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "script/install_state.h"
 #include "script/script.h"
 #include "shell/check_list.h"
-#include "shell/messages.h"
 #include "shell/module_host.h"
-#include "shell/run_log.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
 #include "ui/answers.h"
 #include "ui/fade.h"
 #include "ui/front.h"
@@ -115,11 +117,11 @@ static void InitControls()
 static LRESULT OnCreate(HWND window)
 {
     runStarted = 1;
+    ResetScriptState();
     mainWindow = window;
     GetModuleFileNameA(appInstance, modulePath, PATH_SIZE);
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
-    ResetRunState();
     char shown[PATH_SIZE];
     strcpy(shown, modulePath);
     PlatformShowPath(shown);

@@ -9,16 +9,20 @@
 
 #include "archive/entry.h"
 #include "extract/extract.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
+#include "record/install_record.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/messages.h"
+#include "run/run_log.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "script/install_state.h"
-#include "shell/messages.h"
-#include "shell/run_log.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
+#include "script/script_host.h"
 #include "ui/extraction_progress.h"
 #include "ui/named_dialog.h"
-#include "uninstall/install_record.h"
+#include "ui/password_dialog.h"
+#include "ui/script_commands.h"
+#include "ui/system_actions.h"
 #include "uninstall/uninstall.h"
 
 /* Appends text to the message, cut at its end rather than past it. */
@@ -198,9 +202,17 @@ static const CoreHost checkingHost = {
     CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0,
 };
 
+/* The script's dialogs, groups, registry values and programs are the
+   module's dialogs and system actions; its Uninstaller is the module's. */
+static const ScriptHost moduleScriptHost = {
+    {SCRIPT_COMMAND_ROWS(SCRIPT_NO_ROW, SCRIPT_HOSTED_ROUTINE)},
+    StartDialogs, RunWhileBusy, RunProgram, BrowseForDestination, AbortDialogs,
+};
+
 void UseModuleHost()
 {
     coreHost = &moduleHost;
+    scriptHost = &moduleScriptHost;
 }
 
 void UseModuleCheckHost()

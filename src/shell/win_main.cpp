@@ -1,13 +1,13 @@
 #include <string.h>
 
-#include "extract/fatal.h"
 #include "platform/platform.h"
+#include "run/fatal.h"
+#include "run/messages.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
 #include "shell/module_host.h"
-#include "shell/run_log.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
 #include "ui/answers.h"
 
 static const char MainClassName[] = "QelInstallerMain";

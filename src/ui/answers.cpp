@@ -4,11 +4,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/fatal.h"
-#include "shell/run_log.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
+#include "run/run_log.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "ui/busy.h"
 #include "ui/dialogs.h"
 

@@ -1,8 +1,8 @@
-#include "script/commands.h"
+#include "run/run_state.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "ui/control_reference.h"
 #include "ui/dialogs.h"
+#include "ui/script_commands.h"
 
 /* Paints dialogs in red, green, blue from now on; 0, 0, 0 gives the window
    system's colours back. */

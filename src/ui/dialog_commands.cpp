@@ -1,10 +1,10 @@
 #include <stdlib.h>
 
-#include "extract/fatal.h"
-#include "script/commands.h"
+#include "run/fatal.h"
+#include "run/run_state.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "ui/dialogs.h"
+#include "ui/script_commands.h"
 
 /* Runs the dialog named by token 1 modally, owned by the block window (or
    the main window when that is gone); the block waits here until it ends. */

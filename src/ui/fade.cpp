@@ -1,6 +1,6 @@
 #include "ui/fade.h"
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 HWND fadeControls[FADE_ENTRIES];
 COLORREF fadeCurrent[FADE_ENTRIES];

@@ -1,9 +1,9 @@
-#include "script/commands.h"
+#include "run/run_state.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "ui/control_reference.h"
 #include "ui/dialogs.h"
 #include "ui/fade.h"
+#include "ui/script_commands.h"
 
 /* Enters a control into the fade table: its text starts in the colour of
    the dialog it is painted on (the script's background, else the system's

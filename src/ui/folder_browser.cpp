@@ -1,8 +1,8 @@
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/run_state.h"
-#include "shell/run_options.h"
+#include "run/ascii_case.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "ui/answers.h"
 #include "ui/system_actions.h"
 

@@ -1,6 +1,6 @@
 #include "ui/front.h"
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 #include "ui/dialogs.h"
 
 static int ticksLeft;

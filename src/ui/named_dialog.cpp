@@ -1,8 +1,8 @@
 #include <stdlib.h>
 
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "shell/run_state.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "ui/dialogs.h"
 #include "ui/named_dialog.h"
 

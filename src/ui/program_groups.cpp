@@ -1,17 +1,16 @@
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
-#include "script/commands.h"
+#include "record/install_record.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
 #include "script/tokens.h"
-#include "shell/run_log.h"
-#include "shell/run_state.h"
 #include "ui/front.h"
 #include "ui/named_dialog.h"
+#include "ui/script_commands.h"
 #include "ui/system_actions.h"
-#include "uninstall/install_record.h"
 
 enum { EXECUTE_SIZE = 260, DDE_TIMEOUT = 5000 };
 

@@ -1,10 +1,10 @@
 #include <string.h>
 
-#include "script/commands.h"
+#include "record/install_record.h"
+#include "run/run_log.h"
 #include "script/interpreter.h"
 #include "script/tokens.h"
-#include "shell/run_log.h"
-#include "uninstall/install_record.h"
+#include "ui/script_commands.h"
 
 enum { OLD_TEXT_SIZE = 1024 };
 

@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "shell/run_log.h"
+#include "run/run_log.h"
 #include "ui/busy.h"
 #include "ui/front.h"
 #include "ui/system_actions.h"

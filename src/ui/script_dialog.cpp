@@ -1,14 +1,15 @@
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "extract/fatal.h"
+#include "run/ascii_case.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/messages.h"
+#include "run/run_log.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "script/tokens.h"
-#include "shell/run_log.h"
-#include "shell/run_options.h"
 #include "ui/answers.h"
 #include "ui/busy.h"
-#include "shell/messages.h"
-#include "shell/run_state.h"
 #include "ui/dialogs.h"
 #include "ui/fade.h"
 

@@ -1,10 +1,10 @@
 #include <string.h>
 
-#include "extract/ascii_case.h"
-#include "script/commands.h"
+#include "run/ascii_case.h"
 #include "script/tokens.h"
 #include "ui/control_reference.h"
 #include "ui/dialogs.h"
+#include "ui/script_commands.h"
 
 enum { FONT_LIST_SIZE = 1024, FONT_NAME_SIZE = 100 };
 

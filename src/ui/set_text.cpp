@@ -1,11 +1,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "ui/control_reference.h"
+#include "ui/script_commands.h"
 
 enum { TEXT_BLOCK_SIZE = 65536, EXPANDED_LINE_SIZE = 260 };
 

@@ -3,8 +3,8 @@
 
 #include <string.h>
 
-#include "extract/run_state.h"
 #include "platform/platform.h"
+#include "run/run_state.h"
 
 static const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 static const char machineRoot[] = "HKEY_LOCAL_MACHINE";

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "script/interpreter.h"
+
 /* The bytes of the installer's own file before its archive: the module. */
 extern int32_t ownModuleSize;
 
@@ -29,5 +31,9 @@ int NamedAsUninstaller();
    1 when something could not be removed, 2 for a damaged or missing
    record, 255 when the user chose not to. */
 int Uninstall();
+
+/* The script's Uninstaller command: places the uninstaller and its record
+   in the destination and registers the product. */
+void Uninstaller(BlockContext *block);
 
 #endif

@@ -5,14 +5,12 @@
 #include <string.h>
 
 #include "extract/paths.h"
-#include "extract/run_state.h"
 #include "platform/platform.h"
-#include "script/commands.h"
+#include "record/install_record.h"
+#include "record/record_format.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
 #include "script/interpreter.h"
-#include "shell/run_log.h"
-#include "shell/run_state.h"
-#include "uninstall/install_record.h"
-#include "uninstall/record_format.h"
 #include "uninstall/registration.h"
 #include "uninstall/uninstall.h"
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "extract/host.h"
+#include "run/host.h"
 #include "unpack/audio.h"
 #include "unpack/bit_cursor.h"
 #include "unpack/huffman.h"

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "run/host.h"
 #include "unpack/bit_cursor.h"
 
 extern int32_t matchLength;
@@ -23,15 +24,6 @@ enum {
     DRY_REFILLS_STOP = 2,    /* a whole buffer of stale bytes read: give up */
     TRAILING_MIN_BYTES = 5,  /* input a trailing table switch needs */
 };
-
-/*
- * A faster routine for runs of audio bytes a host may offer (the tool's is
- * DecodeAudioLanes; the installer module keeps the plain loop, which is
- * smaller). Arguments and result as DecodeAudioLanes: 0 leaves the run to
- * the plain loop.
- */
-typedef int AudioRunRoutine(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *channel, int32_t *cross,
-                            uint32_t *symbol, uint32_t *done);
 
 /* Decodes the current entry; the caller has filled packedStream. */
 void UnpackEntry(uint8_t *window, int solid);

@@ -2,13 +2,10 @@
 
 #include <errno.h>
 
-#include "archive/stream.h"
-#include "archive/volume.h"
-#include "extract/fatal.h"
-#include "extract/failures.h"
-#include "extract/host.h"
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
+#include "run/fatal.h"
+#include "run/host.h"
 
 PackedStream packedStream;
 uint8_t *UnpackWindow;
@@ -33,7 +30,7 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     int32_t total = 0;
     while (size != 0) {
         uint32_t chunk = size <= packedStream.packedLeft ? size : packedStream.packedLeft;
-        if (!ArchiveStream)
+        if (!packedStream.input)
             return 0;
         size_t last = fread(buffer, 1, chunk, packedStream.input);
         buffer += last;
@@ -45,9 +42,9 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
                 return -1;
             break;
         }
-        if (!packedStream.continuesInNextVolume)
+        if (!packedStream.continuesInNextVolume || !packedStream.openNextVolume)
             break;
-        OpenNextVolume();
+        packedStream.openNextVolume();
     }
     if (packedStream.encrypted)
         for (int32_t offset = 0; offset < total; offset += 16)
@@ -92,7 +89,7 @@ uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
         done += (uint32_t)written;
         if (done == size && !ferror(file))
             break;
-        if (ReportEntryFailure(FAILURE_WRITE) != ANSWER_RETRY) {
+        if (!packedStream.reportWriteFailure || packedStream.reportWriteFailure() != ANSWER_RETRY) {
             packedStream.writeFailed = 1;
             break;
         }

@@ -25,9 +25,15 @@ enum {
 };
 
 struct PackedStream {
-    FILE *input;
+    FILE *input;          /* the archive stream; null once it is gone */
     uint32_t packedLeft;
     int continuesInNextVolume;
+    /* Opens the next volume and points input at the entry's part there
+       (the archive reader's OpenNextVolume); returns only on success. */
+    int (*openNextVolume)();
+    /* Tells the user that a write failed: ANSWER_RETRY to try again, else
+       the file is given up (the extraction's failure report). */
+    int (*reportWriteFailure)();
     int encrypted;
     int32_t unpackedLeft;
     FILE *output;

@@ -6,8 +6,8 @@
 #include "archive/entry.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
-#include "extract/run_state.h"
 #include "integrity/crc.h"
+#include "run/run_state.h"
 #include "support/archive_builder.h"
 #include "support/test_host.h"
 

@@ -20,8 +20,9 @@
 #include "archive/stream.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
-#include "extract/run_state.h"
+#include "extract/release.h"
 #include "integrity/crc.h"
+#include "run/run_state.h"
 #include "support/archive_builder.h"
 #include "support/test_host.h"
 #include "unpack/packed_stream.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         ResetTestHost();
+        ResetCoreState();
         InitCrcTable();
         char pattern[] = "/tmp/qel-extract-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -39,10 +41,6 @@ protected:
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
         windowUsed = WINDOW_SIZE;
         inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
-        exitStatus = 0;
-        passwordBuffer[0] = 0;
-        WalkIncludeMasks(2);
-        AddExcludeMask(nullptr);
     }
 
     void TearDown() override

@@ -5,10 +5,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "extract/fatal.h"
-#include "extract/host.h"
+#include "extract/extract.h"
 #include "integrity/cipher.h"
 #include "pack/compressor.h"
+#include "run/fatal.h"
+#include "run/host.h"
 
 using namespace qeltest;
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/ascii_case.h"
 #include "extract/masks.h"
+#include "run/ascii_case.h"
 #include "support/test_host.h"
 
 class MaskTest : public ::testing::Test {

@@ -11,12 +11,13 @@
 #include "archive/stream.h"
 #include "archive/volume_record.h"
 #include "extract/extract.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
 #include "extract/masks.h"
-#include "extract/run_state.h"
+#include "extract/release.h"
 #include "fuzz/sandbox.h"
 #include "integrity/crc.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "script/script.h"
 #include "unpack/packed_stream.h"
 
@@ -120,7 +121,7 @@ static const CoreHost fuzzHost = {
    goes. Plain locals only: FatalExit leaves through longjmp. */
 static void RunSequence(const char *archivePath, const char *destination, bool loadScript)
 {
-    ResetRunState();
+    ResetCoreState();
     exitStatus = 0;
     quitting = 0;
     strncpy(modulePath, archivePath, PATH_SIZE - 1);

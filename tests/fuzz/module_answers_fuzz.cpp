@@ -17,15 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "extract/host.h"
-#include "extract/run_state.h"
 #include "fuzz/dialog_names.h"
 #include "fuzz/quiet_host.h"
 #include "fuzz/sandbox.h"
 #include "platform/linux/headless.h"
 #include "platform/platform.h"
-#include "shell/run_options.h"
-#include "shell/run_state.h"
+#include "run/host.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "ui/answers.h"
 #include "ui/dialogs.h"
 #include "ui/system_actions.h"

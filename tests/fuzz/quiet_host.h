@@ -5,7 +5,7 @@
 #ifndef QEL_TESTS_FUZZ_QUIET_HOST_H
 #define QEL_TESTS_FUZZ_QUIET_HOST_H
 
-#include "extract/host.h"
+#include "run/host.h"
 
 namespace fuzz {
 

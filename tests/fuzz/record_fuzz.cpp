@@ -16,8 +16,8 @@
 
 #include "fuzz/sandbox.h"
 #include "integrity/crc.h"
-#include "uninstall/install_record.h"
-#include "uninstall/record_format.h"
+#include "record/install_record.h"
+#include "record/record_format.h"
 
 namespace {
 

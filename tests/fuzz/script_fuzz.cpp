@@ -17,18 +17,17 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
 #include "extract/masks.h"
-#include "extract/run_state.h"
 #include "fuzz/quiet_host.h"
 #include "fuzz/sandbox.h"
 #include "fuzz/script_stubs.h"
 #include "integrity/crc.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "unpack/packed_stream.h"
 
 namespace {

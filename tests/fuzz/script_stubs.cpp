@@ -19,10 +19,10 @@
 
 #include "extract/extract.h"
 #include "fuzz/sandbox.h"
+#include "run/run_state.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "ui/dialogs.h"
 #include "ui/system_actions.h"
 

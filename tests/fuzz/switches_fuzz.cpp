@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/sandbox.h"
-#include "shell/run_options.h"
+#include "shell/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -13,9 +13,9 @@
 
 #include "archive/headers.h"
 #include "archive/volume.h"
-#include "extract/run_state.h"
 #include "fuzz/core_run.h"
 #include "fuzz/sandbox.h"
+#include "run/run_state.h"
 
 enum { MOST_VOLUMES = 12 };
 

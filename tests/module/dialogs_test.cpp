@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "extract/run_state.h"
 #include "platform/linux/headless.h"
+#include "run/run_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "shell/main_window.h"
 #include "shell/module_host.h"
-#include "shell/run_state.h"
 #include "support/headless_step.h"
 #include "ui/dialogs.h"
 #include "ui/fade.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/linux/headless.h"
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "module/installer.h"
-#include "shell/run_options.h"
+#include "shell/command_line.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
 

@@ -17,11 +17,11 @@
 #include <sstream>
 #include <string>
 
-#include "extract/run_state.h"
 #include "platform/linux/desktop_menu.h"
 #include "platform/linux/headless.h"
+#include "run/run_state.h"
 #include "script/commands.h"
-#include "shell/run_state.h"
+#include "ui/script_commands.h"
 #include "ui/system_actions.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "integrity/crc.h"
 #include "module/installer.h"
+#include "record/install_record.h"
+#include "record/record_format.h"
 #include "support/files.h"
-#include "uninstall/install_record.h"
-#include "uninstall/record_format.h"
 
 namespace {
 

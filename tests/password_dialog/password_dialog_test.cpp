@@ -6,9 +6,11 @@
 
 #include "archive/entry.h"
 #include "extract/extract.h"
-#include "extract/run_state.h"
+#include "extract/release.h"
 #include "platform/linux/headless.h"
+#include "run/run_state.h"
 #include "support/headless_step.h"
+#include "ui/password_dialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "extract/run_state.h"
+#include "run/run_state.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
 
@@ -35,10 +35,10 @@ TEST(DamagedScripts, RunWithoutHarm)
             else
                 text[at] = c;
         }
-        ResetScriptState();
+        ResetStandIns();
         RunScriptText(text.c_str());
     }
-    ResetScriptState();
+    ResetStandIns();
 }
 
 } // namespace

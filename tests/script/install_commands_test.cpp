@@ -6,12 +6,12 @@
 #include <string>
 
 #include "extract/masks.h"
+#include "run/run_state.h"
 #include "script/install_state.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(InstallCommands, SetDestination)
         { "typed from the root, kept in the module's form", "SetDestination $106", "", "\\tmp\\qel-typed-destination\\" },
     };
     for (const auto &c : cases) {
-        ResetScriptState();
+        ResetStandIns();
         standIns.controlTexts[101] = "E:\\Typed";
         standIns.controlTexts[102] = std::string(260, 'c');
         standIns.controlTexts[103] = longFolder;
@@ -69,7 +69,7 @@ TEST(InstallCommands, SetDestination)
 
 TEST(InstallCommands, PasswordAndArchivePath)
 {
-    ResetScriptState();
+    ResetStandIns();
     standIns.controlTexts[5] = "from-edit";
     RunLines("SetPassword \"open sesame\"\n");
     EXPECT_STREQ(passwordBuffer, "open sesame");
@@ -92,7 +92,7 @@ TEST(InstallCommands, PasswordAndArchivePath)
    product's folder to keep is the second token. */
 TEST(InstallCommands, BrowseTitle)
 {
-    ResetScriptState();
+    ResetStandIns();
     standIns.controlTexts[9] = "Title from the edit";
     standIns.controlTexts[10] = std::string(600, 't');
     RunLines("BrowseDestination \"Pick one\"\nBrowseDestination $9\nBrowseDestination $10\n"
@@ -104,7 +104,7 @@ TEST(InstallCommands, BrowseTitle)
 
 TEST(InstallCommands, IncludeAndExclude)
 {
-    ResetScriptState();
+    ResetStandIns();
     RunLines("Include *.txt\nInclude docs\\*\nExclude *.bak\n");
     EXPECT_EQ(includeMasks.count, 2u);
     EXPECT_EQ(excludeMasks.count, 1u);
@@ -123,7 +123,7 @@ TEST(InstallCommands, IncludeAndExclude)
 
 TEST(InstallCommands, RemoveFileAndPrograms)
 {
-    ResetScriptState();
+    ResetStandIns();
     const char *name = "script_test_remove.tmp";
     FILE *f = fopen(name, "w");
     ASSERT_TRUE(f);
@@ -137,7 +137,7 @@ TEST(InstallCommands, RemoveFileAndPrograms)
 
 TEST(InstallCommands, ExtractSetsTheProgressControlAndDoesNotNest)
 {
-    ResetScriptState();
+    ResetStandIns();
     HWND seenControl = 0;
     int runningInside = 0;
     /* The extraction opens a dialog whose block sits after the main block. */

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "extract/run_state.h"
+#include "run/run_state.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "support/files.h"
 
 namespace {
@@ -52,7 +51,7 @@ const ScriptCase cases[] = {
 TEST(Interpreter, Scripts)
 {
     for (const ScriptCase &c : cases) {
-        ResetScriptState();
+        ResetStandIns();
         RunScriptText(c.script);
         for (const auto &pair : c.expected)
             EXPECT_EQ(GetVariable(pair.first), pair.second) << c.what << ": " << pair.first;
@@ -61,7 +60,7 @@ TEST(Interpreter, Scripts)
 
 TEST(Interpreter, CommandTableRoutesToEachCommand)
 {
-    ResetScriptState();
+    ResetStandIns();
     RunScriptText("Setup\n{\nopendialog Welcome\nSetText $3 hi\nNewGroup Tools\nenable $1\n"
                   "Run \"prog a\"\nRunWait prog\nBrowseDestination Pick\nUnknownWord here\n}\n");
     const std::vector<std::string> expected = {
@@ -73,7 +72,7 @@ TEST(Interpreter, CommandTableRoutesToEachCommand)
 
 TEST(Interpreter, AbortTakesOverEveryLaterLine)
 {
-    ResetScriptState();
+    ResetStandIns();
     mainWindow = (HWND)0x1234;
     RunScriptText("Setup\n{\na=1\nIf 1\n{\nAbort\nb=1\nOpenDialog X\n}\n{\n}\nc=1\n}\n");
     mainWindow = 0;
@@ -82,9 +81,8 @@ TEST(Interpreter, AbortTakesOverEveryLaterLine)
     EXPECT_EQ(GetVariable("b"), 0);
     EXPECT_EQ(GetVariable("c"), 0);
     for (const std::string &call : standIns.calls)
-        EXPECT_TRUE(call == "StopFade" || call == "DestroyWindow" || call == "DeleteFonts") << call;
-    EXPECT_EQ(standIns.calls.size() % 3, 0u);
-    EXPECT_GE(standIns.calls.size(), 3u);
+        EXPECT_EQ(call, "AbortDialogs") << "nothing but the aborts reaches the dialogs";
+    EXPECT_GE(standIns.calls.size(), 1u);
     quitting = 0;
 }
 
@@ -110,7 +108,7 @@ TEST(Interpreter, ReferenceExampleRuns)
     size_t start = doc.find("```\n", at) + 4;
     std::string script = doc.substr(start, doc.find("```", start) - start);
 
-    ResetScriptState();
+    ResetStandIns();
     RunScriptText(script.c_str());
     const std::vector<std::string> expected = {
         "OpenDialog Welcome", "OpenDialog Licence", "OpenDialog Destination", "OpenDialog Progress", "OpenDialog Finish",

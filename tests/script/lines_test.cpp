@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> AllLines(const std::string &text, int raw = 0)
 {
-    ResetScriptState();
+    ResetStandIns();
     SetScriptText(text.data(), (uint32_t)text.size());
     std::vector<std::string> lines;
     char line[LINE_SIZE];
@@ -49,7 +49,7 @@ TEST(Lines, NulEndsTheScriptAndTheEndLeavesThePosition)
 TEST(Lines, LongLinesAreCutAndMarked)
 {
     std::string text = std::string(300, 'a') + "\nshort";
-    ResetScriptState();
+    ResetStandIns();
     SetScriptText(text.data(), (uint32_t)text.size());
     char line[LINE_SIZE + 8];
     memset(line, '#', sizeof line);

@@ -82,7 +82,7 @@ class LoadScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetScriptState();
+        ResetStandIns();
         InitCrcTable();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
         windowUsed = WINDOW_SIZE;
@@ -98,7 +98,7 @@ protected:
         free(UnpackWindow);
         free(inputBuffer);
         UnpackWindow = inputBuffer = 0;
-        ResetScriptState();
+        ResetStandIns();
     }
 
     /* Loads with the comment block behind a prefix, the stream at the block;
@@ -144,7 +144,7 @@ TEST_F(LoadScriptTest, CommentOutcomes)
         EXPECT_EQ(Load(c.comment), c.expected);
         fclose(ArchiveStream);
         ArchiveStream = 0;
-        ResetScriptState();
+        ResetStandIns();
     }
 }
 
@@ -159,10 +159,8 @@ TEST_F(LoadScriptTest, ResourceWinsOverTheComment)
     standIns.resource = "Setup\n{\n}\n";
     EXPECT_EQ(Load(Stored("from the comment")), standIns.resource);
 
-    ResetScriptState();
+    ResetStandIns(); /* no archive open */
     standIns.hasResource = true;
-    fclose(ArchiveStream);
-    ArchiveStream = 0;
     EXPECT_EQ(Load(Stored("from the comment")), "") << "an empty resource is still the script";
 }
 

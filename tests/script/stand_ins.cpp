@@ -6,38 +6,26 @@
 #include "extract/extract.h"
 #include "extract/masks.h"
 #include "extract/paths.h"
+#include "run/run_state.h"
 #include "script/commands.h"
 #include "script/install_state.h"
+#include "script/script_host.h"
 #include "script/script.h"
 #include "script/tokens.h"
-#include "shell/run_state.h"
 #include "support/test_host.h"
-#include "ui/busy.h"
-#include "ui/dialogs.h"
-#include "ui/extraction_progress.h"
-#include "ui/system_actions.h"
 
 #define WEAK __attribute__((weak))
 
 StandInRecord standIns;
 
-void ResetScriptState()
+extern const ScriptHost standInHost;
+
+void ResetStandIns()
 {
     standIns = StandInRecord();
     ResetTestHost();
-    free(InstallScript);
-    InstallScript = 0;
-    scriptLength = scriptPos = 0;
-    ReleaseVariables();
-    quitting = 0;
-    extractionRunning = 0;
-    progressControl = 0;
-    destinationFolder[0] = 0;
-    passwordBuffer[0] = 0;
-    modulePath[0] = 0;
-    mainWindow = 0;
-    WalkIncludeMasks(2);
-    AddExcludeMask(0);
+    ResetScriptState();
+    scriptHost = &standInHost;
 }
 
 void RunScriptText(const char *text)
@@ -67,42 +55,45 @@ WEAK void MakeFullPath(char *out, const char *path)
     out[259] = 0;
 }
 
-/* The dialog side. */
-WEAK HWND currentDialog;
-WEAK void StopFade() { Record("StopFade"); }
-WEAK void ReleaseDialogName(HWND) { Record("ReleaseDialogName"); }
-WEAK void DeleteFonts() { Record("DeleteFonts"); }
-WEAK void RunProgram(const char *commandLine, int wait)
+/* The dialog side, through the script's host table: each command and
+   action is recorded. */
+namespace {
+
+void AbortDialogs(HWND)
+{
+    Record("AbortDialogs");
+}
+
+void RunProgram(const char *commandLine, int wait)
 {
     Record("RunProgram " + std::to_string(wait) + " " + commandLine);
 }
-/* The extraction's display and the held commands. */
-WEAK void StartExtractionProgress(HWND) {}
-WEAK void EndExtractionProgress() {}
-WEAK BusyState BeginBusy(HWND) { return BusyState(); }
-WEAK void EndBusy(BusyState) {}
-WEAK void BrowseForDestination(HWND, const char *title, const char *keep)
+
+void RunWhileBusy(HWND, HWND, void (*work)())
+{
+    work();
+}
+
+void BrowseForDestination(HWND, const char *title, const char *keep)
 {
     Record(std::string("Browse ") + title + (keep[0] ? std::string(" keeping ") + keep : ""));
 }
 
-static void RecordCommand(const char *name, BlockContext *block)
+void RecordCommand(const char *name, BlockContext *block)
 {
     Record(std::string(name) + " " + block->argument);
 }
-WEAK void CloseDialog(BlockContext *block) { RecordCommand("CloseDialog", block); }
-WEAK void OpenDialog(BlockContext *block) { RecordCommand("OpenDialog", block); }
-WEAK void FadeText(BlockContext *block) { RecordCommand("FadeText", block); }
-WEAK void SetFont(BlockContext *block) { RecordCommand("SetFont", block); }
-WEAK void SetText(BlockContext *block) { RecordCommand("SetText", block); }
-WEAK void NewGroup(BlockContext *block) { RecordCommand("NewGroup", block); }
-WEAK void GroupCommand(BlockContext *block) { RecordCommand("GroupCommand", block); }
-WEAK void AddGroupItem(BlockContext *block) { RecordCommand("AddGroupItem", block); }
-WEAK void SetRegistryValue(BlockContext *block) { RecordCommand("SetRegistryValue", block); }
-WEAK void SetBackground(BlockContext *block) { RecordCommand("SetBackground", block); }
-WEAK void Enable(BlockContext *block) { RecordCommand("Enable", block); }
-WEAK void Disable(BlockContext *block) { RecordCommand("Disable", block); }
-WEAK void Uninstaller(BlockContext *block) { RecordCommand("Uninstaller", block); }
+
+#define STAND_IN_COMMAND(name) \
+    void name(BlockContext *block) { RecordCommand(#name, block); }
+SCRIPT_COMMAND_ROWS(SCRIPT_NO_ROW, STAND_IN_COMMAND)
+
+} // namespace
+
+const ScriptHost standInHost = {
+    {SCRIPT_COMMAND_ROWS(SCRIPT_NO_ROW, SCRIPT_HOSTED_ROUTINE)},
+    0, RunWhileBusy, RunProgram, BrowseForDestination, AbortDialogs,
+};
 
 /* The window system and the registry, as they answer without any window. */
 WEAK HWND GetDlgItem(HWND window, int id) { return window ? (HWND)(INT_PTR)(0x10000 + id) : 0; }

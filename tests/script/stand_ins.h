@@ -1,7 +1,8 @@
 /*
  * What the script tests' stand-ins for the dialog side and the system
- * actions recorded. The stand-ins are weak: where the real routine is linked
- * in, it wins.
+ * actions recorded: they are the script's host (script/script_host.h).
+ * The stand-ins of lower layers (the extraction driver, the window system)
+ * are weak: where the real routine is linked in, it wins.
  */
 #ifndef QEL_TESTS_SCRIPT_STAND_INS_H
 #define QEL_TESTS_SCRIPT_STAND_INS_H
@@ -23,8 +24,9 @@ struct StandInRecord {
 
 extern StandInRecord standIns;
 
-/* Clears the record, the script, its variables and the installation state. */
-void ResetScriptState();
+/* Clears the record and the script's whole run state, and puts the
+   stand-ins in place as the script's host. */
+void ResetStandIns();
 
 /* Makes text the script and runs it from its start line. */
 void RunScriptText(const char *text);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "extract/run_state.h"
+#include "run/run_state.h"
 #include "script/stand_ins.h"
 #include "script/tokens.h"
 #include "support/files.h"
@@ -62,7 +62,7 @@ TEST(Tokens, OverlongTokensAreCutAndMarked)
     EXPECT_STREQ(TakeToken(line.c_str(), 2, &cut), "next");
     EXPECT_EQ(cut, 0);
 
-    ResetScriptState();
+    ResetStandIns();
     memset(modulePath, 'm', 200);
     modulePath[200] = 0;
     token = TakeToken("cmd %%A\\%%A", 1, &cut);
@@ -73,7 +73,7 @@ TEST(Tokens, OverlongTokensAreCutAndMarked)
 
 TEST(Expansion, Sequences)
 {
-    ResetScriptState();
+    ResetStandIns();
     strcpy(modulePath, "C:\\setup.exe");
     strcpy(entryState.entryName, "docs\\read.me");
     char current[260];
@@ -106,7 +106,7 @@ TEST(Expansion, Sequences)
         EXPECT_EQ(ExpandVariables(text), 0);
         EXPECT_EQ(std::string(text), c.expected) << c.text;
     }
-    ResetScriptState();
+    ResetStandIns();
     entryState.entryName[0] = 0;
 }
 
@@ -144,7 +144,7 @@ TEST(Numbers, ParseNumber)
 
 TEST(Variables, NamesAreCaseSensitiveAndCutAt32)
 {
-    ResetScriptState();
+    ResetStandIns();
     std::string long40 = std::string(32, 'n') + "ABCDEFGH";
     std::string other40 = std::string(32, 'n') + "zzzzzzzz";
     SetVariable("Count", 1);
@@ -163,7 +163,7 @@ TEST(Variables, NamesAreCaseSensitiveAndCutAt32)
 
 TEST(Variables, Operands)
 {
-    ResetScriptState();
+    ResetStandIns();
     SetVariable("two", 2);
     SetVariable("!x", 9);
     const struct {

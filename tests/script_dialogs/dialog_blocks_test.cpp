@@ -15,14 +15,14 @@
 #include "integrity/crc.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/host_path.h"
+#include "run/run_state.h"
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "shell/module_host.h"
-#include "shell/run_state.h"
 #include "support/archive_builder.h"
-#include "unpack/packed_stream.h"
 #include "support/files.h"
+#include "unpack/packed_stream.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
+#include "extract/extract.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 
 TestHost testHost;
 

@@ -8,7 +8,7 @@
 
 #include "archive/volume.h"
 #include "extract/driver_fixture.h"
-#include "extract/fatal.h"
+#include "run/fatal.h"
 
 using namespace qeltest;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "archive/volume.h"
-#include "extract/run_state.h"
+#include "run/run_state.h"
 
 namespace {
 

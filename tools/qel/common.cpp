@@ -6,12 +6,13 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
-#include "extract/fatal.h"
-#include "extract/run_state.h"
+#include "extract/release.h"
 #include "integrity/crc.h"
 #include "platform/linux/codepages.h"
 #include "platform/platform.h"
 #include "progress.h"
+#include "run/fatal.h"
+#include "run/run_state.h"
 #include "tool.h"
 #include "unpack/packed_stream.h"
 
@@ -70,7 +71,7 @@ void AllocateUnpackBuffers()
 ArchiveOpening TryOpenArchive(const std::string &path)
 {
     InitCrcTable();
-    ResetRunState();
+    ResetCoreState();
     if (!ToModuleForm(VolumeRulePath(path), modulePath, sizeof modulePath))
         return ArchiveOpening::BAD_PATH;
     ArchiveStream = PlatformOpenFile(modulePath, "rb");

@@ -4,10 +4,11 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "extract/host.h"
+#include "extract/extract.h"
 #include "password_input.h"
 #include "platform/linux/host_path.h"
 #include "progress.h"
+#include "run/host.h"
 #include "tool.h"
 
 static Existing policy = Existing::ASK;

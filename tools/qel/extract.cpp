@@ -5,16 +5,17 @@
 #include <filesystem>
 
 #include "archive/stream.h"
-#include "extract/extract.h"
-#include "extract/fatal.h"
-#include "extract/masks.h"
-#include "extract/run_state.h"
 #include "existing_files.h"
+#include "extract/extract.h"
+#include "extract/masks.h"
+#include "extract/release.h"
 #include "extract_progress.h"
-#include "options.h"
-#include "progress.h"
 #include "host.h"
+#include "options.h"
 #include "password_input.h"
+#include "progress.h"
+#include "run/fatal.h"
+#include "run/run_state.h"
 #include "tool.h"
 #include "unpack/packed_stream.h"
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include "archive/stream.h"
-#include "extract/run_state.h"
 #include "output_files.h"
 #include "progress.h"
+#include "run/run_state.h"
 
 static std::unique_ptr<Progress> progress;
 static uint64_t readBefore;

@@ -7,10 +7,8 @@
 #include <string>
 
 #include "archive/entry.h"
-#include "extract/fatal.h"
-#include "extract/host.h"
-#include "extract/run_state.h"
 #include "existing_files.h"
+#include "extract/extract.h"
 #include "extract/masks.h"
 #include "extract_progress.h"
 #include "pack/entry_names.h"
@@ -18,6 +16,9 @@
 #include "password_input.h"
 #include "platform/linux/codepages.h"
 #include "progress.h"
+#include "run/fatal.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "tool.h"
 #include "unpack/audio_lanes.h"
 

@@ -7,12 +7,12 @@
 #include "archive/stream.h"
 #include "archive/volume.h"
 #include "archive/volume_record.h"
-#include "extract/fatal.h"
 #include "host.h"
 #include "options.h"
 #include "pack/dos_time.h"
 #include "pack/entry_names.h"
 #include "record_listing.h"
+#include "run/fatal.h"
 #include "tool.h"
 
 static const char listHelp[] =

@@ -8,8 +8,8 @@
 
 #include "archive/headers.h"
 #include "archive/volume.h"
-#include "extract/run_state.h"
 #include "platform/linux/codepages.h"
+#include "run/run_state.h"
 #include "tool.h"
 
 /*

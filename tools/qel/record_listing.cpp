@@ -7,10 +7,10 @@
 
 #include "platform/linux/codepages.h"
 #include "platform/linux/host_path.h"
-#include "extract/fatal.h"
+#include "run/fatal.h"
 #include "integrity/crc.h"
 #include "tool.h"
-#include "uninstall/record_format.h"
+#include "record/record_format.h"
 
 namespace {
 

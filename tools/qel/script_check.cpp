@@ -10,7 +10,7 @@
 #include "script/script.h"
 #include "script/tokens.h"
 #include "script_lines.h"
-#include "shell/messages.h"
+#include "run/messages.h"
 
 namespace qel {
 

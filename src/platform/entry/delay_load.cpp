@@ -9,7 +9,6 @@
  * A library or routine the system lacks ends the run: nothing can be
  * shown without them.
  */
-#include "extract/fatal.h"
 #include "platform/platform.h"
 
 /* The descriptor the linker writes for each such library; its fields are
@@ -44,7 +43,7 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport *import, FARPROC 
                          : (LPCSTR)((IMAGE_IMPORT_BY_NAME *)AtOffset(name->u1.AddressOfData))->Name;
     FARPROC address = *library ? GetProcAddress(*library, routine) : 0;
     if (!address)
-        ExitProcess(EXIT_NO_SYSTEM_LIBRARY);
+        ExitProcess(PLATFORM_EXIT_NO_LIBRARY);
     *slot = address;
     return address;
 }

@@ -7,7 +7,6 @@
 
 #include <string.h>
 
-#include "extract/ascii_case.h"
 
 /* The copy's command line: the switch, the folder count, the path. */
 static const char removalSwitch[] = "/QEL-REMOVE-PROGRAM=";
@@ -62,7 +61,8 @@ int PlatformFinishProgramRemoval(const char *commandLine)
     while (*commandLine == ' ' || *commandLine == '\t')
         commandLine++;
     size_t length = sizeof removalSwitch - 1;
-    if (ComparePrefixNoCase(commandLine, removalSwitch, (int)length) != 0)
+    /* the module wrote the switch itself, in this very form */
+    if (strncmp(commandLine, removalSwitch, length) != 0)
         return 0;
     const char *p = commandLine + length;
     int levels = *p >= '0' && *p <= '9' ? *p++ - '0' : 0;

@@ -1,3 +1,3 @@
-#include "extract/host.h"
+#include "run/host.h"
 
 const CoreHost *coreHost;

@@ -1,10 +1,8 @@
-#include "shell/run_options.h"
+#include "shell/command_line.h"
 
 #include <string.h>
 
-#include "extract/ascii_case.h"
-
-RunOptions runOptions;
+#include "run/ascii_case.h"
 
 static int IsBlank(char c)
 {
@@ -142,9 +140,4 @@ int ParseCommandLine(const char *line)
         }
     }
     return 1;
-}
-
-int UnattendedRun()
-{
-    return runOptions.silent || runOptions.answers[0];
 }

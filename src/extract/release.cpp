@@ -1,34 +1,22 @@
-#include "extract/run_state.h"
+#include "extract/release.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
+#include "run/fatal.h"
+#include "run/run_state.h"
 #include "unpack/packed_stream.h"
 
-char modulePath[PATH_SIZE];
-char destinationFolder[PATH_SIZE];
-char passwordBuffer[PASSWORD_SIZE];
-int exitStatus;
-int quitting;
-
-void ResetRunState()
+/* What a run before left open is closed first: a reset never leaks it. */
+void ResetCoreState()
 {
-    destinationFolder[0] = 0;
-    excludeMasks.count = 0;
-    excludeMasks.used = 0;
-    OutputStream = 0;
-    ArchiveStream = 0;
-}
-
-void WipePassword()
-{
-    volatile char *p = passwordBuffer;
-    for (int i = 0; i < PASSWORD_SIZE; i++)
-        p[i] = 0;
+    ReleaseRun(RELEASE_STREAMS);
+    ResetRunState();
+    releaseRun = ReleaseRun;
+    AddExcludeMask(0);
 }
 
 void ReleaseRun(int what)
@@ -38,6 +26,7 @@ void ReleaseRun(int what)
         if (ArchiveStream) {
             FILE *stream = ArchiveStream;
             ArchiveStream = 0;
+            packedStream.input = 0;
             fclose(stream);
         }
         DropOutputFile();

@@ -1,15 +1,15 @@
 /* The install record's lines in memory: added, merged, read and written. */
-#include "uninstall/install_record.h"
+#include "record/install_record.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "extract/paths.h"
-#include "extract/run_state.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
-#include "shell/run_log.h"
-#include "uninstall/record_format.h"
+#include "record/record_format.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
 
 int recordChanged;
 

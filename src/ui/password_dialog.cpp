@@ -1,7 +1,8 @@
+#include "ui/password_dialog.h"
+
 #include "archive/entry.h"
-#include "extract/extract.h"
-#include "shell/messages.h"
-#include "shell/run_state.h"
+#include "run/host.h"
+#include "run/run_state.h"
 #include "ui/answers.h"
 
 /* Shows the entry's name; the edit field starts empty. */

@@ -1,8 +1,10 @@
 /*
  * The end of every unrecoverable failure, and the exit codes a caller sees.
  */
-#ifndef QEL_EXTRACT_FATAL_H
-#define QEL_EXTRACT_FATAL_H
+#ifndef QEL_RUN_FATAL_H
+#define QEL_RUN_FATAL_H
+
+#include "platform/platform.h"
 
 enum ExitCode {
     EXIT_OK = 0,
@@ -13,7 +15,7 @@ enum ExitCode {
     EXIT_CANNOT_OPEN_SELF = 6,
     EXIT_NO_VOLUME = 7,
     EXIT_OUT_OF_MEMORY = 8,
-    EXIT_NO_SYSTEM_LIBRARY = 9, /* Windows: a system library or routine the module needs is missing */
+    EXIT_NO_SYSTEM_LIBRARY = PLATFORM_EXIT_NO_LIBRARY, /* Windows: a system library or routine the module needs is missing */
     EXIT_NO_ANSWER = 254, /* an unattended run met a dialog it cannot answer */
     EXIT_ABORTED = 255,
 };
@@ -29,6 +31,19 @@ enum {
     MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
     MESSAGE_DAMAGED_VOLUME = 74,  /* the next volume is damaged, and its dialog cannot be shown */
 };
+
+/* What ReleaseRun lets go of. */
+enum {
+    RELEASE_BUFFERS = 1,
+    RELEASE_STREAMS = 2,
+};
+
+/*
+ * The release of what the core holds (streams, the file being written, the
+ * buffers), which lives above this layer: the core's reset points this at
+ * its routine. Until then a fatal end only wipes the password.
+ */
+extern void (*releaseRun)(int what);
 
 /* Has the host show the message (8: out of memory; 71 to 73: the volume
    named in modulePath), releases the run (streams closed, so written data

@@ -1,4 +1,4 @@
-#include "extract/ascii_case.h"
+#include "run/ascii_case.h"
 
 int ComparePrefixNoCase(const char *a, const char *b, int n)
 {

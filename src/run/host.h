@@ -31,32 +31,24 @@
  *   - foldCrc: a faster UpdateCrc for the long checks (the data of every
  *     entry unpacked, a volume's integrity record), or null for UpdateCrc.
  */
-#ifndef QEL_EXTRACT_HOST_H
-#define QEL_EXTRACT_HOST_H
+#ifndef QEL_RUN_HOST_H
+#define QEL_RUN_HOST_H
 
 #include <stdint.h>
 
 #include "integrity/crc.h"
-#include "unpack/lz_decoder.h"
+#include "run/messages.h"
 
-/* The messages the core may show, by the names of the module's dialogs. */
-#define DIALOG_PASSWORD "Password"
-#define DIALOG_OUT_OF_MEMORY "OutOfMemory"
-#define DIALOG_WRITE_ERROR "WriteError"
-#define DIALOG_HEADER_ERROR "HeaderError"
-#define DIALOG_TRUNCATED "TruncatedArchive"
-#define DIALOG_CANNOT_CREATE "CannotCreate"
-#define DIALOG_CRC_ERROR "CrcError"
-#define DIALOG_NOT_A_VOLUME "NotAVolume"
-#define DIALOG_NEXT_VOLUME "NextVolume"
-/* An entry whose name would leave the destination folder, or whose output
-   path does not fit, is refused rather than written elsewhere or cut. */
-#define DIALOG_UNSAFE_NAME "UnsafeName"
-#define DIALOG_PATH_TOO_LONG "PathTooLong"
-/* A later volume's integrity record does not hold: it is damaged or cut. */
-#define DIALOG_DAMAGED_VOLUME "DamagedVolume"
-/* The first encrypted entry after a new password failed its check. */
-#define DIALOG_WRONG_PASSWORD "WrongPassword"
+struct BitWindow;
+
+/*
+ * A faster routine for runs of audio bytes a host may offer (the tool's is
+ * DecodeAudioLanes; the installer module keeps the plain loop, which is
+ * smaller). Arguments and result as DecodeAudioLanes: 0 leaves the run to
+ * the plain loop.
+ */
+typedef int AudioRunRoutine(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *channel, int32_t *cross,
+                            uint32_t *symbol, uint32_t *done);
 
 /* What showMessage returns: the button that ended the message (the
    dialog's IDOK, IDCANCEL, IDRETRY), with ANSWER_QUIET when the user asked
@@ -104,12 +96,5 @@ static inline FoldCrcRoutine *LongCheckCrc()
 {
     return coreHost->foldCrc ? coreHost->foldCrc : UpdateCrc;
 }
-
-/* The core's own output below destinationFolder: a new file for path under
-   a temporary name (CREATED_FILE, or CREATED_NONE with errno), and a
-   directory entry's folder with its parents (0, or -1 with errno); a link
-   met below the destination fails with ELOOP. */
-int CreateOutputFile(char *path);
-int CreateFolderEntry(char *path, uint32_t attributes);
 
 #endif

@@ -1,12 +1,29 @@
 /*
- * The module's own texts and names beside the messages of the core (whose
- * dialog names extract/host.h gives): the message dialogs' text controls,
- * the icon, and the message boxes shown where no dialog can be.
+ * The texts the module shows and the names of its message dialogs, in one
+ * place: the messages of the core, the message dialogs' text controls, the
+ * icon, and the message boxes shown where no dialog can be.
  */
-#ifndef QEL_SHELL_MESSAGES_H
-#define QEL_SHELL_MESSAGES_H
+#ifndef QEL_RUN_MESSAGES_H
+#define QEL_RUN_MESSAGES_H
 
-#include "extract/host.h"
+/* The messages the core may show, by the names of the module's dialogs. */
+#define DIALOG_PASSWORD "Password"
+#define DIALOG_OUT_OF_MEMORY "OutOfMemory"
+#define DIALOG_WRITE_ERROR "WriteError"
+#define DIALOG_HEADER_ERROR "HeaderError"
+#define DIALOG_TRUNCATED "TruncatedArchive"
+#define DIALOG_CANNOT_CREATE "CannotCreate"
+#define DIALOG_CRC_ERROR "CrcError"
+#define DIALOG_NOT_A_VOLUME "NotAVolume"
+#define DIALOG_NEXT_VOLUME "NextVolume"
+/* An entry whose name would leave the destination folder, or whose output
+   path does not fit, is refused rather than written elsewhere or cut. */
+#define DIALOG_UNSAFE_NAME "UnsafeName"
+#define DIALOG_PATH_TOO_LONG "PathTooLong"
+/* A later volume's integrity record does not hold: it is damaged or cut. */
+#define DIALOG_DAMAGED_VOLUME "DamagedVolume"
+/* The first encrypted entry after a new password failed its check. */
+#define DIALOG_WRONG_PASSWORD "WrongPassword"
 
 /* Static controls 100 to 109 of a message dialog hold its texts; their %%
    sequences are expanded when the dialog opens, so they can name the file. */

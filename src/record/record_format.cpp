@@ -1,5 +1,5 @@
 /* The install record's lines: their shapes, escapes and check. */
-#include "uninstall/record_format.h"
+#include "record/record_format.h"
 
 #include <string.h>
 

@@ -1,11 +1,11 @@
 /*
- * The installer's command line: Windows-style switches, also accepted as
- * the long options Linux users know, one parser for both.
+ * What the installer's command line asked for (shell/command_line.h reads
+ * it), for every layer that acts on it.
  */
-#ifndef QEL_SHELL_RUN_OPTIONS_H
-#define QEL_SHELL_RUN_OPTIONS_H
+#ifndef QEL_RUN_RUN_OPTIONS_H
+#define QEL_RUN_RUN_OPTIONS_H
 
-#include "extract/run_state.h"
+#include "run/run_state.h"
 
 struct RunOptions {
     int silent;               /* /S: no dialog shown, each answered by its default */
@@ -19,10 +19,6 @@ struct RunOptions {
 };
 
 extern RunOptions runOptions;
-
-/* Reads the command line (without the program); 0 when a switch is not
-   understood, which runOptions.refused then names. */
-int ParseCommandLine(const char *line);
 
 /* 1 when no person answers the dialogs (silent, or from an answers file). */
 int UnattendedRun();

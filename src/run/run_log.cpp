@@ -1,10 +1,10 @@
-#include "shell/run_log.h"
+#include "run/run_log.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/platform.h"
-#include "shell/run_options.h"
+#include "run/run_options.h"
 
 static FILE *runLog;
 

@@ -1,0 +1,45 @@
+/*
+ * The run-wide state every layer shares, declared in this one place: the
+ * current volume's path, the destination, the password, the status a
+ * normal end reports, the stop, and the module's instance, main window and
+ * program-group conversation. Each layer above keeps what only it needs and
+ * resets it in its own reset, which calls the one below (ResetRunState is
+ * the bottom of that chain).
+ */
+#ifndef QEL_RUN_RUN_STATE_H
+#define QEL_RUN_RUN_STATE_H
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+enum {
+    PATH_SIZE = 260,
+    PASSWORD_SIZE = 128,
+};
+
+/* The executable's path at start-up, later the current volume's. */
+extern char modulePath[PATH_SIZE];
+/* Empty means the current directory; otherwise ends in a backslash or a colon. */
+extern char destinationFolder[PATH_SIZE];
+extern char passwordBuffer[PASSWORD_SIZE];
+/* The last failure that did not end the run (1 or 3), else 0. */
+extern int exitStatus;
+/* Set once the installation is being stopped: every script line aborts. */
+extern int quitting;
+
+/* The module's instance and its hidden main window (null outside the module). */
+extern HINSTANCE appInstance;
+extern HWND mainWindow;
+extern HBRUSH dialogBrush;
+extern DWORD ddeInstance;
+extern HCONV ddeConversation;
+extern DWORD scriptStartTime;
+extern int idleRedrawDone;
+
+/* Everything above back to its state before a run; the password wiped. */
+void ResetRunState();
+
+void WipePassword();
+
+#endif
