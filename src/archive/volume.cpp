@@ -7,7 +7,7 @@
 #include "archive/stream.h"
 #include "archive/volume_record.h"
 #include "platform/platform.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_state.h"

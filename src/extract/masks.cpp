@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
 
 MaskList includeMasks;

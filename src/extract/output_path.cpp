@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "extract/paths.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 
 enum { OUTPUT_PATH_MAX = 259 };
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/run_state.h"
 
 enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };

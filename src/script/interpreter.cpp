@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/run_state.h"
 #include "script/command_table.h"
 #include "script/commands.h"

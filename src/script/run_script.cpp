@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "script/interpreter.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 
 static int IsBlank(char c)
 {

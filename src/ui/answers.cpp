@@ -4,39 +4,70 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/answer_lines.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
+#include "run/messages.h"
 #include "run/run_log.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "ui/busy.h"
 #include "ui/dialogs.h"
 
-enum { ANSWERS_MAX = 0x10000, CHECK_CLICKS = 3 };
+enum { ANSWERS_MAX = 0x10000 };
 
 HWND passwordDialog;
 
-static char *answers;     /* the file's text, each line ended by a NUL */
-static char *answersEnd;
-static char *nextLine;    /* the line to carry out next, or null at the end */
-static int lineNumber;
-static DWORD holdUntil;   /* a "wait" under way: when it ends */
-static int holding;
-static int clicks;        /* clicks a "check" line has made */
+static AnswerLines answers;
 
-/* The first line from line on that is not blank or a comment; null at the end. */
-static char *Significant(char *line)
+/* Ends the run: the answers do not fit what happens. */
+[[noreturn]] static void AnswerFails(int number, const char *line, const char *why)
 {
-    while (line < answersEnd) {
-        while (*line == ' ' || *line == '\t')
-            line++;
-        if (*line && *line != '#')
-            return line;
-        line += strlen(line) + 1;
-        lineNumber++;
+    char where[300] = "answers line ";
+    FormatNumber(where + strlen(where), number);
+    if (line) {
+        strcat(where, " (");
+        strncat(where, line, sizeof where - strlen(where) - 2);
+        strcat(where, ")");
     }
-    return 0;
+    LogLine(where, why);
+    PlatformWriteError(where);
+    PlatformWriteError(": ");
+    PlatformWriteError(why);
+    PlatformWriteError("\n");
+    FatalExit(MESSAGE_NONE, EXIT_NO_ANSWER);
 }
+
+/* 1 when the dialog is NAME: its template's name or its caption. */
+static int DialogIs(HWND dialog, const char *name)
+{
+    char caption[PATH_SIZE];
+    const char *own = dialog == passwordDialog ? DIALOG_PASSWORD : AttachedDialogName(dialog);
+    if (own && CompareNoCase(own, name) == 0)
+        return 1;
+    return GetWindowTextA(dialog, caption, sizeof caption) > 0 && CompareNoCase(caption, name) == 0;
+}
+
+static int TypeText(HWND field, const char *text)
+{
+    SetFocus(field);
+    return SetWindowTextA(field, text) != 0;
+}
+
+/* Enter presses the default button, Escape is Cancel, Tab moves the focus. */
+static int PressKey(HWND dialog, int key)
+{
+    if (key == VK_RETURN) {
+        int id = DefaultButtonId(dialog);
+        return id && PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    }
+    if (key == VK_ESCAPE)
+        return PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return PostMessageA(dialog, WM_NEXTDLGCTL, 0, 0);
+}
+
+/* The folder browser takes its line itself when it opens (TakeFolderAnswer). */
+static const AnswerHost moduleAnswerHost = {DialogIs, TypeText, PressKey, 0, AnswerFails};
 
 int LoadAnswers()
 {
@@ -45,48 +76,22 @@ int LoadAnswers()
     FILE *file = PlatformOpenFile(runOptions.answers, "rb");
     if (!file)
         return 0;
-    answers = (char *)calloc(1, ANSWERS_MAX + 2);
-    if (!answers) {
-        fclose(file);
-        return 0;
-    }
-    size_t n = fread(answers, 1, ANSWERS_MAX, file);
+    char *text = (char *)malloc(ANSWERS_MAX);
+    size_t n = text ? fread(text, 1, ANSWERS_MAX, file) : 0;
     fclose(file);
-    answersEnd = answers + n;
-    /* lines end at LF (a CR before it goes); two NULs end the text */
-    for (size_t i = 0; i < n; i++)
-        if (answers[i] == '\n' || answers[i] == '\r')
-            answers[i] = 0;
-    lineNumber = 1;
-    nextLine = Significant(answers);
+    if (!text)
+        return 0;
+    char refused[256];
+    int number = AddAnswers(&answers, text, n, refused, sizeof refused);
+    free(text);
+    if (number)
+        AnswerFails(number, refused, "not an answer this program understands");
     return 1;
 }
 
 int AnswersPending()
 {
-    return nextLine != 0;
-}
-
-/* Moves to the line after the current one. */
-static void Advance()
-{
-    clicks = 0;
-    holding = 0;
-    lineNumber++;
-    nextLine = Significant(nextLine + strlen(nextLine) + 1);
-}
-
-/* Ends the run: the answers do not fit what happens. */
-[[noreturn]] static void AnswerFails(const char *why)
-{
-    char where[32] = "answers line ";
-    FormatNumber(where + strlen(where), lineNumber);
-    LogLine(where, why);
-    PlatformWriteError(where);
-    PlatformWriteError(": ");
-    PlatformWriteError(why);
-    PlatformWriteError("\n");
-    FatalExit(MESSAGE_NONE, EXIT_NO_ANSWER);
+    return AnswersLeft(&answers) != 0;
 }
 
 /* The dialog waiting for input: the password dialog, else the innermost of
@@ -98,148 +103,36 @@ static HWND WaitingDialog()
     return currentDialog && currentDialog != mainWindow ? currentDialog : 0;
 }
 
-/* 1 when the dialog is NAME: its template's name or its caption. */
-static int DialogIs(HWND dialog, const char *name)
-{
-    char caption[PATH_SIZE];
-    const char *own = dialog == passwordDialog ? "Password" : AttachedDialogName(dialog);
-    if (own && CompareNoCase(own, name) == 0)
-        return 1;
-    return GetWindowTextA(dialog, caption, sizeof caption) > 0 && CompareNoCase(caption, name) == 0;
-}
-
-/* The control a line names by its number (advancing *text past it), or null. */
-static HWND NamedControl(HWND dialog, const char **text)
-{
-    char *end;
-    long id = strtol(*text, &end, 10);
-    if (end == *text)
-        return 0;
-    *text = *end == ' ' ? end + 1 : end;
-    return GetDlgItem(dialog, (int)id);
-}
-
-/* A control a line acts on must be there and take input. */
-static HWND UsableControl(HWND dialog, const char **text)
-{
-    HWND control = NamedControl(dialog, text);
-    if (!control || !IsWindowEnabled(control))
-        AnswerFails("the dialog has no such control, or it takes no input now");
-    return control;
-}
-
-/* 1 when the verb begins line (as a word); *rest then points past it. */
-static int Verb(const char *line, const char *verb, const char **rest)
-{
-    size_t n = strlen(verb);
-    if (ComparePrefixNoCase(line, verb, (int)n) != 0 || (line[n] && line[n] != ' ' && line[n] != '\t'))
-        return 0;
-    *rest = line + n + (line[n] != 0);
-    return 1;
-}
-
-/*
- * Carries out the current line for the waiting dialog. Returns 1 when it
- * acted (the dialog needs a turn before the next line), 0 when the line
- * was taken without acting, -1 when it waits (a "wait" under way).
- */
-static int CarryOut(HWND dialog, const char *line)
-{
-    const char *rest;
-    if (Verb(line, "dialog", &rest)) {
-        if (!DialogIs(dialog, rest))
-            AnswerFails("another dialog waits for input");
-        return 0;
-    }
-    if (Verb(line, "wait", &rest)) {
-        if (!holding) {
-            holding = 1;
-            holdUntil = GetTickCount() + (DWORD)atol(rest);
-        }
-        return (LONG)(GetTickCount() - holdUntil) < 0 ? -1 : 0;
-    }
-    if (Verb(line, "message", &rest))
-        return 0; /* this program asks nothing in message boxes */
-    if (Verb(line, "type", &rest)) {
-        HWND field = UsableControl(dialog, &rest);
-        SetFocus(field);
-        SetWindowTextA(field, rest);
-        return 1;
-    }
-    if (Verb(line, "press", &rest)) {
-        PostMessageA(UsableControl(dialog, &rest), BM_CLICK, 0, 0);
-        return 1;
-    }
-    if (Verb(line, "check", &rest)) {
-        HWND box = UsableControl(dialog, &rest);
-        int state = atoi(rest);
-        if ((int)SendMessageA(box, BM_GETCHECK, 0, 0) == state)
-            return 0;
-        if (clicks++ == CHECK_CLICKS)
-            AnswerFails("the check box does not take that state");
-        PostMessageA(box, BM_CLICK, 0, 0);
-        return -1;
-    }
-    if (Verb(line, "expect", &rest)) {
-        HWND control = NamedControl(dialog, &rest);
-        char text[PATH_SIZE * 2];
-        text[0] = 0;
-        if (control)
-            GetWindowTextA(control, text, sizeof text);
-        if (!control || strcmp(text, rest) != 0)
-            AnswerFails("the control does not show the text expected");
-        return 0;
-    }
-    if (Verb(line, "enter", &rest)) {
-        int id = DefaultButtonId(dialog);
-        if (!id)
-            AnswerFails("the dialog has no default button");
-        PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-        return 1;
-    }
-    if (Verb(line, "escape", &rest)) {
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        return 1;
-    }
-    if (Verb(line, "close", &rest)) {
-        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 1;
-    }
-    if (Verb(line, "tab", &rest)) {
-        PostMessageA(dialog, WM_NEXTDLGCTL, 0, 0);
-        return 1;
-    }
-    AnswerFails("not an answer this program understands (or a folder answer with no folder browser open)");
-}
-
 void AnswerStep()
 {
     HWND dialog = WaitingDialog();
     if (!dialog || HoldsInput(dialog))
         return;
-    while (nextLine) {
-        int acted = CarryOut(dialog, nextLine);
-        if (acted < 0)
-            return;
-        Advance();
-        if (acted)
-            return;
-    }
+    int result = StepAnswers(&answers, &moduleAnswerHost, dialog);
+    int number;
+    const char *line = NextAnswer(&answers, &number);
+    if (result == ANSWERS_NOT_FOR_THIS)
+        AnswerFails(number, line, "the line is for another dialog than the one waiting for input");
+    if (result != ANSWERS_NONE_LEFT)
+        return;
     /* the file has given all it has: a silent run takes the defaults */
     if (runOptions.silent) {
         AnswerDialogSilently(dialog);
         return;
     }
-    AnswerFails("a dialog waits for an answer the answers file does not give (add /S to take its defaults)");
+    char why[PATH_SIZE + 128] = "the dialog ";
+    const char *own = AttachedDialogName(dialog);
+    strncat(why, own ? own : "", PATH_SIZE - 1);
+    strcat(why, " waits for an answer the answers file does not give (add /S to take its defaults)");
+    AnswerFails(answers.lines + 1, 0, why);
 }
 
 int TakeFolderAnswer(char *out, int size)
 {
     const char *rest;
-    if (!nextLine || !Verb(nextLine, "folder", &rest))
+    if (!TakeAnswer(&answers, "folder", &rest, 1))
         return 0;
     strncpy(out, rest, (size_t)size - 1);
     out[size - 1] = 0;
-    Advance();
     return 1;
 }

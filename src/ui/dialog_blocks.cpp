@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "script/interpreter.h"
 #include "script/script.h"
 #include "script/tokens.h"

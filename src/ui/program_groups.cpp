@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "record/install_record.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_log.h"

@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/messages.h"

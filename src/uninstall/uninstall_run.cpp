@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "record/install_record.h"
 #include "record/record_format.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/messages.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "extract/masks.h"
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 #include "support/test_host.h"
 
 class MaskTest : public ::testing::Test {

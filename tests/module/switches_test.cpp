@@ -155,6 +155,29 @@ TEST(Switches, AnswersFileCarriedOutByTheModule)
     EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
 }
 
+/* One interpreter reads answers files, whether the layer's QEL_ANSWERS or
+   the module's own --answers: the same lines, a progress bar's percent
+   among them, install the same way. */
+TEST(Switches, OneAnswersFileDrivesBothWays)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-answers-both");
+    BuildDemo(installer);
+    std::string target = installer.dir + "/inst";
+    std::string answers = "dialog Welcome\npress 1\ndialog Licence\ncheck 102 1\npress 1\n"
+                          "dialog Destination\ntype 101 " + target + "\npress 1\n"
+                          "dialog Progress\nexpect 105 0%\npress 1\ndialog Finish\npress 1\n";
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "--answers" : "QEL_ANSWERS");
+        Shell("rm -rf '" + target + "'");
+        WriteFile(installer.dir + "/both.txt", answers);
+        int code = own ? installer.RunWith("--answers both.txt") : installer.Run(answers);
+        EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
+        EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
+    }
+}
+
 /* /CHECK tests every file and writes nothing; /LIST prints them. */
 TEST(Switches, CheckAndList)
 {

@@ -72,9 +72,9 @@ TEST(DriverDeathTest, DialogWithoutAnAnswerEndsTheRun)
     };
     const Case cases[] = {
         {"", "dialog \"Form\" \\(Form \"one\"\\) waits for an answer"},
-        {"dialog Other\n", "answer 1 \\(dialog Other\\) does not fit dialog \"Form\""},
-        {"press 77\n", "answer 1 \\(press 77\\): dialog \"Form\" has no such control"},
-        {"press 104\n", "cannot take it"}, // a disabled button
+        {"dialog Other\n", "answers line 1 \\(dialog Other\\) does not fit dialog \"Form\""},
+        {"press 77\n", "answers line 1 \\(press 77\\): the dialog has no such control"},
+        {"\n# a comment\npress 104\n", "answers line 3 \\(press 104\\): the control takes no input now"},
         {"expect 100 x\n", "the control shows \"\""},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
  * one; only that pair is accepted. QEL_DDE_SERVER=off switches the server
  * off, and connecting then fails as on a system without one.
  */
+#include "platform/common/ascii_case.h"
 #include "platform/platform.h"
 
 #include <stdlib.h>
@@ -102,7 +103,7 @@ BOOL DdeFreeStringHandle(DWORD instance, HSZ string)
 static int ServerOn()
 {
     const char *setting = getenv("QEL_DDE_SERVER");
-    return !setting || QelCompareNoCase(setting, "off") != 0;
+    return !setting || CompareNoCase(setting, "off") != 0;
 }
 
 /* A conversation with the program-group server, or null when the names
@@ -112,7 +113,7 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context)
     (void)context;
     if (!initialised || instance != INSTANCE_ID || !IsString(service) || !IsString(topic) || !ServerOn())
         return 0;
-    if (QelCompareNoCase(service->text, serverName) != 0 || QelCompareNoCase(topic->text, serverName) != 0)
+    if (CompareNoCase(service->text, serverName) != 0 || CompareNoCase(topic->text, serverName) != 0)
         return 0;
     for (int i = 0; i < MAX_CONVERSATIONS; i++) {
         if (!conversations[i].used) {
@@ -146,7 +147,7 @@ BOOL DdeDisconnect(HCONV conversation)
    per line. */
 static HDDEDATA AnswerRequest(HSZ item, UINT format)
 {
-    if (!IsString(item) || format != CF_TEXT || QelCompareNoCase(item->text, "Groups") != 0)
+    if (!IsString(item) || format != CF_TEXT || CompareNoCase(item->text, "Groups") != 0)
         return 0;
     if (!ListMenuGroupNames(groupList, sizeof groupList))
         return 0;

@@ -9,25 +9,22 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/common/answer_lines.h"
+#include "platform/common/ascii_case.h"
 #include "platform/linux/codepages.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/window_system.h"
 
 enum {
-    ANSWER_LINES = 1024,
-    ANSWER_SIZE = 512,
     TYPE_BUFFERS = 8,
     IDLE_BUDGET = 60000 /* virtual ms a waiting dialog may let timers run without an answer */
 };
 
-static char answers[ANSWER_LINES][ANSWER_SIZE];
-static int answerCount, nextAnswer;
+static AnswerLines answers;
 static int answersLoaded;
 static int forcedHeadless;
 static HeadlessHandler handler;
 static void *handlerContext;
-static int holding;
-static DWORD holdUntil;
 static DWORD idleSpent;
 static char typeBuffers[TYPE_BUFFERS][1024];
 static int nextTypeBuffer;
@@ -45,57 +42,40 @@ static void Fail(const char *format, ...)
     exit(HEADLESS_NO_ANSWER);
 }
 
-/* The verb of an answer line and where its arguments start. */
-static const char *Verb(const char *line, char *verb, int size)
+/* The answers' end of a run they do not fit. */
+[[noreturn]] static void AnswerFails(int number, const char *line, const char *why)
 {
-    int n = 0;
-    while (*line == ' ' || *line == '\t')
-        line++;
-    while (*line && *line != ' ' && *line != '\t' && n < size - 1)
-        verb[n++] = *line++;
-    verb[n] = 0;
-    if (*line == ' ' || *line == '\t')
-        line++;
-    return line;
+    Fail("answers line %d (%s): %s", number, line, why);
+    exit(HEADLESS_NO_ANSWER);
 }
 
-static const char *const verbs[] = {"dialog", "type", "press", "check", "enter", "escape", "tab",
-                                    "close", "folder", "message", "wait", "expect"};
+/* "folder PATH" types PATH into the folder browser and presses OK;
+   "folder" alone cancels it. */
+static int AnswerFolder(HWND dialog, const char *path)
+{
+    if (!HeadlessDialogIs(dialog, HEADLESS_BROWSER_NAME))
+        return 0;
+    if (!*path)
+        return HeadlessKey(dialog, VK_ESCAPE);
+    return HeadlessType(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), path) && HeadlessClick(GetDlgItem(dialog, IDOK));
+}
+
+static const AnswerHost layerAnswerHost = {HeadlessDialogIs, HeadlessType, HeadlessKey, AnswerFolder, AnswerFails};
 
 int HeadlessAddAnswers(const char *text)
 {
-    int ok = 1;
-    while (text && *text) {
-        const char *end = strchr(text, '\n');
-        size_t n = end ? (size_t)(end - text) : strlen(text);
-        char line[ANSWER_SIZE];
-        if (n >= sizeof line)
-            n = sizeof line - 1;
-        memcpy(line, text, n);
-        line[n] = 0;
-        while (n && (line[n - 1] == '\r' || line[n - 1] == ' ' || line[n - 1] == '\t'))
-            line[--n] = 0;
-        text = end ? end + 1 : text + strlen(text);
-        char verb[16];
-        Verb(line, verb, sizeof verb);
-        if (!verb[0] || verb[0] == '#')
-            continue;
-        int known = 0;
-        for (size_t i = 0; i < sizeof verbs / sizeof *verbs; i++)
-            known |= strcmp(verb, verbs[i]) == 0;
-        if (!known || answerCount == ANSWER_LINES) {
-            fprintf(stderr, "headless: answer not understood: %s\n", line);
-            ok = 0;
-            continue;
-        }
-        memcpy(answers[answerCount++], line, n + 1);
-    }
-    return ok;
+    char refused[256];
+    if (!text)
+        return 1;
+    int number = AddAnswers(&answers, text, strlen(text), refused, sizeof refused);
+    if (number)
+        fprintf(stderr, "headless: answers line %d is not understood: %s\n", number, refused);
+    return number == 0;
 }
 
 int HeadlessPendingAnswers(void)
 {
-    return answerCount - nextAnswer;
+    return AnswersLeft(&answers);
 }
 
 /* Reads the answers file named by QEL_ANSWERS, once. */
@@ -110,7 +90,7 @@ static void LoadAnswers(void)
     FILE *file = fopen(name, "rb");
     if (!file)
         Fail("cannot read the answers file %s", name);
-    static char text[ANSWER_LINES * 64];
+    static char text[1 << 16];
     size_t n = fread(text, 1, sizeof text - 1, file);
     fclose(file);
     text[n] = 0;
@@ -126,7 +106,7 @@ int QelDriverActive(void)
 {
     static int headless = -1;
     LoadAnswers();
-    if (forcedHeadless || answerCount)
+    if (forcedHeadless || AnswersLeft(&answers))
         headless = 1;
     if (headless < 0)
         headless = !QelTerminalAvailable();
@@ -138,11 +118,10 @@ void HeadlessReset(void)
     QelResetWindows();
     QelResetMessages();
     QelResetGdi();
-    answerCount = nextAnswer = 0;
+    ResetAnswers(&answers);
     answersLoaded = forcedHeadless = 1;
     handler = 0;
     handlerContext = 0;
-    holding = 0;
     idleSpent = 0;
     QelSetVirtualClock(1);
 }
@@ -171,7 +150,7 @@ int HeadlessDialogIs(HWND dialog, const char *name)
 {
     struct QelWindow *w = QelWindowOf(dialog);
     return w && w->kind == KIND_DIALOG &&
-           (QelCompareNoCase(w->templateName, name) == 0 || (w->text && QelCompareNoCase(w->text, name) == 0));
+           (CompareNoCase(w->templateName, name) == 0 || (w->text && CompareNoCase(w->text, name) == 0));
 }
 
 int HeadlessGetFont(HWND window, struct HeadlessFont *font)
@@ -265,75 +244,6 @@ void HeadlessAdvanceClock(DWORD milliseconds)
     QelAdvanceClock(milliseconds);
 }
 
-/* The control an answer line names by its number, or null. */
-static HWND AnswerControl(HWND dialog, const char **args)
-{
-    char *end;
-    long id = strtol(*args, &end, 10);
-    if (end == *args)
-        return 0;
-    *args = *end == ' ' ? end + 1 : end;
-    return GetDlgItem(dialog, (int)id);
-}
-
-/* Carries out one answer line for the waiting dialog; 0 when it must wait. */
-static int RunAnswer(HWND dialog, const char *line)
-{
-    char verb[16];
-    const char *args = Verb(line, verb, sizeof verb);
-    int at = nextAnswer + 1;
-    if (strcmp(verb, "dialog") == 0)
-        return HeadlessDialogIs(dialog, args) ? 2 : 0;
-    if (strcmp(verb, "wait") == 0) {
-        if (!holding)
-            holding = 1, holdUntil = QelNow() + (DWORD)atol(args);
-        if ((LONG)(QelNow() - holdUntil) < 0)
-            return 0;
-        holding = 0;
-        return 2;
-    }
-    if (strcmp(verb, "folder") == 0) {
-        if (!HeadlessDialogIs(dialog, HEADLESS_BROWSER_NAME))
-            return 0;
-        if (!*args)
-            return HeadlessKey(dialog, VK_ESCAPE);
-        return HeadlessType(GetDlgItem(dialog, HEADLESS_BROWSER_PATH), args) &&
-               HeadlessClick(GetDlgItem(dialog, IDOK));
-    }
-    if (!dialog)
-        Fail("answer %d (%s) finds no dialog waiting", at, line);
-    if (strcmp(verb, "message") == 0)
-        Fail("answer %d (%s) expects a message box, but dialog \"%s\" waits", at, line, HeadlessDialogName(dialog));
-    if (strcmp(verb, "enter") == 0)
-        return HeadlessKey(dialog, VK_RETURN);
-    if (strcmp(verb, "escape") == 0)
-        return HeadlessKey(dialog, VK_ESCAPE);
-    if (strcmp(verb, "tab") == 0)
-        return HeadlessKey(dialog, VK_TAB);
-    if (strcmp(verb, "close") == 0)
-        return HeadlessClose(dialog);
-    HWND control = AnswerControl(dialog, &args);
-    if (!control)
-        Fail("answer %d (%s): dialog \"%s\" has no such control", at, line, HeadlessDialogName(dialog));
-    if (strcmp(verb, "expect") == 0) {
-        char text[ANSWER_SIZE];
-        struct QelWindow *w = QelWindowOf(control);
-        if (w->kind == KIND_PROGRESS) /* a bar shows where it stands */
-            snprintf(text, sizeof text, "%d%%", QelProgressPercent(w));
-        else
-            GetWindowTextA(control, text, sizeof text);
-        if (strcmp(text, args) != 0)
-            Fail("answer %d (%s): the control shows \"%s\"", at, line, text);
-        return 2;
-    }
-    int done = strcmp(verb, "type") == 0    ? HeadlessType(control, args)
-               : strcmp(verb, "press") == 0 ? HeadlessClick(control)
-                                            : HeadlessSetCheck(control, atoi(args));
-    if (!done)
-        Fail("answer %d (%s): the control of dialog \"%s\" cannot take it", at, line, HeadlessDialogName(dialog));
-    return 1;
-}
-
 /*
  * The driver's turn while a loop waits: answer lines first, then the
  * test's handler. Returns 1 when it acted (input was posted).
@@ -341,23 +251,22 @@ static int RunAnswer(HWND dialog, const char *line)
 int QelDriverStep(HWND dialog)
 {
     LoadAnswers();
-    while (nextAnswer < answerCount) {
-        int result = RunAnswer(dialog, answers[nextAnswer]);
-        if (!result)
-            return 0;
-        nextAnswer++;
-        if (result == 1)
-            return 1;
-    }
+    int result = StepAnswers(&answers, &layerAnswerHost, dialog);
+    if (result == ANSWERS_ACTED)
+        return 1;
+    if (result != ANSWERS_NONE_LEFT)
+        return 0;
     return handler ? handler(dialog, handlerContext) != 0 : 0;
 }
 
 /* Ends the run: the waiting dialog can get no answer. */
 void QelNeedAnswer(HWND dialog)
 {
-    if (nextAnswer < answerCount)
-        Fail("answer %d (%s) does not fit dialog \"%s\", which waits for input", nextAnswer + 1,
-             answers[nextAnswer], HeadlessDialogName(dialog));
+    int number;
+    const char *line = NextAnswer(&answers, &number);
+    if (line)
+        Fail("answers line %d (%s) does not fit dialog \"%s\", which waits for input", number, line,
+             HeadlessDialogName(dialog));
     struct QelWindow *w = QelWindowOf(dialog);
     if (w)
         Fail("dialog \"%s\" (%s) waits for an answer; run it on a terminal or name an answers file in QEL_ANSWERS",
@@ -369,18 +278,17 @@ void QelNeedAnswer(HWND dialog)
 static int MessageAnswer(UINT kind)
 {
     static const char *const names[] = {"", "ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
-    char verb[16];
+    const char *button;
     LoadAnswers();
-    if (nextAnswer < answerCount) {
-        const char *args = Verb(answers[nextAnswer], verb, sizeof verb);
-        if (strcmp(verb, "message") == 0) {
-            for (int i = 1; i < 8; i++)
-                if (QelCompareNoCase(args, names[i]) == 0) {
-                    nextAnswer++;
-                    return i;
-                }
-            Fail("answer %d (%s) names no button", nextAnswer + 1, answers[nextAnswer]);
-        }
+    if (TakeAnswer(&answers, "message", &button, 0)) {
+        int number;
+        const char *line = NextAnswer(&answers, &number);
+        for (int i = 1; i < 8; i++)
+            if (CompareNoCase(button, names[i]) == 0) {
+                TakeAnswer(&answers, "message", &button, 1);
+                return i;
+            }
+        AnswerFails(number, line, "names no button");
     }
     return kind == 2 ? IDABORT : kind == 3 || kind == MB_YESNO ? IDYES : kind == 5 ? IDRETRY : IDOK;
 }
@@ -418,13 +326,13 @@ void QelWaitForInput(HWND dialog)
     int found;
     DWORD due = QelNextTimerDue(now, &found);
     DWORD target;
-    if (holding)
-        target = found && (LONG)(due - holdUntil) < 0 ? due : holdUntil;
+    if (answers.holding)
+        target = found && (LONG)(due - answers.holdUntil) < 0 ? due : answers.holdUntil;
     else if (found)
         target = due;
     else
         QelNeedAnswer(dialog), target = now;
-    if (!holding) {
+    if (!answers.holding) {
         idleSpent += target - now;
         if (idleSpent > IDLE_BUDGET)
             QelNeedAnswer(dialog);

@@ -1,4 +1,5 @@
 /* Parsing and carrying out the program-group server's execute commands. */
+#include "platform/common/ascii_case.h"
 #include "platform/linux/progman.h"
 
 #include <string.h>
@@ -148,7 +149,7 @@ static int DeleteGroupCommand(ProgmanState *state, const Command *command)
 {
     if (command->count < 1 || !command->arguments[0][0] || !RemoveMenuGroup(command->arguments[0]))
         return 0;
-    if (state->hasGroup && QelCompareNoCase(state->group, command->arguments[0]) == 0)
+    if (state->hasGroup && CompareNoCase(state->group, command->arguments[0]) == 0)
         state->hasGroup = 0;
     return 1;
 }
@@ -166,15 +167,15 @@ int RunProgmanCommands(ProgmanState *state, const char *text, size_t length)
         p = ParseCommand(p, end, &command);
         if (!p)
             return 0;
-        if (QelCompareNoCase(command.word, "CreateGroup") == 0)
+        if (CompareNoCase(command.word, "CreateGroup") == 0)
             done = CreateGroupCommand(state, &command);
-        else if (QelCompareNoCase(command.word, "AddItem") == 0)
+        else if (CompareNoCase(command.word, "AddItem") == 0)
             done = AddItemCommand(state, &command);
-        else if (QelCompareNoCase(command.word, "ReplaceItem") == 0)
+        else if (CompareNoCase(command.word, "ReplaceItem") == 0)
             done = ReplaceItemCommand(state, &command);
-        else if (QelCompareNoCase(command.word, "DeleteItem") == 0)
+        else if (CompareNoCase(command.word, "DeleteItem") == 0)
             done = DeleteItemCommand(state, &command);
-        else if (QelCompareNoCase(command.word, "DeleteGroup") == 0)
+        else if (CompareNoCase(command.word, "DeleteGroup") == 0)
             done = DeleteGroupCommand(state, &command);
         else
             done = 0;

@@ -4,6 +4,7 @@
  */
 #include <stdlib.h>
 
+#include "platform/common/ascii_case.h"
 #include "platform/linux/window_system.h"
 
 static struct QelResourceSet *resourceSets;
@@ -23,7 +24,7 @@ static int KeyMatches(const char *text, int number, LPCSTR key)
         return !text && number == LOWORD(key);
     if (key[0] == '#')
         return !text && number == atoi(key + 1);
-    return text && QelCompareNoCase(text, key) == 0;
+    return text && CompareNoCase(text, key) == 0;
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)

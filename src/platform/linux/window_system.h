@@ -212,7 +212,6 @@ void QelTerminalShowChange(void);                  /* a label changed while no l
 void QelTerminalGiveBack(void);                    /* the terminal as it was, for a message on stderr */
 
 /* text helpers */
-int QelCompareNoCase(const char *a, const char *b);
 void QelCopyText(char *out, int size, const char *text);
 
 #endif

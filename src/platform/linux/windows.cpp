@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/common/ascii_case.h"
 #include "platform/linux/window_system.h"
 
 struct WindowClass {
@@ -28,19 +29,6 @@ static const struct WindowClass builtinClasses[] = {
 };
 
 /* Compares two texts folding only the ASCII letters; 0 when equal. */
-int QelCompareNoCase(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        int x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y || !x)
-            return x - y;
-    }
-}
-
 /* Copies text into out, cut to size - 1 characters; size must be positive. */
 void QelCopyText(char *out, int size, const char *text)
 {
@@ -112,10 +100,10 @@ static const struct WindowClass *FindClass(const char *name)
     if (!name || IS_INTRESOURCE(name))
         return 0;
     for (int i = 0; i < classCount; i++)
-        if (QelCompareNoCase(classes[i].name, name) == 0)
+        if (CompareNoCase(classes[i].name, name) == 0)
             return &classes[i];
     for (size_t i = 0; i < sizeof builtinClasses / sizeof *builtinClasses; i++)
-        if (QelCompareNoCase(builtinClasses[i].name, name) == 0)
+        if (CompareNoCase(builtinClasses[i].name, name) == 0)
             return &builtinClasses[i];
     return 0;
 }
@@ -127,7 +115,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass)
         IS_INTRESOURCE(windowClass->lpszClassName) || strlen(windowClass->lpszClassName) >= CLASS_NAME_SIZE)
         return 0;
     for (int i = 0; i < classCount; i++)
-        if (QelCompareNoCase(classes[i].name, windowClass->lpszClassName) == 0)
+        if (CompareNoCase(classes[i].name, windowClass->lpszClassName) == 0)
             return 0;
     if (classCount == CLASS_SLOTS)
         return 0;

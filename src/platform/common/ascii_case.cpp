@@ -1,4 +1,4 @@
-#include "run/ascii_case.h"
+#include "platform/common/ascii_case.h"
 
 int ComparePrefixNoCase(const char *a, const char *b, int n)
 {

@@ -2,8 +2,8 @@
  * Case-insensitive names: only the ASCII letters fold, so the bytes of
  * other characters (ANSI or OEM) compare as they are, whatever the code page.
  */
-#ifndef QEL_EXTRACT_ASCII_CASE_H
-#define QEL_EXTRACT_ASCII_CASE_H
+#ifndef QEL_PLATFORM_COMMON_ASCII_CASE_H
+#define QEL_PLATFORM_COMMON_ASCII_CASE_H
 
 static inline char UpperAscii(char c)
 {
