@@ -78,21 +78,9 @@ void LoadAndRun(const uint8_t *data, size_t size, bool installer)
 
 void ResetRun()
 {
+    ResetScriptState();
     ResetScriptStubs();
-    free(InstallScript);
-    InstallScript = 0;
-    scriptLength = scriptPos = 0;
-    ReleaseVariables();
-    quitting = 0;
-    exitStatus = 0;
-    extractionRunning = 0;
-    progressControl = 0;
-    destinationFolder[0] = 0;
-    passwordBuffer[0] = 0;
     strcpy(modulePath, "\\nowhere\\setup.exe");
-    mainWindow = 0;
-    WalkIncludeMasks(2);
-    AddExcludeMask(0);
 }
 
 bool HoldsMarker(const uint8_t *data, size_t size)

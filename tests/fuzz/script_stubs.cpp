@@ -20,8 +20,8 @@
 #include "extract/extract.h"
 #include "fuzz/sandbox.h"
 #include "run/run_state.h"
-#include "script/commands.h"
 #include "script/interpreter.h"
+#include "script/script_host.h"
 #include "script/tokens.h"
 #include "ui/dialogs.h"
 #include "ui/system_actions.h"
@@ -59,16 +59,21 @@ void Count(const char *)
 
 } // namespace
 
+static const ScriptHost *StubScriptHost();
+
 void ResetScriptStubs()
 {
     dialogs.clear();
     nested = 0;
     scriptStubs = ScriptStubRecord();
+    scriptHost = StubScriptHost();
 }
 
 /* The dialog side. Weak: the module's own dialog code, which other parts
    of the module library pull in, defines it too. */
 __attribute__((weak)) HWND currentDialog;
+
+namespace {
 
 void OpenDialog(BlockContext *block)
 {
@@ -91,6 +96,9 @@ void CloseDialog(BlockContext *block)
     block->window = 0;
 }
 
+} // namespace
+
+/* What the real dialog blocks' lookup asks of the dialogs. */
 char *AttachedDialogName(HWND dialog)
 {
     FakeDialog *d = FakeOf(dialog);
@@ -115,6 +123,9 @@ void ReleaseDialogName(HWND dialog)
 
 void StopFade() {}
 void DeleteFonts() {}
+
+namespace {
+
 void FadeText(BlockContext *) { Count("FadeText"); }
 void SetFont(BlockContext *) { Count("SetFont"); }
 void SetText(BlockContext *) { Count("SetText"); }
@@ -127,11 +138,6 @@ void NewGroup(BlockContext *) { Count("NewGroup"); }
 void GroupCommand(BlockContext *) { Count("GroupCommand"); }
 void AddGroupItem(BlockContext *) { Count("AddGroupItem"); }
 void SetRegistryValue(BlockContext *) { Count("SetRegistryValue"); }
-int SendGroupCommand(const char *)
-{
-    scriptStubs.actions++;
-    return 0;
-}
 void RunProgram(const char *commandLine, int)
 {
     scriptStubs.actions++;
@@ -141,6 +147,30 @@ void BrowseForDestination(HWND, const char *, const char *) { Count("BrowseForDe
 
 /* The uninstaller and its record. */
 void Uninstaller(BlockContext *) { Count("Uninstaller"); }
+
+void AbortDialogs(HWND window)
+{
+    if (FakeDialog *d = FakeOf(window))
+        d->open = false;
+}
+
+void RunWhileBusy(HWND, HWND, void (*work)())
+{
+    work();
+}
+
+const ScriptHost stubHost = {
+    {SCRIPT_COMMAND_ROWS(SCRIPT_NO_ROW, SCRIPT_HOSTED_ROUTINE)},
+    0, RunWhileBusy, RunProgram, BrowseForDestination, AbortDialogs,
+};
+
+} // namespace
+
+int SendGroupCommand(const char *)
+{
+    scriptStubs.actions++;
+    return 0;
+}
 
 /* The extraction: only that it was asked for. */
 int ExtractFiles()
@@ -167,4 +197,9 @@ extern "C" int __wrap__Z18PlatformMakeFolderPKc(const char *)
     scriptStubs.probes++;
     errno = EACCES;
     return -1;
+}
+
+static const ScriptHost *StubScriptHost()
+{
+    return &stubHost;
 }

@@ -30,13 +30,7 @@ void Reset()
 {
     UseModuleHost();
     HeadlessReset();
-    free(InstallScript);
-    InstallScript = 0;
-    scriptLength = scriptPos = 0;
-    ReleaseVariables();
-    quitting = 0;
-    mainWindow = 0;
-    destinationFolder[0] = passwordBuffer[0] = modulePath[0] = 0;
+    ResetScriptState();
 }
 
 void RunText(const char *text)

@@ -147,6 +147,7 @@ struct Step {
 [[noreturn]] static void Fail(const Step *step, const char *why)
 {
     step->host->fail(step->number, step->line, why);
+    __builtin_unreachable();
 }
 
 /* The control a line names by its number (advancing *text past it), or null. */

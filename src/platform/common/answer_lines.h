@@ -27,9 +27,9 @@ struct AnswerHost {
        dialog is the browser and took it, 0 when it is another. Null: the
        host's browser takes its answer itself (TakeAnswer). */
     int (*answerFolder)(HWND dialog, const char *path);
-    /* Ends the run: the line (its number in the text) does not fit what
-       happens, for the reason why. */
-    [[noreturn]] void (*fail)(int number, const char *line, const char *why);
+    /* Ends the run (never returns): the line (its number in the text)
+       does not fit what happens, for the reason why. */
+    void (*fail)(int number, const char *line, const char *why);
 };
 
 /* What StepAnswers did. */
