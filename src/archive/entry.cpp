@@ -30,14 +30,6 @@ static void ApplyNameCase(char *name)
     }
 }
 
-/* Damage the walk met: the header-error message, and a run that cannot
-   end as if nothing were wrong. */
-static void ReportDamagedHeader()
-{
-    exitStatus = EXIT_DAMAGED;
-    coreHost->showMessage(DIALOG_HEADER_ERROR);
-}
-
 /*
  * 1 when the header of the block at entryState.blockStart, of a type this
  * reader does not know, holds its check value: its 16-bit check covers the
@@ -78,30 +70,28 @@ int32_t ReadFileHeader()
             n = archiveEnd - entryState.blockStart;
         if (n < 7) {
             /* the volume ends here; bytes too few for a header are damage too */
-            if (archiveEnd < previousNext) {
-                exitStatus = EXIT_DAMAGED;
-                coreHost->showMessage(DIALOG_TRUNCATED);
-            } else if (n > 0) {
-                ReportDamagedHeader();
-            }
+            if (archiveEnd < previousNext)
+                ReportDamage(DIALOG_TRUNCATED);
+            else if (n > 0)
+                ReportDamage(DIALOG_HEADER_ERROR);
             static_cast<FileHeader &>(entryState) = kept;
             return 0;
         }
         if (entryState.headerSize < 7) {
-            ReportDamagedHeader();
+            ReportDamage(DIALOG_HEADER_ERROR);
             return 0;
         }
         entryState.nextBlockPos = entryState.blockStart + entryState.headerSize;
         if (entryState.flags & BLOCK_HAS_DATA)
             entryState.nextBlockPos = (int32_t)((uint32_t)entryState.nextBlockPos + entryState.packedSize);
         if (entryState.nextBlockPos <= entryState.blockStart) {
-            ReportDamagedHeader();
+            ReportDamage(DIALOG_HEADER_ERROR);
             return 0;
         }
         if (entryState.blockType == BLOCK_FILE)
             break;
         if (!UnknownBlockIntact())
-            ReportDamagedHeader();
+            ReportDamage(DIALOG_HEADER_ERROR);
         SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     }
     if (entryState.nameSize >= ENTRY_NAME_MAX)
@@ -111,7 +101,7 @@ int32_t ReadFileHeader()
     entryState.entryName[entryState.nameSize] = 0;
     headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
     if ((uint16_t)~headerCheck != entryState.headerCrc)
-        ReportDamagedHeader();
+        ReportDamage(DIALOG_HEADER_ERROR);
     ApplyNameCase(entryState.entryName);
     n += entryState.nameSize;
     if (entryState.hostSystem > 3) {

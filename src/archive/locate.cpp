@@ -144,10 +144,8 @@ int LocateArchive()
             return 0;
     }
     mainHeaderBytesRead = MAIN_HEADER_SIZE;
-    if ((uint16_t)~headerCheck != mainHeader.headerCrc) {
-        exitStatus = EXIT_DAMAGED;
-        coreHost->showMessage(DIALOG_HEADER_ERROR);
-    }
+    if ((uint16_t)~headerCheck != mainHeader.headerCrc)
+        ReportDamage(DIALOG_HEADER_ERROR);
     solidArchive = (mainHeader.flags & MAIN_SOLID) != 0;
     archiveHasComment = (mainHeader.flags & MAIN_HAS_COMMENT) != 0;
     mainLocked = (mainHeader.flags & MAIN_LOCKED) != 0;

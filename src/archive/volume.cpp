@@ -94,7 +94,7 @@ int OpenNextVolume()
         if (located) {
             int answer = coreHost->showMessage(DIALOG_DAMAGED_VOLUME) & ANSWER_BUTTONS;
             if (answer == ANSWER_NONE)
-                FatalExit(MESSAGE_DAMAGED_VOLUME, EXIT_DAMAGED);
+                DamagedExit(MESSAGE_DAMAGED_VOLUME);
             if (answer == ANSWER_STOP)
                 FatalExit(MESSAGE_NONE, EXIT_ABORTED);
         }

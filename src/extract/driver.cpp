@@ -252,7 +252,7 @@ static void WalkEntries()
         packedStream.outputMode = OUTPUT_FILE;
         int handled = HandleEntry();
         if (!ArchiveStream)
-            FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+            DamagedExit(MESSAGE_NONE);
         if (handled == ENTRY_PASS_OVER)
             SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
         else if (handled == ENTRY_AGAIN)

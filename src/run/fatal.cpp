@@ -17,3 +17,14 @@ void FatalExit(int messageNumber, int exitCode)
     coreHost->endProcess(exitCode);
     ExitProcess((UINT)exitCode);
 }
+
+void ReportDamage(const char *message)
+{
+    exitStatus = EXIT_DAMAGED;
+    coreHost->showMessage(message);
+}
+
+void DamagedExit(int messageNumber)
+{
+    FatalExit(messageNumber, EXIT_DAMAGED);
+}

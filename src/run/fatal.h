@@ -30,6 +30,7 @@ enum {
     MESSAGE_NOT_A_VOLUME = 72,    /* a wrong file, and its dialog cannot be shown */
     MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
     MESSAGE_DAMAGED_VOLUME = 74,  /* the next volume is damaged, and its dialog cannot be shown */
+    MESSAGE_DAMAGED_ARCHIVE = 75, /* the installer's own archive is damaged or cut: nothing can be trusted */
 };
 
 /* What ReleaseRun lets go of. */
@@ -50,5 +51,15 @@ extern void (*releaseRun)(int what);
    reaches the disk), lets the host do its last act and ends the process
    with exitCode. */
 [[noreturn]] void FatalExit(int messageNumber, int exitCode);
+
+/*
+ * Damage in the archive, decided in one place: the run's status becomes 2
+ * and the user is told. ReportDamage is for damage the walk can go on
+ * after (the message is one of the host's named messages: HeaderError,
+ * TruncatedArchive); DamagedExit for damage it cannot, which ends the run
+ * with code 2 after the message of that number (MESSAGE_NONE: none).
+ */
+void ReportDamage(const char *message);
+[[noreturn]] void DamagedExit(int messageNumber);
 
 #endif

@@ -1,5 +1,6 @@
 #include "script/commands.h"
 
+#include "extract/destination.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
 #include "run/fatal.h"
@@ -39,8 +40,10 @@ void Extract(BlockContext *block)
     if (extractionRunning)
         return;
     /* never somewhere else: a folder that cannot be written stops here */
-    if (!PlatformCanWriteIn(destinationFolder)) {
-        coreHost->showMessage(DIALOG_DESTINATION_UNWRITABLE);
+    char folder[PATH_SIZE];
+    int verdict = CheckDestination(destinationFolder, DESTINATION_WRITABLE, folder);
+    if (verdict != DESTINATION_TAKEN) {
+        coreHost->showMessage(DestinationMessage(verdict));
         exitStatus = EXIT_NOT_EXTRACTED;
         SetVariable(EXTRACT_OK_VARIABLE, 0);
         return;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "extract/destination.h"
 #include "run/host.h"
 #include "run/messages.h"
 #include "run/run_options.h"
@@ -30,15 +31,6 @@ static int TakeWholeText(BlockContext *block, char *buffer, int size)
     return 1;
 }
 
-/* 1 when folder begins at a root: a separator (also a network path) or a
-   drive with one. A drive's current folder ("C:name") is relative too. */
-static int IsFullPath(const char *folder)
-{
-    if (folder[0] == '\\' || folder[0] == '/')
-        return 1;
-    return folder[0] && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
-}
-
 /* Tells the user why the folder is refused; DestinationOk becomes 0. */
 static void RefuseDestination(const char *message)
 {
@@ -58,37 +50,20 @@ static void RefuseDestination(const char *message)
 void SetDestination(BlockContext *block)
 {
     char folder[PATH_SIZE];
-    size_t length;
     strcpy(folder, destinationFolder);
     if (!TakeWholeText(block, folder, PATH_SIZE)) {
         RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
         return;
     }
-    /* kept in the module's own form; a Linux user types slashes */
-    for (char *p = folder; *p; p++)
-        if (*p == '/')
-            *p = '\\';
-    length = strlen(folder);
     int typed = block->argument[0] == '$';
     /* the command line's destination wins over the script's own */
     if (!typed && runOptions.target[0]) {
         SetVariable(DESTINATION_OK_VARIABLE, 1);
         return;
     }
-    if (typed && length && !IsFullPath(folder)) {
-        RefuseDestination(DIALOG_DESTINATION_RELATIVE);
-        return;
-    }
-    if (length && folder[length - 1] != '\\' && folder[length - 1] != ':') {
-        if (length + 1 >= PATH_SIZE) {
-            RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
-            return;
-        }
-        folder[length++] = '\\';
-        folder[length] = 0;
-    }
-    if (typed && !PlatformCanWriteIn(folder)) {
-        RefuseDestination(DIALOG_DESTINATION_UNWRITABLE);
+    int verdict = CheckDestination(folder, typed ? DESTINATION_FROM_USER : DESTINATION_FORM, folder);
+    if (verdict != DESTINATION_TAKEN) {
+        RefuseDestination(DestinationMessage(verdict));
         return;
     }
     strcpy(destinationFolder, folder);

@@ -7,6 +7,7 @@
 #include "archive/stream.h"
 #include "archive/volume_record.h"
 #include "extract/release.h"
+#include "extract/destination.h"
 #include "extract/paths.h"
 #include "integrity/crc.h"
 #include "run/fatal.h"
@@ -52,7 +53,7 @@ static int OpenOwnArchive()
         if (UninstallRecordBeside())
             return 0;
         StartupMessage(NamedAsUninstaller() ? TEXT_NO_RECORD : TEXT_NO_ARCHIVE);
-        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+        DamagedExit(MESSAGE_NONE);
     }
     ownModuleSize = archiveOffset;
     return 1;
@@ -62,10 +63,8 @@ static int OpenOwnArchive()
    before its script runs: nothing is written, no dialog is shown. */
 static void CheckOwnArchive()
 {
-    if (!VolumeIntact()) {
-        StartupMessage(TEXT_DAMAGED_INSTALLER);
-        FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
-    }
+    if (!VolumeIntact())
+        DamagedExit(MESSAGE_DAMAGED_ARCHIVE);
 }
 
 /* The destination the command line gives (/D=, --target) is the run's from
@@ -76,11 +75,10 @@ static void TakeTargetFolder()
     char *target = runOptions.target;
     if (!target[0])
         return;
-    for (char *p = target; *p; p++)
-        if (*p == '/')
-            *p = '\\';
     char full[PATH_SIZE];
-    size_t length = MakeFullFolderPath(full, target);
+    size_t length = 0;
+    if (CheckDestination(target, DESTINATION_FORM, target) == DESTINATION_TAKEN)
+        length = MakeFullFolderPath(full, target);
     if (!length) {
         StartupMessage(TEXT_TARGET_TOO_LONG);
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);

@@ -60,11 +60,14 @@ static void ShowVolumeMessage(int messageNumber)
     ShowStartupMessage(message);
 }
 
-/* 8: the out-of-memory dialog; 71 to 73: a message box naming the volume. */
+/* 8: the out-of-memory dialog; 71 to 74: a message box naming the
+   volume; 75: the start-up message of a damaged installer. */
 static void ShowFatalMessage(int messageNumber)
 {
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
+    else if (messageNumber == MESSAGE_DAMAGED_ARCHIVE)
+        ShowStartupMessage(TEXT_DAMAGED_INSTALLER);
     else if (messageNumber >= MESSAGE_NO_VOLUME_NAME && messageNumber <= MESSAGE_DAMAGED_VOLUME)
         ShowVolumeMessage(messageNumber);
 }

@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "extract/destination.h"
 #include "platform/common/ascii_case.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
@@ -8,18 +9,13 @@
 
 enum { VERSION_INFO_SIZE = 148 };
 
-/* Stores a chosen folder as the destination, with a closing backslash
-   unless it ends in one or a colon; a folder that does not fit is refused. */
+/* Stores a chosen folder as the destination, in the destination's form;
+   a folder that does not fit is refused. */
 static void StoreDestination(const char *path)
 {
-    size_t length = strlen(path);
-    int needsSeparator = length == 0 || (path[length - 1] != '\\' && path[length - 1] != ':');
-    if (length + (size_t)needsSeparator >= PATH_SIZE)
-        return;
-    memcpy(destinationFolder, path, length);
-    if (needsSeparator)
-        destinationFolder[length++] = '\\';
-    destinationFolder[length] = 0;
+    char folder[PATH_SIZE];
+    if (path[0] && CheckDestination(path, DESTINATION_FORM, folder) == DESTINATION_TAKEN)
+        strcpy(destinationFolder, folder);
 }
 
 /* The chosen folder, with the product's own folder added unless it is the

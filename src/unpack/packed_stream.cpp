@@ -106,7 +106,7 @@ void CopyStoredEntry()
     for (;;) {
         int32_t count = ReadPacked(UnpackWindow, STORED_CHUNK_SIZE);
         if (count < 0)
-            FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
+            DamagedExit(MESSAGE_NONE);
         if (count == 0)
             return;
         if (count >= packedStream.unpackedLeft)

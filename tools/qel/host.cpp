@@ -129,6 +129,8 @@ static void ShowFatal(int messageNumber)
         Complain("cannot name the volume after \"" + CurrentVolumeName() + "\": its path is too long");
     else if (messageNumber == MESSAGE_DAMAGED_VOLUME)
         Complain("cannot go on: the volume \"" + CurrentVolumeName() + "\" is damaged; obtain a fresh copy of it");
+    else if (messageNumber == MESSAGE_DAMAGED_ARCHIVE)
+        Complain("the archive is damaged or incomplete");
     else if (messageNumber == MESSAGE_NO_CONTINUATION)
         Complain("\"" + CurrentVolumeName() +
                  "\" holds no continuation of the archive; the volume is damaged or belongs to another archive");
