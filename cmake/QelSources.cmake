@@ -43,8 +43,10 @@ function(qel_module_target target)
     target_compile_definitions(${target} PRIVATE _USER32_ _GDI32_ _ADVAPI32_ _SHELL32_ _COMCTL32_ _OLE32_)
     # The 32-bit Windows convention aligns the stack to 4 bytes; keeping it
     # at 16 around every call (the compiler's default) only costs code, as
-    # the module uses no vector instructions.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=2>)
+    # the module uses no vector instructions. Nothing unwinds the module's
+    # stack (no exceptions, no debugger in the field), so no routine keeps
+    # a frame pointer either: a kilobyte less.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=2 -fomit-frame-pointer>)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()

@@ -15,11 +15,10 @@
 struct CommandRow {
     const char *keyword;
     CommandRoutine routine; /* the script's own, or null for the host's */
-    int hosted;             /* the host's: its place in the host's table */
 };
 
-#define OWN_ROW(name) { #name, name, 0 },
-#define HOSTED_ROW(name) { #name, 0, HOSTED_##name },
+#define OWN_ROW(name) { #name, name },
+#define HOSTED_ROW(name) { #name, 0 },
 
 /* Tested in this order; the first row whose keyword equals token 0 runs. */
 static const CommandRow commandTable[] = { SCRIPT_COMMAND_ROWS(OWN_ROW, HOSTED_ROW) };
@@ -35,15 +34,14 @@ static CommandRoutine FindCommand(const char *keyword)
 {
     if (quitting)
         return Abort;
+    /* the host's rows are its table's entries in the same order */
+    int hosted = 0;
     for (const CommandRow &row : commandTable) {
-        if (row.routine == Extract && extractionRunning)
-            continue;
-        if (CompareNoCase(keyword, row.keyword) != 0)
-            continue;
-        if (row.routine)
-            return row.routine;
-        CommandRoutine hosted = scriptHost->commands[row.hosted];
-        return hosted ? hosted : IgnoreCommand;
+        if (!(row.routine == Extract && extractionRunning) && CompareNoCase(keyword, row.keyword) == 0) {
+            CommandRoutine routine = row.routine ? row.routine : scriptHost->commands[hosted];
+            return routine ? routine : IgnoreCommand;
+        }
+        hosted += !row.routine;
     }
     return 0;
 }

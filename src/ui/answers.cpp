@@ -11,6 +11,7 @@
 #include "run/run_log.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
+#include "script/text.h"
 #include "ui/busy.h"
 #include "ui/dialogs.h"
 
@@ -20,14 +21,17 @@ HWND passwordDialog;
 
 static AnswerLines answers;
 
-/* Ends the run: the answers do not fit what happens. */
+/* Ends the run: the answers do not fit what happens. The line (null for
+   none) is shown as the file has it. */
 [[noreturn]] static void AnswerFails(int number, const char *line, const char *why)
 {
-    char where[300] = "answers line ";
-    FormatNumber(where + strlen(where), number);
+    char where[PATH_SIZE + 32] = "answers line ";
+    FormatNumber(where + 13, number);
     if (line) {
-        strcat(where, " (");
-        strncat(where, line, sizeof where - strlen(where) - 2);
+        size_t length = strlen(where);
+        where[length++] = ' ';
+        where[length++] = '(';
+        CopyBounded(where + length, sizeof where - length - 1, line);
         strcat(where, ")");
     }
     LogLine(where, why);
@@ -81,17 +85,15 @@ int LoadAnswers()
     fclose(file);
     if (!text)
         return 0;
-    char refused[256];
-    int number = AddAnswers(&answers, text, n, refused, sizeof refused);
+    int added = AddAnswers(&answers, text, n);
     free(text);
-    if (number)
-        AnswerFails(number, refused, "not an answer this program understands");
-    return 1;
+    return added;
 }
 
 int AnswersPending()
 {
-    return AnswersLeft(&answers) != 0;
+    int number;
+    return NextAnswer(&answers, &number) != 0;
 }
 
 /* The dialog waiting for input: the password dialog, else the innermost of
@@ -120,11 +122,7 @@ void AnswerStep()
         AnswerDialogSilently(dialog);
         return;
     }
-    char why[PATH_SIZE + 128] = "the dialog ";
-    const char *own = AttachedDialogName(dialog);
-    strncat(why, own ? own : "", PATH_SIZE - 1);
-    strcat(why, " waits for an answer the answers file does not give (add /S to take its defaults)");
-    AnswerFails(answers.lines + 1, 0, why);
+    AnswerFails(answers.lines + 1, 0, "a dialog waits for an answer the answers file does not give (add /S to take its defaults)");
 }
 
 int TakeFolderAnswer(char *out, int size)

@@ -6,32 +6,30 @@
 #include "platform/common/ascii_case.h"
 
 enum {
-    NUMBER_BYTES = 4,
     CHECK_CLICKS = 3,
     SHOWN_TEXT = 520,
     KEEP_LINE = 0x10, /* with ANSWERS_ACTED: the line is carried out again next time */
 };
 
-static const char *const knownVerbs[] = {"dialog", "type", "press", "check", "enter", "escape", "tab",
-                                         "close", "folder", "message", "wait", "expect"};
+/* The verbs, in the order of VERB_ below. */
+static const char *const verbs[] = {"dialog", "wait",  "folder", "message", "enter", "escape",
+                                    "tab",    "close", "type",   "press",   "check", "expect"};
 
-/* 1 when the verb begins line as a word; *rest then points past it. */
-static int IsVerb(const char *line, const char *verb, const char **rest)
-{
-    size_t n = strlen(verb);
-    if (ComparePrefixNoCase(line, verb, (int)n) != 0 || (line[n] && line[n] != ' ' && line[n] != '\t'))
-        return 0;
-    *rest = line + n + (line[n] != 0);
-    return 1;
-}
+enum { VERB_DIALOG, VERB_WAIT, VERB_FOLDER, VERB_MESSAGE, VERB_ENTER, VERB_ESCAPE,
+       VERB_TAB, VERB_CLOSE, VERB_TYPE, VERB_PRESS, VERB_CHECK, VERB_EXPECT, VERBS };
 
-static int IsKnownLine(const char *line)
+/* The verb that begins line as a word (VERBS for none); *rest then points past it. */
+static int VerbOf(const char *line, const char **rest)
 {
-    const char *rest;
-    for (const char *verb : knownVerbs)
-        if (IsVerb(line, verb, &rest))
-            return 1;
-    return 0;
+    int verb = 0;
+    for (; verb < VERBS; verb++) {
+        size_t n = strlen(verbs[verb]);
+        if (ComparePrefixNoCase(line, verbs[verb], (int)n) == 0 && (!line[n] || line[n] == ' ' || line[n] == '\t')) {
+            *rest = line + n + (line[n] != 0);
+            break;
+        }
+    }
+    return verb;
 }
 
 void ResetAnswers(AnswerLines *answers)
@@ -40,86 +38,81 @@ void ResetAnswers(AnswerLines *answers)
     memset(answers, 0, sizeof *answers);
 }
 
-/* Keeps one significant line with its number; 0 when memory is short. */
-static int KeepLine(AnswerLines *answers, const char *line, size_t length, int number)
+/* The offset of the first significant line from at on (*number counts
+   the lines passed over), or the end of the text. */
+static size_t Significant(const AnswerLines *answers, size_t at, int *number)
 {
-    size_t needed = answers->used + NUMBER_BYTES + length + 1;
-    if (needed > answers->size) {
-        size_t size = needed * 2;
-        char *grown = (char *)realloc(answers->text, size);
-        if (!grown)
-            return 0;
-        answers->text = grown;
-        answers->size = size;
+    while (at < answers->used && (!answers->text[at] || answers->text[at] == '#')) {
+        at += strlen(answers->text + at) + 1;
+        ++*number;
     }
-    memcpy(answers->text + answers->used, &number, NUMBER_BYTES);
-    memcpy(answers->text + answers->used + NUMBER_BYTES, line, length);
-    answers->text[answers->used + NUMBER_BYTES + length] = 0;
-    answers->used = needed;
-    return 1;
+    return at;
 }
 
-/* Copies a refused line for the caller's message. */
-static int Refuse(int number, const char *line, size_t length, char *refused, size_t refusedSize)
+/* Each line is kept without the blanks around it, ended by a NUL (a NUL
+   of its own ends it early, and CheckAnswers then refuses it). */
+int AddAnswers(AnswerLines *answers, const char *text, size_t size)
 {
-    if (length >= refusedSize)
-        length = refusedSize - 1;
-    memcpy(refused, line, length);
-    refused[length] = 0;
-    for (size_t i = 0; i < length; i++)
-        if ((unsigned char)refused[i] < ' ')
-            refused[i] = '?';
-    return number;
-}
-
-int AddAnswers(AnswerLines *answers, const char *text, size_t size, char *refused, size_t refusedSize)
-{
+    char *grown = (char *)realloc(answers->text, answers->used + size + 1);
+    if (!grown)
+        return 0;
+    answers->text = grown;
     const char *end = text + size;
     while (text < end) {
         const char *lineEnd = (const char *)memchr(text, '\n', (size_t)(end - text));
         if (!lineEnd)
             lineEnd = end;
         const char *line = text;
-        text = lineEnd < end ? lineEnd + 1 : end;
-        int number = ++answers->lines;
+        text = lineEnd + 1;
+        answers->lines++;
         while (line < lineEnd && (*line == ' ' || *line == '\t'))
             line++;
         size_t length = (size_t)(lineEnd - line);
         while (length && (line[length - 1] == '\r' || line[length - 1] == ' ' || line[length - 1] == '\t'))
             length--;
-        if (!length || line[0] == '#')
-            continue;
-        /* a NUL inside a line would end it early: such a line is no answer */
-        if (memchr(line, 0, length) || !KeepLine(answers, line, length, number))
-            return Refuse(number, line, length, refused, refusedSize);
-        if (!IsKnownLine(answers->text + answers->used - length - 1)) {
-            answers->used -= NUMBER_BYTES + length + 1;
-            return Refuse(number, line, length, refused, refusedSize);
-        }
+        char *kept = answers->text + answers->used;
+        memcpy(kept, line, length);
+        kept[length] = 0;
+        answers->used += length + 1;
     }
+    return 1;
+}
+
+const char *CheckAnswers(const AnswerLines *answers, int *number)
+{
+    const char *rest;
+    *number = answers->number + 1;
+    for (size_t at = Significant(answers, answers->next, number); at < answers->used;
+         at = Significant(answers, at + strlen(answers->text + at) + 1, number), ++*number)
+        if (VerbOf(answers->text + at, &rest) == VERBS)
+            return answers->text + at;
     return 0;
 }
 
 int AnswersLeft(const AnswerLines *answers)
 {
     int count = 0;
-    for (size_t at = answers->next; at < answers->used; at += NUMBER_BYTES + strlen(answers->text + at + NUMBER_BYTES) + 1)
+    int number = 0;
+    for (size_t at = Significant(answers, answers->next, &number); at < answers->used;
+         at = Significant(answers, at + strlen(answers->text + at) + 1, &number))
         count++;
     return count;
 }
 
 const char *NextAnswer(const AnswerLines *answers, int *number)
 {
-    if (answers->next >= answers->used)
-        return 0;
-    memcpy(number, answers->text + answers->next, NUMBER_BYTES);
-    return answers->text + answers->next + NUMBER_BYTES;
+    *number = answers->number + 1;
+    size_t at = Significant(answers, answers->next, number);
+    return at < answers->used ? answers->text + at : 0;
 }
 
 /* Moves to the line after the current one. */
 static void Advance(AnswerLines *answers)
 {
-    answers->next += NUMBER_BYTES + strlen(answers->text + answers->next + NUMBER_BYTES) + 1;
+    int number = answers->number + 1;
+    size_t at = Significant(answers, answers->next, &number);
+    answers->next = at + strlen(answers->text + at) + 1;
+    answers->number = number;
     answers->holding = 0;
     answers->clicks = 0;
 }
@@ -128,7 +121,8 @@ int TakeAnswer(AnswerLines *answers, const char *verb, const char **rest, int ta
 {
     int number;
     const char *line = NextAnswer(answers, &number);
-    if (!line || !IsVerb(line, verb, rest))
+    int found = line ? VerbOf(line, rest) : VERBS;
+    if (found == VERBS || strcmp(verbs[found], verb) != 0)
         return 0;
     if (take)
         Advance(answers);
@@ -150,24 +144,18 @@ struct Step {
     __builtin_unreachable();
 }
 
-/* The control a line names by its number (advancing *text past it), or null. */
-static HWND NamedControl(const Step *step, const char **text)
+/* The control a line names by its number (advancing *text past it); a
+   control that is not there ends the run, and so does one that takes no
+   input when usable is set. */
+static HWND NamedControl(const Step *step, const char **text, int usable)
 {
     char *end;
     long id = strtol(*text, &end, 10);
-    if (end == *text)
-        return 0;
+    HWND control = end == *text ? 0 : GetDlgItem(step->dialog, (int)id);
     *text = *end == ' ' ? end + 1 : end;
-    return GetDlgItem(step->dialog, (int)id);
-}
-
-/* A control a line acts on must be there and take input. */
-static HWND UsableControl(const Step *step, const char **text)
-{
-    HWND control = NamedControl(step, text);
     if (!control)
         Fail(step, "the dialog has no such control");
-    if (!IsWindowEnabled(control))
+    if (usable && !IsWindowEnabled(control))
         Fail(step, "the control takes no input now");
     return control;
 }
@@ -176,30 +164,59 @@ static HWND UsableControl(const Step *step, const char **text)
 static void ShownText(HWND control, char *text, int size)
 {
     char name[32];
-    text[0] = 0;
-    if (GetClassNameA(control, name, sizeof name) && CompareNoCase(name, "msctls_progress32") == 0) {
-        long low = (long)SendMessageA(control, PBM_GETRANGE, TRUE, 0);
-        long high = (long)SendMessageA(control, PBM_GETRANGE, FALSE, 0);
-        long position = (long)SendMessageA(control, PBM_GETPOS, 0, 0);
-        long percent = high > low ? (long)(((long long)(position - low) * 100) / ((long long)high - low)) : 0;
-        char digits[12];
-        int count = 0;
-        unsigned long n = percent < 0 ? 0 : (unsigned long)percent;
-        do {
-            digits[count++] = (char)('0' + n % 10);
-            n /= 10;
-        } while (n);
-        int at = 0;
-        while (count && at < size - 2)
-            text[at++] = digits[--count];
-        text[at++] = '%';
-        text[at] = 0;
+    if (!GetClassNameA(control, name, sizeof name) || CompareNoCase(name, "msctls_progress32") != 0) {
+        GetWindowTextA(control, text, size);
         return;
     }
-    GetWindowTextA(control, text, size);
+    long low = (long)SendMessageA(control, PBM_GETRANGE, TRUE, 0);
+    long high = (long)SendMessageA(control, PBM_GETRANGE, FALSE, 0);
+    long position = (long)SendMessageA(control, PBM_GETPOS, 0, 0);
+    /* in 32 bits: the module has no 64-bit division to spare */
+    unsigned long range = high > low ? (unsigned long)(high - low) : 0;
+    unsigned long done = position > low ? (unsigned long)(position - low) : 0;
+    unsigned long n = !range ? 0 : range <= 0x1000000 ? done * 100 / range : done / (range / 100);
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n);
+    int at = 0;
+    while (count)
+        text[at++] = digits[--count];
+    text[at++] = '%';
+    text[at] = 0;
 }
 
-/* A "wait MS" line: ANSWERS_WAITING until the time has passed, then 0. */
+/* "expect ID TEXT": 0 when the control shows TEXT, else the run ends. */
+static int Expect(const Step *step, const char *rest)
+{
+    HWND control = NamedControl(step, &rest, 0);
+    char why[SHOWN_TEXT + 32];
+    strcpy(why, "the control shows \"");
+    char *text = why + strlen(why);
+    ShownText(control, text, SHOWN_TEXT);
+    if (strcmp(text, rest) != 0) {
+        strcat(text, "\"");
+        Fail(step, why);
+    }
+    return 0;
+}
+
+/* "check ID STATE": 0 once the box shows the state, else a click (the line
+   stays); a box that will not take it ends the run. */
+static int Check(const Step *step, const char *rest)
+{
+    HWND box = NamedControl(step, &rest, 1);
+    if ((int)SendMessageA(box, BM_GETCHECK, 0, 0) == atoi(rest))
+        return 0;
+    if (step->answers->clicks++ == CHECK_CLICKS)
+        Fail(step, "the check box does not take that state");
+    PostMessageA(box, BM_CLICK, 0, 0);
+    return ANSWERS_ACTED | KEEP_LINE;
+}
+
+/* "wait MS": ANSWERS_WAITING until the time has passed, then 0. */
 static int Wait(AnswerLines *answers, const char *rest)
 {
     if (!answers->holding) {
@@ -209,39 +226,7 @@ static int Wait(AnswerLines *answers, const char *rest)
     return (LONG)(GetTickCount() - answers->holdUntil) < 0 ? ANSWERS_WAITING : 0;
 }
 
-/* A "check ID STATE" line: 0 once the box shows the state, else a click
-   (the line stays); a box that will not take it ends the run. */
-static int Check(const Step *step, const char *rest)
-{
-    HWND box = UsableControl(step, &rest);
-    if ((int)SendMessageA(box, BM_GETCHECK, 0, 0) == atoi(rest))
-        return 0;
-    if (step->answers->clicks++ == CHECK_CLICKS)
-        Fail(step, "the check box does not take that state");
-    PostMessageA(box, BM_CLICK, 0, 0);
-    return ANSWERS_ACTED | KEEP_LINE;
-}
-
-/* Keys and the close box act on the dialog as a whole: 1 when the line
-   was one of them. */
-static int DialogAction(const Step *step, const char *line)
-{
-    const char *rest;
-    int key = IsVerb(line, "enter", &rest) ? VK_RETURN
-              : IsVerb(line, "escape", &rest) ? VK_ESCAPE
-              : IsVerb(line, "tab", &rest)    ? VK_TAB
-                                              : 0;
-    if (key) {
-        if (!step->host->pressKey(step->dialog, key))
-            Fail(step, "the dialog does not take that key");
-        return 1;
-    }
-    if (IsVerb(line, "close", &rest)) {
-        PostMessageA(step->dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 1;
-    }
-    return 0;
-}
+static const int keys[] = {VK_RETURN, VK_ESCAPE, VK_TAB};
 
 /*
  * Carries out the current line: 0 when it was taken without acting (the
@@ -251,48 +236,43 @@ static int DialogAction(const Step *step, const char *line)
  */
 static int CarryOut(const Step *step)
 {
-    const char *line = step->line;
     const char *rest;
-    if (IsVerb(line, "dialog", &rest))
+    int verb = VerbOf(step->line, &rest);
+    if (verb == VERB_DIALOG)
         return step->dialog && step->host->dialogIs(step->dialog, rest) ? 0 : ANSWERS_NOT_FOR_THIS;
-    if (IsVerb(line, "wait", &rest))
+    if (verb == VERB_WAIT)
         return Wait(step->answers, rest);
-    if (IsVerb(line, "folder", &rest)) {
-        if (!step->host->answerFolder || !step->dialog || !step->host->answerFolder(step->dialog, rest))
-            return ANSWERS_NOT_FOR_THIS;
-        return ANSWERS_ACTED;
-    }
+    if (verb == VERB_FOLDER)
+        return step->host->answerFolder && step->dialog && step->host->answerFolder(step->dialog, rest)
+                   ? ANSWERS_ACTED
+                   : ANSWERS_NOT_FOR_THIS;
     if (!step->dialog)
         Fail(step, "no dialog waits for input");
-    if (IsVerb(line, "message", &rest))
+    switch (verb) {
+    case VERB_MESSAGE:
         Fail(step, "the line answers a message box, but a dialog waits for input");
-    if (DialogAction(step, line))
+    case VERB_ENTER:
+    case VERB_ESCAPE:
+    case VERB_TAB:
+        if (!step->host->pressKey(step->dialog, keys[verb - VERB_ENTER]))
+            Fail(step, "the dialog does not take that key");
         return ANSWERS_ACTED;
-    if (IsVerb(line, "type", &rest)) {
-        HWND field = UsableControl(step, &rest);
+    case VERB_CLOSE:
+        PostMessageA(step->dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return ANSWERS_ACTED;
+    case VERB_TYPE: {
+        HWND field = NamedControl(step, &rest, 1);
         if (!step->host->typeText(field, rest))
             Fail(step, "the control does not take typed text");
         return ANSWERS_ACTED;
     }
-    if (IsVerb(line, "press", &rest)) {
-        PostMessageA(UsableControl(step, &rest), BM_CLICK, 0, 0);
+    case VERB_PRESS:
+        PostMessageA(NamedControl(step, &rest, 1), BM_CLICK, 0, 0);
         return ANSWERS_ACTED;
-    }
-    if (IsVerb(line, "check", &rest))
+    case VERB_CHECK:
         return Check(step, rest);
-    if (IsVerb(line, "expect", &rest)) {
-        HWND control = NamedControl(step, &rest);
-        char text[SHOWN_TEXT];
-        if (!control)
-            Fail(step, "the dialog has no such control");
-        ShownText(control, text, sizeof text);
-        if (strcmp(text, rest) != 0) {
-            char why[SHOWN_TEXT + 32] = "the control shows \"";
-            strncat(why, text, sizeof why - strlen(why) - 2);
-            strcat(why, "\"");
-            Fail(step, why);
-        }
-        return 0;
+    case VERB_EXPECT:
+        return Expect(step, rest);
     }
     Fail(step, "not an answer this program understands");
 }

@@ -41,10 +41,10 @@ enum {
 };
 
 struct AnswerLines {
-    char *text;    /* the significant lines: each a 4-byte line number, then the line and a NUL */
+    char *text;    /* the lines added, each ended by a NUL instead of its line end */
     size_t used;
-    size_t size;
-    size_t next;   /* offset of the next line to carry out */
+    size_t next;   /* offset of the line after the last one carried out */
+    int number;    /* the lines before it */
     int lines;     /* lines added so far, blank ones and comments too */
     int holding;   /* a "wait" under way */
     DWORD holdUntil;
@@ -55,11 +55,14 @@ struct AnswerLines {
 void ResetAnswers(AnswerLines *answers);
 
 /* Adds the lines of text (size bytes; lines end at LF, a CR or blanks at
-   their end go). Returns 0 when every line was taken; else the number of
-   the first line that is no answer (or that memory is too short to keep),
-   whose text goes into refused (refusedSize bytes, cut to fit). The lines
-   before it are kept. */
-int AddAnswers(AnswerLines *answers, const char *text, size_t size, char *refused, size_t refusedSize);
+   their end go). 0 when memory is short. */
+int AddAnswers(AnswerLines *answers, const char *text, size_t size);
+
+/* The first line not yet carried out that is no answer (its number in
+   *number), or null when every one is. A line that is no answer ends the
+   run when it is reached; a host that wants to refuse the file at once
+   asks here. */
+const char *CheckAnswers(const AnswerLines *answers, int *number);
 
 /* How many lines remain to be carried out. */
 int AnswersLeft(const AnswerLines *answers);

@@ -62,15 +62,20 @@ static int AnswerFolder(HWND dialog, const char *path)
 
 static const AnswerHost layerAnswerHost = {HeadlessDialogIs, HeadlessType, HeadlessKey, AnswerFolder, AnswerFails};
 
+/* A line that is no answer is refused with the lines after it. */
 int HeadlessAddAnswers(const char *text)
 {
-    char refused[256];
     if (!text)
         return 1;
-    int number = AddAnswers(&answers, text, strlen(text), refused, sizeof refused);
-    if (number)
-        fprintf(stderr, "headless: answers line %d is not understood: %s\n", number, refused);
-    return number == 0;
+    if (!AddAnswers(&answers, text, strlen(text)))
+        Fail("no memory for the answers");
+    int number;
+    const char *refused = CheckAnswers(&answers, &number);
+    if (!refused)
+        return 1;
+    fprintf(stderr, "headless: answers line %d is not understood: %s\n", number, refused);
+    answers.used = (size_t)(refused - answers.text);
+    return 0;
 }
 
 int HeadlessPendingAnswers(void)
