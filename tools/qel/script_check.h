@@ -2,7 +2,8 @@
  * The builder's check of an install script against the module it will run
  * in: what would make the installer run nothing, ignore a line, open a
  * dialog it does not have, or never install or close. Errors refuse the
- * build; warnings are printed.
+ * build; warnings are printed. The checks themselves are in check/
+ * (check/checks.h: where a new one goes).
  */
 #ifndef QEL_TOOLS_SCRIPT_CHECK_H
 #define QEL_TOOLS_SCRIPT_CHECK_H

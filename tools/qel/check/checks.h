@@ -1,0 +1,57 @@
+/*
+ * The checks of an install script, in three tables: of every line in a
+ * block (line_checks.cpp), of a command's line by its keyword
+ * (commands.cpp), and of the whole script once the walk has read it and
+ * found what runs (script_check.cpp). A new check is a routine in a file
+ * of its own and a row in one of them; rows run in table order, which is
+ * the order of their messages on one line.
+ */
+#ifndef QEL_TOOLS_CHECK_CHECKS_H
+#define QEL_TOOLS_CHECK_CHECKS_H
+
+#include <string>
+
+#include "check/model.h"
+#include "check/walk.h"
+
+namespace qel {
+
+/* A check of every line in a block, before its command's. */
+using LineCheck = void (*)(ScriptModel &model, const ScriptLine &line);
+
+/* Runs the checks of every line. */
+void CheckLine(ScriptModel &model, const ScriptLine &line);
+
+/* A command's line: lines[index] of the model, its command as the command
+   table spells it, and its first argument. */
+struct CommandLine {
+    size_t index;
+    const ScriptLine &line;
+    const std::string &command;
+    std::string argument;
+};
+
+/* A command's check; returns the index of the next line to read (a
+   command that takes a block reads it). */
+using CommandCheck = size_t (*)(Walk &walk, const CommandLine &line, Context &context);
+
+/* Runs the check of the command at line i (none: the next line). */
+size_t CheckCommand(Walk &walk, size_t i, Context &context, const std::string &command);
+
+/* A check of the whole script, after the walk and Reach. */
+using ScriptCheck = void (*)(ScriptModel &model);
+
+/* extract_check.cpp: an Extract runs, and an Include before it. */
+void CheckExtract(ScriptModel &model);
+
+/* dialog_ends.cpp: every dialog opened can close, and its buttons do
+   something; the dialogs no block that runs opens. */
+void CheckDialogsClose(ScriptModel &model);
+void CheckUnopenedDialogs(ScriptModel &model);
+
+/* variables_check.cpp: every variable read is set somewhere. */
+void CheckVariables(ScriptModel &model);
+
+} // namespace qel
+
+#endif

@@ -1,0 +1,182 @@
+/*
+ * The checks of a command's line, one row a command; a command without a
+ * row has nothing checked beyond its line.
+ */
+#include <algorithm>
+
+#include "check/checks.h"
+
+namespace qel {
+
+namespace {
+
+/* If, IfExists, Else: the block on the next line. */
+size_t ConditionalBlock(Walk &walk, const CommandLine &line, Context &context)
+{
+    ScriptModel &m = walk.m;
+    size_t i = line.index;
+    if (m.Opens(i + 1)) {
+        Context inner = context;
+        return walk.ParseBlock(i + 2, inner, m.lines[i + 1].number);
+    }
+    m.Error(line.line.number, line.command + " needs its block on the next line, beginning with \"{\"" +
+                                  (i + 1 < m.Count() ? std::string("; the line after it is consumed without being run")
+                                                     : std::string()));
+    return std::min(i + 2, m.Count());
+}
+
+/* If or IfExists without what it tests. */
+void NeverTrue(Walk &walk, const CommandLine &line)
+{
+    if (line.argument.empty())
+        walk.m.Warning(line.line.number, line.command + " without " +
+                                             (line.command == "If" ? "an operand" : "a path") + " is never true");
+}
+
+size_t If(Walk &walk, const CommandLine &line, Context &context)
+{
+    walk.CheckOperand(line.argument, line.line.number, context, false);
+    NeverTrue(walk, line);
+    return ConditionalBlock(walk, line, context);
+}
+
+size_t IfExists(Walk &walk, const CommandLine &line, Context &context)
+{
+    NeverTrue(walk, line);
+    return ConditionalBlock(walk, line, context);
+}
+
+/* SetText $id, text (a comma anywhere on the line), or SetText $id and
+   a text block, whose lines are texts up to the first "}". */
+size_t SetText(Walk &walk, const CommandLine &line, Context &context)
+{
+    ScriptModel &m = walk.m;
+    const ScriptLine &l = line.line;
+    const std::string &reference = line.argument;
+    size_t i = line.index;
+    if (reference.empty() || reference[0] != '$') {
+        m.Error(l.number, "SetText needs a control first ($100, or $0 for the caption); this line does nothing");
+        return i + 1;
+    }
+    walk.CheckReference(reference, l.number, context);
+    if (l.text.find(',') != std::string::npos)
+        return i + 1;
+    if (!m.Opens(i + 1)) {
+        m.Error(l.number, "SetText " + reference + " has no comma, so its text must be the block that follows "
+                          "(\"{\" on the next line); for a text on this line write SetText " + reference +
+                          ", \"...\"" + (i + 1 < m.Count() ? "; the next line is taken as its block" : ""));
+        return std::min(i + 2, m.Count());
+    }
+    size_t j = i + 2;
+    while (j < m.Count() && !m.Closes(j))
+        j++;
+    if (j == m.Count())
+        m.Error(m.lines[i + 1].number, "this text block has no \"}\": it takes the rest of the script");
+    return std::min(j + 1, m.Count());
+}
+
+/* SetFont, FadeText, Enable, Disable: a control first. */
+size_t ControlFirst(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (line.argument.empty() || line.argument[0] != '$')
+        walk.m.Error(line.line.number, line.command + " needs a control first ($100); this line does nothing");
+    else
+        walk.CheckReference(line.argument, line.line.number, context);
+    return line.index + 1;
+}
+
+/* A command whose argument may be a control's text. */
+size_t MaybeControl(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (!line.argument.empty() && line.argument[0] == '$')
+        walk.CheckReference(line.argument, line.line.number, context);
+    return line.index + 1;
+}
+
+/* Extract is no command while an extraction runs, as in a message
+   dialog's block. */
+size_t Extract(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (context.message) {
+        walk.m.Warning(line.line.number,
+                       "Extract in a block of a message dialog is no command: an extraction is running then");
+        return line.index + 1;
+    }
+    MaybeControl(walk, line, context);
+    context.block->extracts.push_back(line.line.number);
+    return line.index + 1;
+}
+
+size_t OpenDialog(Walk &walk, const CommandLine &line, Context &context)
+{
+    ScriptModel &m = walk.m;
+    const std::string &name = line.argument;
+    if (name.empty()) {
+        m.Error(line.line.number, "OpenDialog needs the name of a dialog");
+    } else if (name.find("%%") == std::string::npos) { /* else named at run time */
+        if (!m.module.FindDialog(name))
+            m.Error(line.line.number, m.NoDialog(name));
+        context.block->opens.push_back({UpperAscii(name), line.line.number});
+    }
+    return line.index + 1;
+}
+
+size_t CloseDialog(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (context.main)
+        walk.m.Warning(line.line.number, "CloseDialog in the main block closes no dialog");
+    context.block->closes = true;
+    context.closed = true;
+    return line.index + 1;
+}
+
+size_t Abort(Walk &, const CommandLine &line, Context &context)
+{
+    context.block->aborts = true;
+    return line.index + 1;
+}
+
+size_t Include(Walk &, const CommandLine &line, Context &context)
+{
+    context.block->includes.push_back(line.line.number);
+    return line.index + 1;
+}
+
+struct CommandRow {
+    const char *command; /* as the command table spells it */
+    CommandCheck check;
+};
+
+const CommandRow commandChecks[] = {
+    {"If", If},
+    {"IfExists", IfExists},
+    {"Else", ConditionalBlock},
+    {"SetText", SetText},
+    {"SetFont", ControlFirst},
+    {"FadeText", ControlFirst},
+    {"Enable", ControlFirst},
+    {"Disable", ControlFirst},
+    {"Extract", Extract},
+    {"SetDestination", MaybeControl},
+    {"BrowseDestination", MaybeControl},
+    {"SetPassword", MaybeControl},
+    {"SetArchivePath", MaybeControl},
+    {"OpenDialog", OpenDialog},
+    {"CloseDialog", CloseDialog},
+    {"Abort", Abort},
+    {"Include", Include},
+};
+
+} // namespace
+
+size_t CheckCommand(Walk &walk, size_t i, Context &context, const std::string &command)
+{
+    const ScriptLine &l = walk.m.lines[i];
+    CommandLine line{i, l, command, Token(l.text, 1)};
+    for (const CommandRow &row : commandChecks)
+        if (command == row.command)
+            return row.check(walk, line, context);
+    return i + 1;
+}
+
+} // namespace qel
