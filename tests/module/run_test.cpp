@@ -159,10 +159,12 @@ TEST(ModuleRun, NoMemoryForTheWindowEndsWith8)
 }
 #endif
 
+#ifndef QEL_SANITIZED
 /*
  * The Windows module under Wine, on the real window system: a run destroys
  * its main window inside the window's own creation, which the system reports
- * as a failed creation, and still ends with the run's status.
+ * as a failed creation, and still ends with the run's status. (The Windows
+ * module is the same in every tree: only the native tree runs it.)
  */
 TEST(ModuleRun, WindowsModuleUnderWine)
 {
@@ -203,6 +205,7 @@ TEST(ModuleRun, WindowsModuleUnderWine)
         EXPECT_EQ(Shell("ls -A '" + installer.dir + "/inst' | grep -q qel"), 1);
     }
 }
+#endif
 
 /* With no answers file and no terminal, a dialog that waits ends the run
    with a message instead of hanging. */

@@ -170,7 +170,9 @@ TEST(ModuleVolumes, EveryPackingComesBackFromItsVolumes)
     }
 }
 
-/* The Windows module under Wine follows setup.exe into setup.q00, ... */
+#ifndef QEL_SANITIZED
+/* The Windows module under Wine follows setup.exe into setup.q00, ...
+   (the same module in every tree: only the native tree runs it) */
 TEST(ModuleVolumes, WindowsModuleUnderWine)
 {
     std::string windowsModule = QEL_WIN32_MODULE;
@@ -185,6 +187,7 @@ TEST(ModuleVolumes, WindowsModuleUnderWine)
     EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
     installer.ExpectInstalled();
 }
+#endif
 
 /* In a non-solid installer, a split entry that is not selected is passed over
    part by part, and the entries after it in the last volume are installed. */

@@ -38,6 +38,10 @@ if [ ! -f "$prefix/.qel-made" ]; then
   touch "$prefix/.qel-made"
 fi
 wineserver -p0 # ends as soon as the last program has gone
+# No window manager runs on the virtual display: Wine places the windows
+# itself instead of waiting (2 s each time a window goes) for a manager
+# that never answers.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine "$@"
 code=$?
 wineserver -w

@@ -9,34 +9,47 @@
  *                                        its texts, types TEXT into its edit
  *                                        field, presses OK
  *   answer_window cancel CAPTION SECONDS the same, pressing Cancel
- *   answer_window look CAPTION SECONDS   a script dialog left open: after a
- *                                        while (its text fades meanwhile)
- *                                        prints the colours it is painted
- *                                        in and which buttons are enabled,
- *                                        then presses its button 1
+ *   answer_window look CAPTION SECONDS COLOUR
+ *                                        a script dialog left open: once its
+ *                                        control 100 shows COLOUR (rrggbb;
+ *                                        its text fades in to it), prints
+ *                                        the colours it is painted in and
+ *                                        which buttons are enabled, then
+ *                                        presses its button 1
  *   answer_window close CAPTION SECONDS  a window another program opened
  *                                        (the shell shows a new program
  *                                        group in a window), or a dialog
  *                                        left open: closes it as its close
  *                                        box does
- *   answer_window shot CAPTION SECONDS FILE
- *                                        a dialog that an answers file
- *                                        holds open: after a moment, prints
- *                                        whether it is in front, the
- *                                        control with the focus, and the
- *                                        selection and first line of its
- *                                        edit field 101, then saves what
- *                                        the screen shows of it as a PNG
- *                                        picture; presses nothing
+ *   answer_window shot CAPTION SECONDS FILE [ACTION...]
+ *                                        a dialog waiting for the user:
+ *                                        saves what the screen shows of it,
+ *                                        once that stays the same (a fading
+ *                                        text has faded in), as a PNG
+ *                                        picture, prints whether it is in
+ *                                        front, the control with the focus,
+ *                                        and the selection and first line
+ *                                        of its edit field 101, then does
+ *                                        the ACTIONs
+ *   answer_window do CAPTION SECONDS ACTION...
+ *                                        does the ACTIONs in that dialog:
+ *                                        press ID, check ID (clicks the
+ *                                        check box), type ID TEXT
+ *   answer_window wait CAPTION SECONDS   a window of any kind with that
+ *                                        caption, for what comes after it
  *   answer_window busy CAPTION SECONDS   a dialog whose installer waits for
- *                                        a program: prints whether it
+ *                                        a program (this one, started by
+ *                                        its RunWait): prints whether it
  *                                        answers a message within a second
  *                                        ("responding"), then clicks its
  *                                        Cancel button
- * Waits up to SECONDS for a visible top-level window with that caption.
- * "look" also prints whether it is the foreground window, and the
- * position of its progress bar 105 when it has one. Exits 0 when it
- * answered one, 1 when none came.
+ * Waits up to SECONDS for a visible top-level window with that caption that
+ * takes input (not disabled under a dialog it opened). After pressing a
+ * button it waits, up to SECONDS again, until the window has taken the
+ * answer: it is gone, or disabled under the next dialog. "look" also
+ * prints whether it is the foreground window, and the position of its
+ * progress bar 105 when it has one. Exits 0 when it answered one, 1 when
+ * none came or it did not take the answer, 2 for wrong arguments.
  */
 #include <windows.h>
 #include <commctrl.h>
@@ -57,32 +70,24 @@ static BOOL CALLBACK PrintText(HWND child, LPARAM)
     return TRUE;
 }
 
-enum { LOOK_DELAY = 3000, SHOT_DELAY = 700, LOOKED_CONTROL = 100, MOST_COLOURS = 64 };
+enum { LOOKED_CONTROL = 100, MOST_COLOURS = 64, TENTH = 100 /* ms: how often a wait looks again */, SETTLED = 3 };
 
 static void PrintColour(const char *what, COLORREF colour)
 {
     printf("%s %02x%02x%02x\n", what, GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-/* The dialog's own colour (a corner of its client area), the menu colour
-   of the system, whether buttons 1 and 2 are enabled, and the colours of
-   control 100 from the most used down. */
-static void PrintColours(HWND dialog)
+/* The colours control 100 of the dialog is painted in, the most used
+   first (up to MOST_COLOURS); returns how many. */
+static int ControlColours(HWND dialog, COLORREF *colours, int *counts)
 {
-    HDC context = GetDC(dialog);
-    PrintColour("dialog", GetPixel(context, 1, 1));
-    ReleaseDC(dialog, context);
-    PrintColour("menu", GetSysColor(COLOR_MENU));
-    for (int id = IDOK; id <= IDCANCEL; id++)
-        printf("button %d %s\n", id, IsWindowEnabled(GetDlgItem(dialog, id)) ? "enabled" : "disabled");
     HWND control = GetDlgItem(dialog, LOOKED_CONTROL);
     RECT area;
     if (!control || !GetWindowRect(control, &area))
-        return;
+        return 0;
     MapWindowPoints(0, dialog, (POINT *)&area, 2);
-    COLORREF colours[MOST_COLOURS];
-    int counts[MOST_COLOURS], used = 0;
-    context = GetDC(dialog);
+    int used = 0;
+    HDC context = GetDC(dialog);
     for (int y = area.top; y < area.bottom; y++)
         for (int x = area.left; x < area.right; x++) {
             COLORREF c = GetPixel(context, x, y);
@@ -107,8 +112,41 @@ static void PrintColours(HWND dialog)
         int k = counts[best];
         colours[best] = colours[n], counts[best] = counts[n];
         colours[n] = c, counts[n] = k;
-        printf("control %02x%02x%02x %d\n", GetRValue(c), GetGValue(c), GetBValue(c), k);
     }
+    return used;
+}
+
+/* Waits up to tenths of a second until control 100 shows the colour. */
+static void WaitForColour(HWND dialog, COLORREF colour, int tenths)
+{
+    for (int i = 0; i < tenths; i++) {
+        COLORREF colours[MOST_COLOURS];
+        int counts[MOST_COLOURS];
+        int used = ControlColours(dialog, colours, counts);
+        for (int n = 0; n < used; n++)
+            if (colours[n] == colour)
+                return;
+        Sleep(TENTH);
+    }
+}
+
+/* The dialog's own colour (a corner of its client area), the menu colour
+   of the system, whether buttons 1 and 2 are enabled, and the colours of
+   control 100 from the most used down. */
+static void PrintColours(HWND dialog)
+{
+    HDC context = GetDC(dialog);
+    PrintColour("dialog", GetPixel(context, 1, 1));
+    ReleaseDC(dialog, context);
+    PrintColour("menu", GetSysColor(COLOR_MENU));
+    for (int id = IDOK; id <= IDCANCEL; id++)
+        printf("button %d %s\n", id, IsWindowEnabled(GetDlgItem(dialog, id)) ? "enabled" : "disabled");
+    COLORREF colours[MOST_COLOURS];
+    int counts[MOST_COLOURS];
+    int used = ControlColours(dialog, colours, counts);
+    for (int n = 0; n < used; n++)
+        printf("control %02x%02x%02x %d\n", GetRValue(colours[n]), GetGValue(colours[n]), GetBValue(colours[n]),
+               counts[n]);
     fflush(stdout);
 }
 
@@ -217,96 +255,211 @@ static int WritePng(const char *path, const unsigned char *rgb, int width, int h
 }
 
 /* What the screen shows of the window's client area (the frame is the
-   window manager's, and the virtual display has none), as a PNG file. */
-static int SaveShot(HWND window, const char *path)
+   window manager's, and the virtual display has none): its width and
+   height, and its pixels as 8-bit RGB rows (to be freed); null when it
+   cannot be read. */
+static unsigned char *Capture(HWND window, int *width, int *height)
 {
     RECT area;
     if (!GetClientRect(window, &area))
         return 0;
     MapWindowPoints(window, 0, (POINT *)&area, 2);
-    int width = area.right - area.left, height = area.bottom - area.top;
+    int w = area.right - area.left, h = area.bottom - area.top;
     HDC screen = GetDC(0);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+    HBITMAP picture = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
     SelectObject(memory, old);
     BITMAPINFO info;
     memset(&info, 0, sizeof info);
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; /* top row first */
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; /* top row first */
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    unsigned char *pixels = (unsigned char *)malloc((size_t)width * height * 4);
-    unsigned char *rgb = (unsigned char *)malloc((size_t)width * height * 3);
-    int got = pixels && rgb && GetDIBits(memory, picture, 0, (UINT)height, pixels, &info, DIB_RGB_COLORS) == height;
-    for (int i = 0; got && i < width * height; i++) {
+    unsigned char *pixels = (unsigned char *)malloc((size_t)w * h * 4);
+    unsigned char *rgb = (unsigned char *)malloc((size_t)w * h * 3 + 1);
+    int got = w > 0 && h > 0 && pixels && rgb && GetDIBits(memory, picture, 0, (UINT)h, pixels, &info, DIB_RGB_COLORS) == h;
+    for (int i = 0; got && i < w * h; i++) {
         rgb[3 * i] = pixels[4 * i + 2];
         rgb[3 * i + 1] = pixels[4 * i + 1];
         rgb[3 * i + 2] = pixels[4 * i];
     }
-    int saved = got && WritePng(path, rgb, width, height);
     free(pixels);
-    free(rgb);
     DeleteObject(picture);
     DeleteDC(memory);
     ReleaseDC(0, screen);
+    if (!got) {
+        free(rgb);
+        return 0;
+    }
+    *width = w, *height = h;
+    return rgb;
+}
+
+/* Has the window painted now, then waits (up to tenths of a second) until
+   what the screen shows of it has stayed the same for SETTLED tenths, which
+   is longer than a step of a fading text (200 ms), and saves that as a PNG
+   file. */
+static int SaveShot(HWND window, const char *path, int tenths)
+{
+    RedrawWindow(window, 0, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    int width = 0, height = 0, same = 0;
+    unsigned char *last = Capture(window, &width, &height);
+    for (int i = 0; last && i < tenths && same < SETTLED; i++) {
+        Sleep(TENTH);
+        int w = 0, h = 0;
+        unsigned char *now = Capture(window, &w, &h);
+        same = now && w == width && h == height && !memcmp(now, last, (size_t)w * h * 3) ? same + 1 : 0;
+        free(last);
+        last = now, width = w, height = h;
+    }
+    int saved = last && WritePng(path, last, width, height);
+    free(last);
     return saved;
+}
+
+struct Wanted {
+    const char *caption;
+    int dialogOnly;
+    HWND found;
+};
+
+static BOOL CALLBACK Match(HWND window, LPARAM parameter)
+{
+    Wanted *wanted = (Wanted *)parameter;
+    char text[256], className[16];
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !GetWindowTextA(window, text, sizeof text) ||
+        strcmp(text, wanted->caption))
+        return TRUE;
+    if (wanted->dialogOnly && (!GetClassNameA(window, className, sizeof className) || strcmp(className, "#32770")))
+        return TRUE;
+    wanted->found = window;
+    return FALSE;
+}
+
+/* A visible top-level window with that caption (of the dialog class when
+   dialogOnly) that takes input, waited for up to tenths of a second. */
+static HWND WaitForWindow(const char *caption, int dialogOnly, int tenths)
+{
+    for (int i = 0; i < tenths; i++) {
+        Wanted wanted = {caption, dialogOnly, 0};
+        EnumWindows(Match, (LPARAM)&wanted);
+        if (wanted.found)
+            return wanted.found;
+        Sleep(TENTH);
+    }
+    return 0;
+}
+
+/* Waits up to tenths of a second until the window has taken what it was
+   sent: it is gone, hidden, or disabled under a dialog it opened. */
+static int WaitForAnswerTaken(HWND window, int tenths)
+{
+    for (int i = 0; i < tenths; i++) {
+        if (!IsWindow(window) || !IsWindowVisible(window) || !IsWindowEnabled(window))
+            return 1;
+        Sleep(TENTH);
+    }
+    return 0;
+}
+
+static void Press(HWND window, int id)
+{
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(window, id));
+}
+
+/* The actions of shot and do, from argv[0] on: press ID, check ID, type ID
+   TEXT. Returns 1 when a button was pressed, 0 when none, -1 for an action
+   it does not know. */
+static int Act(HWND window, int argc, char **argv)
+{
+    int pressed = 0;
+    for (int i = 0; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return -1;
+        int id = atoi(argv[i + 1]);
+        if (!strcmp(argv[i], "press")) {
+            Press(window, id);
+            pressed = 1;
+        } else if (!strcmp(argv[i], "check")) {
+            PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0);
+        } else if (!strcmp(argv[i], "type") && i + 2 < argc) {
+            SendMessageA(GetDlgItem(window, id), WM_SETTEXT, 0, (LPARAM)argv[i + 2]);
+            i++;
+        } else {
+            return -1;
+        }
+    }
+    return pressed;
 }
 
 int main(int argc, char **argv)
 {
-    const char *verbs[] = {"ok", "cancel", "look", "close", "shot", "busy"};
+    enum { OK, CANCEL, LOOK, CLOSE, SHOT, DO, BUSY, WAIT, VERBS };
+    const char *verbs[VERBS] = {"ok", "cancel", "look", "close", "shot", "do", "busy", "wait"};
     int verb = -1;
-    for (int i = 0; argc >= 4 && i < 6; i++)
+    for (int i = 0; argc >= 4 && i < VERBS; i++)
         if (!strcmp(argv[1], verbs[i]))
             verb = i;
-    if (verb < 0 || argc > 5 || (verb == 4 && argc != 5))
+    int fixed = verb == LOOK || verb == SHOT ? 5 : 4; /* the arguments before the actions or TEXT */
+    if (verb < 0 || argc < fixed || ((verb == OK || verb == CANCEL) && argc > 5) ||
+        ((verb == LOOK || verb == CLOSE || verb == BUSY || verb == WAIT) && argc != fixed))
         return 2;
-    /* ok and look press OK, cancel Cancel; the others press nothing */
-    int press = verb == 1 ? IDCANCEL : verb == 0 || verb == 2 ? IDOK : 0;
-    int look = verb == 2;
     int tenths = atoi(argv[3]) * 10;
-    for (int i = 0; i < tenths; i++) {
-        HWND window = FindWindowA(press || verb >= 4 ? "#32770" : 0, argv[2]);
-        if (window && IsWindowVisible(window)) {
-            if (verb == 4) {
-                Sleep(SHOT_DELAY);
-                PrintState(window);
-                return SaveShot(window, argv[4]) ? 0 : 1;
-            }
-            if (verb == 5) {
-                Sleep(SHOT_DELAY);
-                DWORD_PTR ignored;
-                printf("%s\n", SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)
-                                   ? "responding"
-                                   : "not responding");
-                fflush(stdout);
-                PostMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
-                return 0;
-            }
-            if (look) {
-                Sleep(LOOK_DELAY);
-                PrintColours(window);
-                printf("foreground %d\n", GetForegroundWindow() == window);
-                if (GetDlgItem(window, 105))
-                    printf("bar %d\n", (int)SendMessageA(GetDlgItem(window, 105), PBM_GETPOS, 0, 0));
-                fflush(stdout);
-            }
-            if (press) {
-                EnumChildWindows(window, PrintText, 0);
-                HWND field = FindWindowExA(window, 0, "Edit", 0);
-                if (argc == 5 && field)
-                    SendMessageA(field, WM_SETTEXT, 0, (LPARAM)argv[4]);
-                PostMessageA(window, WM_COMMAND, press, 0);
-            } else {
-                PostMessageA(window, WM_CLOSE, 0, 0);
-            }
-            return 0;
-        }
-        Sleep(100);
+    HWND window = WaitForWindow(argv[2], verb != CLOSE && verb != WAIT, tenths);
+    if (!window)
+        return 1;
+    if (verb == WAIT)
+        return 0;
+    int pressed = 1;
+    switch (verb) {
+    case OK:
+    case CANCEL: {
+        EnumChildWindows(window, PrintText, 0);
+        HWND field = FindWindowExA(window, 0, "Edit", 0);
+        if (argc == 5 && field)
+            SendMessageA(field, WM_SETTEXT, 0, (LPARAM)argv[4]);
+        PostMessageA(window, WM_COMMAND, verb == OK ? IDOK : IDCANCEL, 0);
+        break;
     }
-    return 1;
+    case LOOK: {
+        unsigned colour = (unsigned)strtoul(argv[4], 0, 16);
+        WaitForColour(window, RGB(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF), tenths);
+        PrintColours(window);
+        printf("foreground %d\n", GetForegroundWindow() == window);
+        if (GetDlgItem(window, 105))
+            printf("bar %d\n", (int)SendMessageA(GetDlgItem(window, 105), PBM_GETPOS, 0, 0));
+        fflush(stdout);
+        EnumChildWindows(window, PrintText, 0);
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        break;
+    }
+    case CLOSE:
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case SHOT:
+    case DO:
+        if (verb == SHOT) {
+            int saved = SaveShot(window, argv[4], tenths);
+            PrintState(window);
+            if (!saved)
+                return 1;
+        }
+        pressed = Act(window, argc - fixed, argv + fixed);
+        if (pressed < 0)
+            return 2;
+        break;
+    case BUSY: {
+        DWORD_PTR ignored;
+        printf("%s\n", SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored) ? "responding"
+                                                                                                 : "not responding");
+        fflush(stdout);
+        PostMessageA(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0);
+        return 0;
+    }
+    }
+    return !pressed || WaitForAnswerTaken(window, tenths) ? 0 : 1;
 }

@@ -67,6 +67,13 @@ if [ ! -f "$WINEPREFIX/.qel-made" ]; then
     { cat "$work/wineboot.txt"; echo "FAIL: the prefix was not made"; exit 1; }
   touch "$WINEPREFIX/.qel-made"
 fi
+# One server for all the cases, kept until the end: each program it starts
+# then starts in a fraction of a second.
+wineserver -p
+# No window manager runs on the virtual display: Wine places the windows
+# itself instead of waiting (2 s each time a window goes) for a manager
+# that never answers.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 failures=0
 current=
@@ -101,6 +108,12 @@ run_setup() {
 # expect_code CODE: the exit code of the last run_setup.
 expect_code() {
   [ "$code" -eq "$1" ] || fail "exit code $code, expected $1$( [ -s err.txt ] && printf '\n%s' "$(cat err.txt)")"
+}
+
+# wait_gone PATH: waits up to a minute until PATH is gone.
+wait_gone() {
+  local tries=0
+  while [ -e "$1" ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
 }
 
 # same_tree A B: the same files, folders, bytes, modification times (to the
@@ -550,8 +563,8 @@ CloseDialog
 # A dialog painted in the script's background colour, whose heading fades
 # in from that colour to the script's colour, with its Cancel button
 # disabled. This dialog stays open to be seen: the answerer looks at it
-# after the fade has had time, then presses its Next button, whose block
-# closes it.
+# once the heading has reached its colour, then presses its Next button,
+# whose block closes it.
 case_fade() {
   new fade
   printf 'x\n' >payload/x.txt
@@ -577,7 +590,7 @@ Welcome:$2
 Abort
 }
 ' || return
-  wine "$answer" look Setup 60 >answer.txt 2>&1 &
+  wine "$answer" look Setup 60 0000a0 >answer.txt 2>&1 &
   local answering=$!
   run_setup; code=$?
   wait "$answering" || fail "no dialog to look at"
@@ -682,7 +695,7 @@ Uninstaller "Qel Wine Product" QelWineProduct 2.5 "Qel Tests"
     fi
     expect_code 0
     # the copy in the temporary folder removes uninstall.exe after the uninstaller ends
-    timeout 60 wineserver -w
+    wait_gone inst/uninstall.exe
     [ "$(cd inst 2>/dev/null && find . | sort | tr '\n' ' ')" = ". ./readme.txt " ] ||
       fail "the uninstaller left: $(cd inst && find .) $(tr -d '\r' <uninstall.txt)"
     [ ! -e "$programs/Qel Wine Product" ] || fail "the program group is left: $(ls -R "$programs/Qel Wine Product")"
@@ -826,12 +839,12 @@ Finish:$1
 CloseDialog
 }
 ' -m0 || return
-  printf '%s\n' 'dialog ProgramMenuError' 'press 1' 'dialog ProgramMenuError' 'press 1' 'dialog Finish' 'wait 4000' \
-    'press 1' >answers.txt
-  wine "$answer" shot "Setup complete" 60 front.png >front.txt 2>&1 &
+  # the two messages, then Finish once the group's window is there
+  (wine "$answer" ok "Program menu" 60 >menu1.txt 2>&1 && wine "$answer" ok "Program menu" 60 >menu2.txt 2>&1 &&
+     wine "$answer" wait "$group" 60 && wine "$answer" shot "Setup complete" 60 front.png press 1 >front.txt 2>&1) &
   local looking=$!
-  timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>err.txt; code=$?
-  wait "$looking" || fail "no Finish dialog to look at"
+  timeout -k 5 120 wine setup.exe /LOG=run.log >out.txt 2>err.txt; code=$?
+  wait "$looking" || fail "not the two messages and the Finish dialog: $(cat menu1.txt menu2.txt front.txt 2>&1)"
   wine "$answer" close "$group" 10 >/dev/null 2>&1
   expect_code 1
   local item
@@ -848,7 +861,8 @@ CloseDialog
 
 # RunWait keeps the dialog responding while the program runs; a Cancel
 # clicked meanwhile is held, and the dialog's Cancel block runs once the
-# program has ended.
+# program has ended. The program is the answerer itself, so it looks at the
+# dialog while the installer waits for it.
 case_busy() {
   new busy
   printf 'x\n' >payload/x.txt
@@ -860,7 +874,7 @@ OpenDialog Welcome
 }
 Welcome:$1
 {
-RunWait "cmd /c ping -n 4 127.0.0.1 >nul & echo done>done.txt"
+RunWait "cmd /c answer_window.exe busy Setup 60 >busy.txt & echo done>done.txt"
 }
 Welcome:$2
 {
@@ -872,39 +886,37 @@ CloseDialog
 }
 ' -m0 || return
   printf '%s\n' 'dialog Welcome' 'press 1' >answers.txt
-  wine "$answer" busy Setup 60 >busy.txt 2>&1 &
-  local answering=$!
+  cp "$answer" answer_window.exe
   timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt >out.txt 2>err.txt; code=$?
-  wait "$answering" || fail "no dialog waiting for its program"
   expect_code 0
   grep -qx 'responding' <(tr -d '\r' <busy.txt) || fail "the dialog did not respond while it waited: $(cat busy.txt)"
   [ -f cancelled-after.txt ] || fail "the Cancel clicked during the wait did not run after the program"
 }
 
-# One picture of each standard dialog of the demo, from a run that an
-# answers file drives and holds on each dialog, into SCREENS; where the
-# focus starts on each, and that the first one is in front.
+# One picture of each standard dialog of the demo, from a run that the
+# answerer drives as a user would, looking at each dialog before answering
+# it, into SCREENS; where the focus starts on each, and that the first one
+# is in front.
 case_screens() {
   new screens
   cp -r "$root/examples/payload/." payload/
   build "$(cat "$root/examples/install.txt")" -m3 || return
   mkdir -p "$screens"
   rm -f "$screens"/*.png
-  printf '%s\n' 'dialog Welcome' 'wait 2500' 'escape' 'dialog ConfirmCancel' 'wait 2500' 'press 7' \
-    'dialog Welcome' 'press 1' 'dialog Licence' 'wait 2500' 'check 102 1' 'press 1' 'dialog Destination' \
-    'wait 2500' 'type 101 C:\qel-screens' 'press 1' 'dialog Progress' 'wait 2500' 'press 1' 'dialog Finish' \
-    'wait 2500' 'press 1' >answers.txt
   rm -rf "$WINEPREFIX/drive_c/qel-screens"
+  # Welcome comes back after the question is answered No, taking input
+  # again; Finish is looked at once the shell has shown the new group
   (
-    for shot in "Qel Demo setup:welcome" "Stop the installation?:confirm-cancel" "Licence:licence" \
-                "Destination folder:destination" "Installing:progress" "Setup complete:finish"; do
-      wine "$answer" shot "${shot%%:*}" 60 "$screens/${shot##*:}.png" >"shot-${shot##*:}.txt" 2>&1 || exit 1
-      sleep 2.2
-    done
+    shot() { wine "$answer" shot "$1" 60 "$screens/$2.png" "${@:3}" >"shot-$2.txt" 2>&1; }
+    shot "Qel Demo setup" welcome press 2 && shot "Stop the installation?" confirm-cancel press 7 &&
+      wine "$answer" do "Qel Demo setup" 60 press 1 && shot Licence licence check 102 press 1 &&
+      shot "Destination folder" destination type 101 'C:\qel-screens' press 1 &&
+      shot Installing progress press 1 && wine "$answer" wait "Qel Demo" 60 &&
+      shot "Setup complete" finish press 1
   ) &
   local shooting=$!
-  timeout -k 5 180 wine setup.exe /ANSWERS=answers.txt >out.txt 2>err.txt; code=$?
-  wait "$shooting" || fail "not every dialog came to be pictured"
+  timeout -k 5 180 wine setup.exe >out.txt 2>err.txt; code=$?
+  wait "$shooting" || fail "not every dialog came to be pictured and answered: $(cat shot-*.txt)"
   expect_code 0
   local png
   for png in welcome confirm-cancel licence destination progress finish; do
@@ -949,7 +961,9 @@ case_signed() {
 
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
 for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens}; do
+  started=$SECONDS
   "case_$name"
+  echo "$name: $((SECONDS - started)) s"
 done
 
 echo "$failures failure(s)"
