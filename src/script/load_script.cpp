@@ -9,6 +9,7 @@
 #include "integrity/crc.h"
 #include "run/fatal.h"
 #include "run/run_state.h"
+#include "unpack/decoder_state.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
 
@@ -59,7 +60,8 @@ static void LoadCommentScript()
     packedSize = (uint16_t)(commentHeader.headerSize - COMMENT_HEADER_SIZE);
     if (commentHeader.method == METHOD_STORED)
         LoadStoredComment(packedSize);
-    else if (commentHeader.unpackVersion == UNPACK_VERSION && commentHeader.method <= METHOD_BEST && UnpackWindow && inputBuffer)
+    else if (commentHeader.unpackVersion == UNPACK_VERSION && commentHeader.method <= METHOD_BEST && UnpackWindow &&
+             decoder.inputBuffer)
         LoadPackedComment(packedSize);
 }
 

@@ -24,6 +24,7 @@
 #include "ui/front.h"
 #include "ui/system_actions.h"
 #include "uninstall/uninstall.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 int runStarted;
@@ -91,11 +92,11 @@ static void TakeTargetFolder()
 static void AllocateBuffers()
 {
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
+    decoder.windowUsed = WINDOW_SIZE;
     if (UnpackWindow)
         /* zeroed: a cut first block reads no stale bytes */
-        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
-    if (!UnpackWindow || !inputBuffer) {
+        decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !decoder.inputBuffer) {
         StartupMessage(TEXT_NO_MEMORY);
         FatalExit(MESSAGE_NONE, EXIT_OUT_OF_MEMORY);
     }

@@ -3,17 +3,15 @@
 #include <string.h>
 
 #include "unpack/bit_cursor.h"
-
-AudioChannel audioChannels[4];
-int32_t crossDelta;
+#include "unpack/decoder_state.h"
 
 enum { WEIGHT_MAX = 16, WEIGHT_LOW_STOP = -16 };
 
-/* Clears all four channel records and crossDelta. */
+/* Clears all four channel records and crossDelta of the decoder. */
 void ResetAudio()
 {
-    memset(audioChannels, 0, sizeof audioChannels);
-    crossDelta = 0;
+    memset(decoder.audioChannels, 0, sizeof decoder.audioChannels);
+    decoder.crossDelta = 0;
 }
 
 /* One step of a weight: lowering is allowed down to -17, raising up to 16. */
@@ -53,17 +51,19 @@ int DecodeAudioPlain(BitWindow *bits, uint8_t *to, uint32_t run, uint32_t *chann
                      uint32_t *symbol, uint32_t *done)
 {
     uint32_t channel = *channelAt;
-    uint32_t channels = channelCount;
+    uint32_t channels = decoder.channelCount;
+    const HuffmanTable *tables = decoder.audioTables;
+    AudioChannel *records = decoder.audioChannels;
     int32_t cross = *crossAt;
     uint32_t n = 0;
-    uint32_t s = WindowDecode(bits, &audioTables[channel]);
+    uint32_t s = WindowDecode(bits, &tables[channel]);
     while (s != AUDIO_TABLE_SWITCH) {
-        to[n++] = PredictChannelByte(&audioChannels[channel], &cross, s);
+        to[n++] = PredictChannelByte(&records[channel], &cross, s);
         if (++channel >= channels)
             channel = 0;
         if (n == run)
             break;
-        s = WindowDecode(bits, &audioTables[channel]);
+        s = WindowDecode(bits, &tables[channel]);
     }
     *channelAt = channel;
     *crossAt = cross;

@@ -16,10 +16,8 @@ struct AudioChannel {
     int32_t lastValue;
 };
 
-extern AudioChannel audioChannels[4];
-extern int32_t crossDelta;
-
-/* Clears all four channel records and crossDelta (a non-solid start). */
+/* Clears all four channel records and crossDelta of the decoder
+   (decoder_state.h) at a non-solid start. */
 void ResetAudio();
 
 enum { ADAPT_PERIOD_MASK = 31 };

@@ -1,6 +1,7 @@
 #include "unpack/audio_lanes.h"
 
 #include "unpack/audio.h"
+#include "unpack/decoder_state.h"
 #include "unpack/huffman.h"
 
 #if defined(__SSE2__)
@@ -71,8 +72,8 @@ static int LanesFit(int32_t cross)
 {
     if (!IsDelta(cross))
         return 0;
-    for (uint32_t i = 0; i < channelCount && i < 4; i++) {
-        const AudioChannel *c = &audioChannels[i];
+    for (uint32_t i = 0; i < decoder.channelCount && i < 4; i++) {
+        const AudioChannel *c = &decoder.audioChannels[i];
         if (!IsDelta(c->prevDelta) || !Within(c->delta1, LANE_DELTA_LIMIT) ||
             !Within(c->delta2, LANE_DELTA_LIMIT) || !Within(c->delta3, LANE_DELTA_LIMIT) ||
             !Within(c->delta4, LANE_DELTA_LIMIT))
@@ -263,38 +264,40 @@ static uint32_t BytesOfChannel(uint32_t i, uint32_t first, uint32_t channels, ui
 int DecodeAudioLanes(BitWindow *window, uint8_t *to, uint32_t run, uint32_t *channelAt, int32_t *crossAt,
                      uint32_t *symbol, uint32_t *done)
 {
-    if (!LanesFit(*crossAt) || *channelAt >= channelCount)
+    if (!LanesFit(*crossAt) || *channelAt >= decoder.channelCount)
         return 0;
     if (!lanesReady)
         MakeLaneTables();
     LaneChannel lanes[4];
-    uint32_t channels = channelCount;
+    uint32_t channels = decoder.channelCount;
     for (uint32_t i = 0; i < channels; i++)
-        LoadLanes(&lanes[i], &audioChannels[i]);
+        LoadLanes(&lanes[i], &decoder.audioChannels[i]);
     LaneRun r = {*window, to, to + run, *crossAt, 0};
     uint32_t first = *channelAt;
 
     /* up to channel 0, then whole rounds of the channels */
+    const HuffmanTable *t = decoder.audioTables;
     int going = 1;
     for (uint32_t i = first; going && i != 0 && i < channels; i++)
-        going = LaneStep(&r, &lanes[i], &audioTables[i]);
+        going = LaneStep(&r, &lanes[i], &t[i]);
     if (going) {
         LaneChannel *l = lanes;
         switch (channels) {
         case 1:
-            while (LaneStep(&r, &l[0], &audioTables[0])) {
+            while (LaneStep(&r, &l[0], &t[0])) {
             }
             break;
         case 2:
-            while (LaneStep(&r, &l[0], &audioTables[0]) && LaneStep(&r, &l[1], &audioTables[1])) {
+            while (LaneStep(&r, &l[0], &t[0]) && LaneStep(&r, &l[1], &t[1])) {
             }
             break;
         case 3:
-            while (LaneStep(&r, &l[0], &audioTables[0]) && LaneStep(&r, &l[1], &audioTables[1]) && LaneStep(&r, &l[2], &audioTables[2])) {
+            while (LaneStep(&r, &l[0], &t[0]) && LaneStep(&r, &l[1], &t[1]) && LaneStep(&r, &l[2], &t[2])) {
             }
             break;
         default:
-            while (LaneStep(&r, &l[0], &audioTables[0]) && LaneStep(&r, &l[1], &audioTables[1]) && LaneStep(&r, &l[2], &audioTables[2]) && LaneStep(&r, &l[3], &audioTables[3])) {
+            while (LaneStep(&r, &l[0], &t[0]) && LaneStep(&r, &l[1], &t[1]) && LaneStep(&r, &l[2], &t[2]) &&
+                   LaneStep(&r, &l[3], &t[3])) {
             }
             break;
         }

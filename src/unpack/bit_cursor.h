@@ -1,7 +1,7 @@
 /*
  * The bit reader and the symbol decode on a cursor the caller owns, so the
  * decoder's hot loop keeps the read position in registers. The routines of
- * huffman.cpp run the same code on the global position.
+ * huffman.cpp run the same code on the decoder's position.
  */
 #ifndef QEL_UNPACK_BIT_CURSOR_H
 #define QEL_UNPACK_BIT_CURSOR_H

@@ -3,18 +3,8 @@
 #include <string.h>
 
 #include "unpack/bit_cursor.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
-
-HuffmanTable mainTable;
-HuffmanTable distanceTable;
-HuffmanTable repeatLengthTable;
-HuffmanTable audioTables[4];
-HuffmanTable preTable;
-uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
-int audioMode;
-uint32_t channelCount;
-uint32_t currentChannel;
-uint32_t dryRefills;
 
 enum {
     HEADER_REFILL_AT = 0x1FE7,  /* refill above this before a table header */
@@ -23,25 +13,25 @@ enum {
     HEADER_DELTA = 0x4000,
 };
 
-/* The cursor over the global read position; written back by PutCursor. */
+/* The cursor over the decoder's read position; written back by PutCursor. */
 static BitCursor GetCursor()
 {
-    BitCursor c = {inputBuffer, inputPos, bitOffset};
+    BitCursor c = {decoder.inputBuffer, decoder.inputPos, decoder.bitOffset};
     return c;
 }
 
 static void PutCursor(const BitCursor *c)
 {
-    inputPos = c->pos;
-    bitOffset = c->bit;
+    decoder.inputPos = c->pos;
+    decoder.bitOffset = c->bit;
 }
 
 void RefillDecoderInput()
 {
     RefillInput(0);
     /* A refill that brought bytes ends beyond the 32 kept ones. */
-    if (inputEnd <= REFILL_KEEP)
-        dryRefills++;
+    if (decoder.inputEnd <= REFILL_KEEP)
+        decoder.dryRefills++;
 }
 
 /* The next 16 bits without consuming them. */
@@ -174,11 +164,11 @@ static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
 {
     uint32_t i = 0;
     while (i < size) {
-        if (inputPos > LENGTHS_REFILL_AT)
+        if (decoder.inputPos > LENGTHS_REFILL_AT)
             RefillDecoderInput();
-        uint32_t s = DecodeSymbol(&preTable);
+        uint32_t s = DecodeSymbol(&decoder.preTable);
         if (s < 16) {
-            lengths[i] = (uint8_t)((prevCodeLengths[i] + s) & 15);
+            lengths[i] = (uint8_t)((decoder.prevCodeLengths[i] + s) & 15);
             i++;
             continue;
         }
@@ -205,41 +195,42 @@ static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
  */
 void LoadCodeLengths()
 {
+    /* scratch for this header alone: nothing in it outlives the call */
     static uint8_t lengths[MAX_CODE_LENGTHS];
     uint8_t preLengths[PRE_SYMBOLS];
 
-    if (inputPos > HEADER_REFILL_AT)
+    if (decoder.inputPos > HEADER_REFILL_AT)
         RefillDecoderInput();
     uint32_t p = PeekBits16();
-    audioMode = (p & HEADER_AUDIO) != 0;
+    decoder.audioMode = (p & HEADER_AUDIO) != 0;
     if ((p & HEADER_DELTA) == 0)
-        memset(prevCodeLengths, 0, sizeof prevCodeLengths);
+        memset(decoder.prevCodeLengths, 0, sizeof decoder.prevCodeLengths);
     SkipBits(2);
 
     uint32_t size = LZ_CODE_LENGTHS;
-    if (audioMode) {
-        channelCount = ((p >> 12) & 3) + 1;
-        if (currentChannel >= channelCount)
-            currentChannel = 0;
+    if (decoder.audioMode) {
+        decoder.channelCount = ((p >> 12) & 3) + 1;
+        if (decoder.currentChannel >= decoder.channelCount)
+            decoder.currentChannel = 0;
         SkipBits(2);
-        size = channelCount * AUDIO_SYMBOLS;
+        size = decoder.channelCount * AUDIO_SYMBOLS;
     }
 
     for (uint32_t i = 0; i < PRE_SYMBOLS; i++)
         preLengths[i] = (uint8_t)ReadField(4);
-    BuildHuffmanTable(preLengths, &preTable, PRE_SYMBOLS);
+    BuildHuffmanTable(preLengths, &decoder.preTable, PRE_SYMBOLS);
 
     memset(lengths, 0, sizeof lengths);
     ReadCodeLengths(lengths, size);
 
-    if (audioMode) {
-        for (uint32_t c = 0; c < channelCount; c++)
-            BuildHuffmanTable(lengths + c * AUDIO_SYMBOLS, &audioTables[c], AUDIO_SYMBOLS);
+    if (decoder.audioMode) {
+        for (uint32_t c = 0; c < decoder.channelCount; c++)
+            BuildHuffmanTable(lengths + c * AUDIO_SYMBOLS, &decoder.audioTables[c], AUDIO_SYMBOLS);
     } else {
-        BuildHuffmanTable(lengths, &mainTable, MAIN_SYMBOLS);
-        BuildHuffmanTable(lengths + MAIN_SYMBOLS, &distanceTable, DISTANCE_SYMBOLS);
-        BuildHuffmanTable(lengths + MAIN_SYMBOLS + DISTANCE_SYMBOLS, &repeatLengthTable,
+        BuildHuffmanTable(lengths, &decoder.mainTable, MAIN_SYMBOLS);
+        BuildHuffmanTable(lengths + MAIN_SYMBOLS, &decoder.distanceTable, DISTANCE_SYMBOLS);
+        BuildHuffmanTable(lengths + MAIN_SYMBOLS + DISTANCE_SYMBOLS, &decoder.repeatLengthTable,
                           REPEAT_LENGTH_SYMBOLS);
     }
-    memcpy(prevCodeLengths, lengths, sizeof prevCodeLengths);
+    memcpy(decoder.prevCodeLengths, lengths, sizeof decoder.prevCodeLengths);
 }

@@ -1,6 +1,7 @@
 /*
- * The MSB-first bit reader over inputBuffer, canonical Huffman tables and the
- * table header that defines the LZ tables or the audio tables.
+ * The MSB-first bit reader over the decoder's inputBuffer, canonical Huffman
+ * tables and the table header that defines the LZ tables or the audio tables
+ * (the tables themselves are the decoder's, decoder_state.h).
  */
 #ifndef QEL_UNPACK_HUFFMAN_H
 #define QEL_UNPACK_HUFFMAN_H
@@ -24,21 +25,8 @@ struct HuffmanTable {
     uint16_t quick[1 << QUICK_BITS]; /* by the peek's top quickBits bits */
 };
 
-extern HuffmanTable mainTable;
-extern HuffmanTable distanceTable;
-extern HuffmanTable repeatLengthTable;
-extern HuffmanTable audioTables[4];
-extern HuffmanTable preTable;
-extern uint8_t prevCodeLengths[MAX_CODE_LENGTHS];
-extern int audioMode;
-extern uint32_t channelCount;
-extern uint32_t currentChannel;
-
-/* Refills after which no packed byte was left, counted from the entry's start:
-   a well-formed stream ends within the bytes of the first one. */
-extern uint32_t dryRefills;
-
-/* RefillInput(0) for the decoder, counting the refills that ran dry. */
+/* RefillInput(0) for the decoder, counting the refills that ran dry
+   (dryRefills). */
 void RefillDecoderInput();
 
 uint32_t PeekBits16();

@@ -5,40 +5,32 @@
 #include "run/host.h"
 #include "unpack/audio.h"
 #include "unpack/bit_cursor.h"
+#include "unpack/decoder_state.h"
 #include "unpack/huffman.h"
 #include "unpack/match_copy.h"
 #include "unpack/packed_stream.h"
-
-int32_t matchLength;
-uint32_t matchDistance;
-int32_t prevMatchLength;
-uint32_t prevMatchDistance;
-uint32_t recentDistances[4];
-uint32_t recentCount;
-
-static uint8_t *knownWindow; /* the window windowUsed was kept for */
 
 /* The length and distance of a long match of length slot `slot`, with one
    more length unit from distance 8192 and another from 262144. */
 static void ReadLongMatch(BitWindow *w, uint32_t slot)
 {
     int32_t length = LengthBase[slot] + 3 + (int32_t)WindowField(w, LengthExtraBits[slot]);
-    uint32_t d = WindowDecodeSmall(w, &distanceTable);
+    uint32_t d = WindowDecodeSmall(w, &decoder.distanceTable);
     uint32_t distance = DistanceBase[d] + 1 + WindowField(w, DistanceExtraBits[d]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
     if (distance >= DISTANCE_PLUS_ONE)
         length++;
-    matchLength = length;
-    matchDistance = distance;
+    decoder.matchLength = length;
+    decoder.matchDistance = distance;
 }
 
 /* A match at the n-th most recent distance (n 1..4) with a new length, with
    up to three length units more from distances 257, 8192 and 262144. */
 static void ReadRecentMatch(BitWindow *w, uint32_t n)
 {
-    uint32_t distance = recentDistances[(recentCount - n) & 3];
-    uint32_t r = WindowDecodeSmall(w, &repeatLengthTable);
+    uint32_t distance = decoder.recentDistances[(decoder.recentCount - n) & 3];
+    uint32_t r = WindowDecodeSmall(w, &decoder.repeatLengthTable);
     int32_t length = LengthBase[r] + 2 + (int32_t)WindowField(w, LengthExtraBits[r]);
     if (distance >= DISTANCE_PLUS_TWO)
         length++;
@@ -46,8 +38,8 @@ static void ReadRecentMatch(BitWindow *w, uint32_t n)
         length++;
     if (distance >= RECENT_PLUS_THREE)
         length++;
-    matchLength = length;
-    matchDistance = distance;
+    decoder.matchLength = length;
+    decoder.matchDistance = distance;
 }
 
 /* Sets matchLength and matchDistance for main symbol s (256..297, not 269). */
@@ -60,23 +52,23 @@ static void ReadMatch(BitWindow *w, uint32_t s)
         ReadLongMatch(w, s - SYMBOL_MATCH);
     } else if (s >= SYMBOL_SHORT_MATCH) {
         uint32_t j = s - SYMBOL_SHORT_MATCH;
-        matchDistance = ShortDistanceBase[j] + 1 + WindowField(w, ShortDistanceExtraBits[j]);
-        matchLength = 2;
+        decoder.matchDistance = ShortDistanceBase[j] + 1 + WindowField(w, ShortDistanceExtraBits[j]);
+        decoder.matchLength = 2;
     } else if (s >= SYMBOL_REPEAT_RECENT) {
         ReadRecentMatch(w, s - SYMBOL_REPEAT_LAST);
     } else {
-        matchLength = prevMatchLength;
-        matchDistance = prevMatchDistance;
+        decoder.matchLength = decoder.prevMatchLength;
+        decoder.matchDistance = decoder.prevMatchDistance;
     }
 }
 
 /* Enters the match just read into the recent ring and the previous match. */
 static inline void EnterMatch()
 {
-    prevMatchDistance = matchDistance;
-    recentDistances[recentCount & 3] = matchDistance;
-    recentCount++;
-    prevMatchLength = matchLength;
+    decoder.prevMatchDistance = decoder.matchDistance;
+    decoder.recentDistances[decoder.recentCount & 3] = decoder.matchDistance;
+    decoder.recentCount++;
+    decoder.prevMatchLength = decoder.matchLength;
 }
 
 /*
@@ -88,8 +80,8 @@ static inline void EnterMatch()
  */
 static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
 {
-    uint32_t free = (flushPos - out) & WINDOW_MASK;
-    if (out == flushPos)
+    uint32_t free = (decoder.flushPos - out) & WINDOW_MASK;
+    if (out == decoder.flushPos)
         free = WINDOW_SIZE;
     uint32_t more = WINDOW_SIZE - 1 - out;
     uint32_t byFlush = free - MAX_MATCH_LENGTH;
@@ -105,8 +97,9 @@ static uint32_t LiteralRunSteps(uint32_t pos, uint32_t out, int32_t left)
 
 /*
  * What the steps keep in locals (registers) while they run: the read
- * position, the output position and the bytes left, which the globals
- * inputPos, bitOffset, outPos and packedStream.unpackedLeft hold otherwise.
+ * position, the output position and the bytes left, which the decoder's
+ * inputPos, bitOffset and outPos and packedStream.unpackedLeft hold
+ * otherwise.
  */
 struct StepState {
     BitCursor c;
@@ -114,29 +107,29 @@ struct StepState {
     int32_t left;
 };
 
-static void TakeFromGlobals(StepState *s)
+static void TakeFromState(StepState *s)
 {
-    s->c.buffer = inputBuffer;
-    s->c.pos = inputPos;
-    s->c.bit = bitOffset;
-    s->out = outPos;
+    s->c.buffer = decoder.inputBuffer;
+    s->c.pos = decoder.inputPos;
+    s->c.bit = decoder.bitOffset;
+    s->out = decoder.outPos;
     s->left = packedStream.unpackedLeft;
 }
 
-static void PutToGlobals(const StepState *s)
+static void PutToState(const StepState *s)
 {
-    inputPos = s->c.pos;
-    bitOffset = s->c.bit;
-    outPos = s->out;
+    decoder.inputPos = s->c.pos;
+    decoder.bitOffset = s->c.bit;
+    decoder.outPos = s->out;
     packedStream.unpackedLeft = s->left;
 }
 
-/* A table header between steps: the table reader works on the globals. */
+/* A table header between steps: the table reader works on the decoder's state. */
 static void LoadTablesBetweenSteps(StepState *s)
 {
-    PutToGlobals(s);
+    PutToState(s);
     LoadCodeLengths();
-    TakeFromGlobals(s);
+    TakeFromState(s);
 }
 
 /*
@@ -151,14 +144,14 @@ static int StartStep(StepState *s)
 {
     s->out &= WINDOW_MASK;
     if (s->c.pos > STEP_REFILL_AT) {
-        inputPos = s->c.pos;
+        decoder.inputPos = s->c.pos;
         RefillDecoderInput();
-        s->c.pos = inputPos;
-        if (dryRefills >= DRY_REFILLS_STOP)
+        s->c.pos = decoder.inputPos;
+        if (decoder.dryRefills >= DRY_REFILLS_STOP)
             return 0;
     }
-    if (((flushPos - s->out) & WINDOW_MASK) < MAX_MATCH_LENGTH && s->out != flushPos) {
-        outPos = s->out;
+    if (((decoder.flushPos - s->out) & WINDOW_MASK) < MAX_MATCH_LENGTH && s->out != decoder.flushPos) {
+        decoder.outPos = s->out;
         FlushWindow();
     }
     return 1;
@@ -172,8 +165,8 @@ static int StartStep(StepState *s)
 static int AudioRun(StepState *s, uint8_t *window)
 {
     uint32_t run = LiteralRunSteps(s->c.pos, s->out, s->left);
-    uint32_t channel = currentChannel;
-    int32_t cross = crossDelta;
+    uint32_t channel = decoder.currentChannel;
+    int32_t cross = decoder.crossDelta;
     uint32_t symbol, done;
     BitWindow bits;
     WindowOpen(&bits, &s->c);
@@ -183,8 +176,8 @@ static int AudioRun(StepState *s, uint8_t *window)
     WindowClose(&bits, &s->c);
     s->out += done;
     s->left -= (int32_t)done;
-    currentChannel = channel;
-    crossDelta = cross;
+    decoder.currentChannel = channel;
+    decoder.crossDelta = cross;
     return symbol == AUDIO_TABLE_SWITCH;
 }
 
@@ -197,7 +190,7 @@ static int AudioRun(StepState *s, uint8_t *window)
 static int32_t QuietOutLimit(uint32_t out)
 {
     int32_t limit = WINDOW_SIZE - MAX_MATCH_LENGTH;
-    int32_t byFlush = (int32_t)flushPos - MAX_MATCH_LENGTH + (flushPos <= out ? WINDOW_SIZE : 0);
+    int32_t byFlush = (int32_t)decoder.flushPos - MAX_MATCH_LENGTH + (decoder.flushPos <= out ? WINDOW_SIZE : 0);
     if (byFlush < limit)
         limit = byFlush;
     return (int32_t)out <= limit ? limit : -1;
@@ -217,7 +210,7 @@ static int LzRun(StepState *s, uint8_t *window)
     BitWindow bits;
     WindowOpen(&bits, &s->c);
     do {
-        uint32_t symbol = WindowDecode(&bits, &mainTable);
+        uint32_t symbol = WindowDecode(&bits, &decoder.mainTable);
         if (symbol < SYMBOL_REPEAT_LAST) {
             window[s->out++] = (uint8_t)symbol;
             s->left--;
@@ -229,8 +222,8 @@ static int LzRun(StepState *s, uint8_t *window)
         }
         ReadMatch(&bits, symbol);
         EnterMatch();
-        s->left -= matchLength;
-        s->out = CopyMatch(window, s->out, (uint32_t)matchLength, matchDistance);
+        s->left -= decoder.matchLength;
+        s->out = CopyMatch(window, s->out, (uint32_t)decoder.matchLength, decoder.matchDistance);
     } while ((int32_t)s->out <= outLimit && bits.start + bits.used < bitLimit && s->left >= 0);
     WindowClose(&bits, &s->c);
     return tableSwitch;
@@ -246,16 +239,16 @@ static int LzRun(StepState *s, uint8_t *window)
 static void DecodeSteps(uint8_t *window)
 {
     StepState s;
-    TakeFromGlobals(&s);
+    TakeFromState(&s);
     while (s.left >= 0 && StartStep(&s)) {
-        int tableSwitch = audioMode ? AudioRun(&s, window) : LzRun(&s, window);
+        int tableSwitch = decoder.audioMode ? AudioRun(&s, window) : LzRun(&s, window);
         if (tableSwitch) {
             LoadTablesBetweenSteps(&s);
-            if (dryRefills >= DRY_REFILLS_STOP)
+            if (decoder.dryRefills >= DRY_REFILLS_STOP)
                 break;
         }
     }
-    PutToGlobals(&s);
+    PutToState(&s);
 }
 
 /*
@@ -267,26 +260,26 @@ static void DecodeSteps(uint8_t *window)
  */
 static void ResetDecoder(uint8_t *window, int solid)
 {
-    if (window != knownWindow) {
-        knownWindow = window;
-        windowUsed = WINDOW_SIZE;
+    if (window != decoder.window) {
+        decoder.window = window;
+        decoder.windowUsed = WINDOW_SIZE;
     }
-    inputPos = 0;
-    bitOffset = 0;
-    dryRefills = 0;
+    decoder.inputPos = 0;
+    decoder.bitOffset = 0;
+    decoder.dryRefills = 0;
     if (solid)
         return;
-    currentChannel = 0;
+    decoder.currentChannel = 0;
     ResetAudio();
-    memset(recentDistances, 0, sizeof recentDistances);
-    recentCount = 0;
-    prevMatchLength = 0;
-    prevMatchDistance = 0;
-    memset(window, 0, windowUsed);
-    windowUsed = 0;
-    memset(prevCodeLengths, 0, sizeof prevCodeLengths);
-    outPos = 0;
-    flushPos = 0;
+    memset(decoder.recentDistances, 0, sizeof decoder.recentDistances);
+    decoder.recentCount = 0;
+    decoder.prevMatchLength = 0;
+    decoder.prevMatchDistance = 0;
+    memset(window, 0, decoder.windowUsed);
+    decoder.windowUsed = 0;
+    memset(decoder.prevCodeLengths, 0, sizeof decoder.prevCodeLengths);
+    decoder.outPos = 0;
+    decoder.flushPos = 0;
 }
 
 /* Widens windowUsed over the bytes an entry produced from start on (all of
@@ -296,20 +289,20 @@ static void NoteWindowWritten(uint32_t start, uint32_t produced)
     uint32_t end = start + produced;
     if (end > WINDOW_SIZE || end < start)
         end = WINDOW_SIZE;
-    if (end > windowUsed)
-        windowUsed = end;
+    if (end > decoder.windowUsed)
+        decoder.windowUsed = end;
 }
 
 /* With at least five input bytes left, one more symbol is decoded; a table
    switch there loads the tables the next entry of a solid stream starts with. */
 static void CheckTrailingTableSwitch()
 {
-    if ((int64_t)inputPos + TRAILING_MIN_BYTES > (int64_t)inputEnd)
+    if ((int64_t)decoder.inputPos + TRAILING_MIN_BYTES > (int64_t)decoder.inputEnd)
         return;
-    if (audioMode) {
-        if (DecodeSymbol(&audioTables[currentChannel]) == AUDIO_TABLE_SWITCH)
+    if (decoder.audioMode) {
+        if (DecodeSymbol(&decoder.audioTables[decoder.currentChannel]) == AUDIO_TABLE_SWITCH)
             LoadCodeLengths();
-    } else if (DecodeSymbol(&mainTable) == SYMBOL_TABLE_SWITCH) {
+    } else if (DecodeSymbol(&decoder.mainTable) == SYMBOL_TABLE_SWITCH) {
         LoadCodeLengths();
     }
 }
@@ -325,7 +318,7 @@ void UnpackEntry(uint8_t *window, int solid)
     if (!solid)
         LoadCodeLengths();
     packedStream.unpackedLeft -= 1;
-    uint32_t start = outPos;
+    uint32_t start = decoder.outPos;
     int32_t leftBefore = packedStream.unpackedLeft;
     DecodeSteps(window);
     /* every byte produced took one from unpackedLeft */

@@ -10,13 +10,6 @@
 #include "run/host.h"
 #include "unpack/bit_cursor.h"
 
-extern int32_t matchLength;
-extern uint32_t matchDistance;
-extern int32_t prevMatchLength;
-extern uint32_t prevMatchDistance;
-extern uint32_t recentDistances[4];
-extern uint32_t recentCount;
-
 /* When the step loop refills and stops (shared with the reference decode,
    which must refill where the steps do to leave the same state). */
 enum {

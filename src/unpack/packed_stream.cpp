@@ -4,18 +4,12 @@
 
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
+#include "unpack/decoder_state.h"
 #include "run/fatal.h"
 #include "run/host.h"
 
 PackedStream packedStream;
 uint8_t *UnpackWindow;
-uint32_t windowUsed = WINDOW_SIZE;
-uint8_t *inputBuffer;
-uint32_t inputPos;
-uint32_t bitOffset;
-int32_t inputEnd;
-uint32_t outPos;
-uint32_t flushPos;
 
 /*
  * Reads up to size packed bytes of the current entry, continuing into the
@@ -101,8 +95,8 @@ uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size)
    beyond the unpacked size (of an encrypted entry) is read and dropped. */
 void CopyStoredEntry()
 {
-    if (windowUsed < STORED_CHUNK_SIZE)
-        windowUsed = STORED_CHUNK_SIZE;
+    if (decoder.windowUsed < STORED_CHUNK_SIZE)
+        decoder.windowUsed = STORED_CHUNK_SIZE;
     for (;;) {
         int32_t count = ReadPacked(UnpackWindow, STORED_CHUNK_SIZE);
         if (count < 0)
@@ -119,26 +113,27 @@ void CopyStoredEntry()
 
 void RefillInput(int first)
 {
+    uint8_t *buffer = decoder.inputBuffer; /* the bytes moved cannot change it */
     int32_t count;
     if (first) {
-        inputEnd = ReadPacked(inputBuffer, FIRST_FILL_SIZE);
-        inputPos = 0;
+        decoder.inputEnd = ReadPacked(buffer, FIRST_FILL_SIZE);
+        decoder.inputPos = 0;
         return;
     }
     for (int i = 0; i < REFILL_KEEP; i++)
-        inputBuffer[i] = inputBuffer[INPUT_BUFFER_SIZE - REFILL_KEEP + i];
-    inputPos &= 0x1F;
-    count = ReadPacked(inputBuffer + REFILL_KEEP, REFILL_SIZE);
-    inputEnd = count > 0 ? count + REFILL_KEEP : (int32_t)inputPos;
+        buffer[i] = buffer[INPUT_BUFFER_SIZE - REFILL_KEEP + i];
+    decoder.inputPos &= 0x1F;
+    count = ReadPacked(buffer + REFILL_KEEP, REFILL_SIZE);
+    decoder.inputEnd = count > 0 ? count + REFILL_KEEP : (int32_t)decoder.inputPos;
 }
 
 void FlushWindow()
 {
-    if (flushPos > outPos) {
-        WriteOutput(UnpackWindow + flushPos, WINDOW_SIZE - flushPos);
-        WriteOutput(UnpackWindow, outPos);
+    if (decoder.flushPos > decoder.outPos) {
+        WriteOutput(decoder.window + decoder.flushPos, WINDOW_SIZE - decoder.flushPos);
+        WriteOutput(decoder.window, decoder.outPos);
     } else {
-        WriteOutput(UnpackWindow + flushPos, outPos - flushPos);
+        WriteOutput(decoder.window + decoder.flushPos, decoder.outPos - decoder.flushPos);
     }
-    flushPos = outPos;
+    decoder.flushPos = decoder.outPos;
 }

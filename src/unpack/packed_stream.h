@@ -48,18 +48,9 @@ struct PackedStream {
 
 extern PackedStream packedStream;
 
-/* The 1 MiB decoder window and the 8 KiB input buffer, allocated once. */
+/* The run's 1 MiB window, allocated once: the decoder's (UnpackEntry is
+   given it), the stored copy's transfer buffer and the comment's place. */
 extern uint8_t *UnpackWindow;
-/* How many bytes from the window's start may be other than zero, so that the
-   clear at a non-solid start goes no further. Whoever allocates the window
-   sets it to WINDOW_SIZE: fresh memory holds anything. */
-extern uint32_t windowUsed;
-extern uint8_t *inputBuffer;
-extern uint32_t inputPos;
-extern uint32_t bitOffset;
-extern int32_t inputEnd;
-extern uint32_t outPos;
-extern uint32_t flushPos;
 
 int32_t ReadPacked(uint8_t *buffer, uint32_t size);
 uint32_t WriteOutput(uint8_t *buffer, uint32_t size);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "unpack/decoder_state.h"
 #include "unpack/huffman.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
@@ -104,34 +105,34 @@ uint32_t ReferenceCopyMatch(uint8_t *window, uint32_t out, uint32_t length, uint
     return out & WINDOW_MASK;
 }
 
-/* The bit reader on the globals, n bits (0..16) one at a time. */
+/* The bit reader on the decoder's state, n bits (0..16) one at a time. */
 static uint32_t ReadBits(uint32_t n)
 {
-    BitCursor c = {inputBuffer, inputPos, bitOffset};
+    BitCursor c = {decoder.inputBuffer, decoder.inputPos, decoder.bitOffset};
     uint32_t v = 0;
     for (uint32_t i = 0; i < n; i++)
         v = v << 1 | BitAfter(&c, i);
     Advance(&c, n);
-    inputPos = c.pos;
-    bitOffset = c.bit;
+    decoder.inputPos = c.pos;
+    decoder.bitOffset = c.bit;
     return v;
 }
 
 static uint32_t ReadSymbol(const HuffmanTable *t)
 {
-    BitCursor c = {inputBuffer, inputPos, bitOffset};
+    BitCursor c = {decoder.inputBuffer, decoder.inputPos, decoder.bitOffset};
     uint32_t s = ReferenceDecodeSymbol(t, &c);
-    inputPos = c.pos;
-    bitOffset = c.bit;
+    decoder.inputPos = c.pos;
+    decoder.bitOffset = c.bit;
     return s;
 }
 
 /* One step of an LZ block. Returns 1 at the table switch code. */
 static int LzStep(uint8_t *window)
 {
-    uint32_t s = ReadSymbol(&mainTable);
+    uint32_t s = ReadSymbol(&decoder.mainTable);
     if (s < SYMBOL_REPEAT_LAST) {
-        window[outPos++] = (uint8_t)s;
+        window[decoder.outPos++] = (uint8_t)s;
         packedStream.unpackedLeft--;
         return 0;
     }
@@ -141,7 +142,7 @@ static int LzStep(uint8_t *window)
     if (s >= SYMBOL_MATCH) {
         uint32_t slot = s - SYMBOL_MATCH;
         length = LengthBase[slot] + 3 + ReadBits(LengthExtraBits[slot]);
-        uint32_t d = ReadSymbol(&distanceTable);
+        uint32_t d = ReadSymbol(&decoder.distanceTable);
         distance = DistanceBase[d] + 1 + ReadBits(DistanceExtraBits[d]);
         length += (distance >= DISTANCE_PLUS_ONE) + (distance >= DISTANCE_PLUS_TWO);
     } else if (s >= SYMBOL_SHORT_MATCH) {
@@ -149,54 +150,56 @@ static int LzStep(uint8_t *window)
         distance = ShortDistanceBase[j] + 1 + ReadBits(ShortDistanceExtraBits[j]);
         length = 2;
     } else if (s >= SYMBOL_REPEAT_RECENT) {
-        distance = recentDistances[(recentCount - (s - SYMBOL_REPEAT_LAST)) & 3];
-        uint32_t r = ReadSymbol(&repeatLengthTable);
+        distance = decoder.recentDistances[(decoder.recentCount - (s - SYMBOL_REPEAT_LAST)) & 3];
+        uint32_t r = ReadSymbol(&decoder.repeatLengthTable);
         length = LengthBase[r] + 2 + ReadBits(LengthExtraBits[r]);
         length += (distance >= DISTANCE_PLUS_ONE) + (distance >= DISTANCE_PLUS_TWO) +
                   (distance >= RECENT_PLUS_THREE);
     } else {
-        length = (uint32_t)prevMatchLength;
-        distance = prevMatchDistance;
+        length = (uint32_t)decoder.prevMatchLength;
+        distance = decoder.prevMatchDistance;
     }
-    matchLength = prevMatchLength = (int32_t)length;
-    matchDistance = prevMatchDistance = distance;
-    recentDistances[recentCount++ & 3] = distance;
+    decoder.matchLength = decoder.prevMatchLength = (int32_t)length;
+    decoder.matchDistance = decoder.prevMatchDistance = distance;
+    decoder.recentDistances[decoder.recentCount++ & 3] = distance;
     packedStream.unpackedLeft -= (int32_t)length;
-    outPos = ReferenceCopyMatch(window, outPos, length, distance);
+    decoder.outPos = ReferenceCopyMatch(window, decoder.outPos, length, distance);
     return 0;
 }
 
 /* One step of an audio block. Returns 1 at the table switch code. */
 static int AudioStep(uint8_t *window)
 {
-    uint32_t s = ReadSymbol(&audioTables[currentChannel]);
+    uint32_t s = ReadSymbol(&decoder.audioTables[decoder.currentChannel]);
     if (s == AUDIO_TABLE_SWITCH)
         return 1;
-    window[outPos++] = ReferencePredictByte(&audioChannels[currentChannel], &crossDelta, s);
+    AudioChannel *channel = &decoder.audioChannels[decoder.currentChannel];
+    window[decoder.outPos++] = ReferencePredictByte(channel, &decoder.crossDelta, s);
     packedStream.unpackedLeft--;
-    if (++currentChannel >= channelCount)
-        currentChannel = 0;
+    if (++decoder.currentChannel >= decoder.channelCount)
+        decoder.currentChannel = 0;
     return 0;
 }
 
 static void ResetForEntry(uint8_t *window, int solid)
 {
-    inputPos = 0;
-    bitOffset = 0;
-    dryRefills = 0;
+    decoder.window = window;
+    decoder.inputPos = 0;
+    decoder.bitOffset = 0;
+    decoder.dryRefills = 0;
     if (solid)
         return;
-    currentChannel = 0;
-    memset(audioChannels, 0, sizeof audioChannels);
-    crossDelta = 0;
-    memset(recentDistances, 0, sizeof recentDistances);
-    recentCount = 0;
-    prevMatchLength = 0;
-    prevMatchDistance = 0;
+    decoder.currentChannel = 0;
+    memset(decoder.audioChannels, 0, sizeof decoder.audioChannels);
+    decoder.crossDelta = 0;
+    memset(decoder.recentDistances, 0, sizeof decoder.recentDistances);
+    decoder.recentCount = 0;
+    decoder.prevMatchLength = 0;
+    decoder.prevMatchDistance = 0;
     memset(window, 0, WINDOW_SIZE);
-    memset(prevCodeLengths, 0, sizeof prevCodeLengths);
-    outPos = 0;
-    flushPos = 0;
+    memset(decoder.prevCodeLengths, 0, sizeof decoder.prevCodeLengths);
+    decoder.outPos = 0;
+    decoder.flushPos = 0;
 }
 
 void ReferenceUnpackEntry(uint8_t *window, int solid)
@@ -207,25 +210,26 @@ void ReferenceUnpackEntry(uint8_t *window, int solid)
         LoadCodeLengths();
     packedStream.unpackedLeft -= 1;
     while (packedStream.unpackedLeft >= 0) {
-        outPos &= WINDOW_MASK;
-        if (inputPos > STEP_REFILL_AT) {
+        decoder.outPos &= WINDOW_MASK;
+        if (decoder.inputPos > STEP_REFILL_AT) {
             RefillDecoderInput();
-            if (dryRefills >= DRY_REFILLS_STOP)
+            if (decoder.dryRefills >= DRY_REFILLS_STOP)
                 break;
         }
-        if (((flushPos - outPos) & WINDOW_MASK) < MAX_MATCH_LENGTH && outPos != flushPos)
+        uint32_t unflushed = (decoder.flushPos - decoder.outPos) & WINDOW_MASK;
+        if (unflushed < MAX_MATCH_LENGTH && decoder.outPos != decoder.flushPos)
             FlushWindow();
-        if (audioMode ? AudioStep(window) : LzStep(window)) {
+        if (decoder.audioMode ? AudioStep(window) : LzStep(window)) {
             LoadCodeLengths();
-            if (dryRefills >= DRY_REFILLS_STOP)
+            if (decoder.dryRefills >= DRY_REFILLS_STOP)
                 break;
         }
     }
-    if ((int64_t)inputPos + TRAILING_MIN_BYTES <= (int64_t)inputEnd) {
-        const HuffmanTable *t = audioMode ? &audioTables[currentChannel] : &mainTable;
-        if (ReadSymbol(t) == (audioMode ? (uint32_t)AUDIO_TABLE_SWITCH : (uint32_t)SYMBOL_TABLE_SWITCH))
+    if ((int64_t)decoder.inputPos + TRAILING_MIN_BYTES <= (int64_t)decoder.inputEnd) {
+        const HuffmanTable *t = decoder.audioMode ? &decoder.audioTables[decoder.currentChannel] : &decoder.mainTable;
+        if (ReadSymbol(t) == (decoder.audioMode ? (uint32_t)AUDIO_TABLE_SWITCH : (uint32_t)SYMBOL_TABLE_SWITCH))
             LoadCodeLengths();
     }
     FlushWindow();
-    windowUsed = WINDOW_SIZE;
+    decoder.windowUsed = WINDOW_SIZE;
 }

@@ -29,11 +29,10 @@ uint8_t ReferencePredictByte(AudioChannel *c, int32_t *cross, uint32_t code);
 uint32_t ReferenceCopyMatch(uint8_t *window, uint32_t out, uint32_t length, uint32_t distance);
 
 /*
- * UnpackEntry one step at a time on the globals, with the routines above:
- * the same output and the same state after. A non-solid start clears the
- * whole window, and windowUsed is left at WINDOW_SIZE, as this decode keeps
- * no account of what it wrote. Assumption: window is the UnpackWindow, which
- * the flush writes out.
+ * UnpackEntry one step at a time on the decoder's state, with the routines
+ * above: the same output and the same state after. A non-solid start clears
+ * the whole window, and windowUsed is left at WINDOW_SIZE, as this decode
+ * keeps no account of what it wrote.
  */
 void ReferenceUnpackEntry(uint8_t *window, int solid);
 

@@ -25,6 +25,7 @@
 #include "run/run_state.h"
 #include "support/archive_builder.h"
 #include "support/test_host.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 class DriverTest : public ::testing::Test {
@@ -39,8 +40,8 @@ protected:
         dest = pattern;
         SetDestination(dest);
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-        windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+        decoder.windowUsed = WINDOW_SIZE;
+        decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
     }
 
     void TearDown() override
@@ -48,9 +49,9 @@ protected:
         CloseStream(ArchiveStream);
         ArchiveStream = nullptr;
         free(UnpackWindow);
-        free(inputBuffer);
+        free(decoder.inputBuffer);
         UnpackWindow = nullptr;
-        inputBuffer = nullptr;
+        decoder.inputBuffer = nullptr;
         WalkIncludeMasks(2);
         AddExcludeMask(nullptr);
         std::error_code ignored;

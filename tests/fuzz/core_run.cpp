@@ -19,6 +19,7 @@
 #include "run/host.h"
 #include "run/run_state.h"
 #include "script/script.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 namespace fuzz {
@@ -134,9 +135,9 @@ static void RunSequence(const char *archivePath, const char *destination, bool l
         return;
     outcome.intact = VolumeIntact();
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
-    Require(UnpackWindow && inputBuffer, "out of memory");
+    decoder.windowUsed = WINDOW_SIZE;
+    decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+    Require(UnpackWindow && decoder.inputBuffer, "out of memory");
     if (loadScript) {
         LoadScript();
         free(InstallScript);
@@ -174,8 +175,8 @@ CoreOutcome RunInstallerCore(const std::string &first, const std::string &dest, 
         RunSequence(archive.c_str(), destination.c_str(), options.loadScript);
     coreHost = before;
     ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
-    free(inputBuffer);
-    inputBuffer = 0;
+    free(decoder.inputBuffer);
+    decoder.inputBuffer = 0;
     free(InstallScript);
     InstallScript = 0;
     scriptLength = 0;

@@ -33,6 +33,7 @@
 #include "run/host.h"
 #include "unpack/audio.h"
 #include "unpack/audio_lanes.h"
+#include "unpack/decoder_state.h"
 #include "unpack/huffman.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
@@ -123,13 +124,8 @@ Decoded DecodeWay(const std::vector<Entry> &entries, const uint8_t *packed, size
        past the coded symbols of an incomplete code. Both ways start from
        the same buffers and tables, so that they meet the same there. */
     memset(UnpackWindow, 0, WINDOW_SIZE);
-    memset(inputBuffer, 0, INPUT_BUFFER_SIZE);
-    windowUsed = WINDOW_SIZE;
-    memset(&mainTable, 0, sizeof mainTable);
-    memset(&distanceTable, 0, sizeof distanceTable);
-    memset(&repeatLengthTable, 0, sizeof repeatLengthTable);
-    memset(audioTables, 0, sizeof audioTables);
-    memset(&preTable, 0, sizeof preTable);
+    memset(decoder.inputBuffer, 0, INPUT_BUFFER_SIZE);
+    ResetDecoderState();
     char *text[2] = {0, 0};
     size_t length[2] = {0, 0};
     input = fmemopen((void *)(packedSize ? packed : nothing), packedSize ? packedSize : 1, "rb");
@@ -149,9 +145,9 @@ Decoded DecodeWay(const std::vector<Entry> &entries, const uint8_t *packed, size
     d.ended = endCode;
     d.crc[0] = entryCrcs[0];
     d.crc[1] = entryCrcs[1];
-    memcpy(d.channels, audioChannels, sizeof d.channels);
-    d.cross = crossDelta;
-    d.channel = currentChannel;
+    memcpy(d.channels, decoder.audioChannels, sizeof d.channels);
+    d.cross = decoder.crossDelta;
+    d.channel = decoder.currentChannel;
     for (size_t i = 0; i < entries.size(); i++) {
         fclose(outputs[i]);
         d.bytes[i].assign(text[i], text[i] + length[i]);
@@ -181,9 +177,9 @@ void RequireSame(const Decoded &a, const Decoded &b, const std::vector<Entry> &e
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!inputBuffer) {
+    if (!decoder.inputBuffer) {
         InitCrcTable();
-        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+        decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
     }
     if (size < 4)
         return 0;

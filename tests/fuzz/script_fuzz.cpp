@@ -28,6 +28,7 @@
 #include "script/install_state.h"
 #include "script/script.h"
 #include "script/tokens.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 namespace {
@@ -123,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         archivePath = fuzz::ProcessFolder() + "/setup.exe";
         setenv("XDG_CONFIG_HOME", (fuzz::ProcessFolder() + "/config").c_str(), 1);
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-        windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+        decoder.windowUsed = WINDOW_SIZE;
+        decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
         ProveTheStandIns();
     }
     bool installer = HoldsMarker(data, size);
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     /* a run the core ended has freed the window */
     if (!UnpackWindow) {
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-        windowUsed = WINDOW_SIZE;
+        decoder.windowUsed = WINDOW_SIZE;
     }
     ResetRun();
     return 0;

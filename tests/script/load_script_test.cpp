@@ -13,6 +13,7 @@
 #include "script/script.h"
 #include "script/stand_ins.h"
 #include "support/bit_writer.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 namespace {
@@ -85,8 +86,8 @@ protected:
         ResetStandIns();
         InitCrcTable();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-        windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+        decoder.windowUsed = WINDOW_SIZE;
+        decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
     }
 
     void TearDown() override
@@ -96,8 +97,8 @@ protected:
         ArchiveStream = 0;
         archiveHasComment = 0;
         free(UnpackWindow);
-        free(inputBuffer);
-        UnpackWindow = inputBuffer = 0;
+        free(decoder.inputBuffer);
+        UnpackWindow = decoder.inputBuffer = 0;
         ResetStandIns();
     }
 

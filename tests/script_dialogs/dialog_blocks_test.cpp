@@ -22,6 +22,7 @@
 #include "shell/module_host.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 namespace {
@@ -194,8 +195,8 @@ TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
     ASSERT_TRUE(ArchiveStream);
     ASSERT_NE(LocateArchive(), 0);
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
+    decoder.windowUsed = WINDOW_SIZE;
+    decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
 
     ExtractTurns turns;
     HeadlessSetHandler(AnswerExtract, &turns);
@@ -216,8 +217,8 @@ TEST(DialogBlocks, ExtractWithProgressAndNoNesting)
     fclose(ArchiveStream);
     ArchiveStream = 0;
     free(UnpackWindow);
-    free(inputBuffer);
-    UnpackWindow = inputBuffer = 0;
+    free(decoder.inputBuffer);
+    UnpackWindow = decoder.inputBuffer = 0;
     remove((std::string(host) + "/a.txt").c_str());
     remove((std::string(host) + "/b.txt").c_str());
     remove((std::string(host) + "/c.txt").c_str());

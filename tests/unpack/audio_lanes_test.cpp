@@ -11,6 +11,7 @@
 
 #include "unpack/audio.h"
 #include "unpack/audio_lanes.h"
+#include "unpack/decoder_state.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -99,9 +100,9 @@ protected:
             UseTestAudioRun(lanes ? CountedLanes : nullptr);
             Outcome &o = ways[lanes];
             o.out = decode();
-            memcpy(o.channels, audioChannels, sizeof o.channels);
-            o.cross = crossDelta;
-            o.channel = currentChannel;
+            memcpy(o.channels, decoder.audioChannels, sizeof o.channels);
+            o.cross = decoder.crossDelta;
+            o.channel = decoder.currentChannel;
         }
         EXPECT_EQ(ways[1].out, ways[0].out);
         EXPECT_EQ(memcmp(ways[1].channels, ways[0].channels, sizeof ways[0].channels), 0);
@@ -158,7 +159,7 @@ TEST_F(AudioLanesTest, ASolidEntryContinuesFromAnyRecords)
          }},
         {"a delta beyond the lanes", [](AudioChannel &c) { c.delta3 = 40000; }},
         {"a last delta beyond a byte", [](AudioChannel &c) { c.prevDelta = 300, c.weight1 = 1; }},
-        {"the cross delta beyond a byte", [](AudioChannel &) { crossDelta = -1000; }},
+        {"the cross delta beyond a byte", [](AudioChannel &) { decoder.crossDelta = -1000; }},
         {"weights beyond 16 bits", [](AudioChannel &c) { c.weight2 = 40001, c.weight4 = -70001; }},
     };
     AudioCodes codes;
@@ -175,7 +176,7 @@ TEST_F(AudioLanesTest, ASolidEntryContinuesFromAnyRecords)
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes");
             ExpectSameBothWays([&] {
                 Unpack(one, 101);
-                for (AudioChannel &channel : audioChannels)
+                for (AudioChannel &channel : decoder.audioChannels)
                     c.set(channel);
                 return Unpack(two, size, 1);
             });

@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "unpack/audio.h"
+#include "unpack/decoder_state.h"
 #include "unpack/huffman.h"
 
 /* The next byte of channel currentChannel from its code. */
 static uint8_t PredictAudioByte(uint32_t code)
 {
-    return PredictChannelByte(&audioChannels[currentChannel], &crossDelta, code);
+    return PredictChannelByte(&decoder.audioChannels[decoder.currentChannel], &decoder.crossDelta, code);
 }
 
 static std::vector<uint32_t> Sums(const AudioChannel &c)
@@ -26,12 +27,12 @@ TEST(Audio, FirstBytesFromTheResetState)
     } cases[] = {{0, 0x00, 0, 0}, {1, 0xFF, -1, 8}, {0x80, 0x80, -128, 1024}, {0x7F, 0x81, -127, 1016}};
     for (auto &c : cases) {
         ResetAudio();
-        currentChannel = 0;
+        decoder.currentChannel = 0;
         EXPECT_EQ(PredictAudioByte(c.code), c.byte) << c.code;
-        EXPECT_EQ(audioChannels[0].prevDelta, c.delta);
-        EXPECT_EQ(crossDelta, c.delta);
-        EXPECT_EQ(audioChannels[0].errorSum[0], c.firstSum);
-        EXPECT_EQ(audioChannels[0].lastValue, -(int32_t)c.code);
+        EXPECT_EQ(decoder.audioChannels[0].prevDelta, c.delta);
+        EXPECT_EQ(decoder.crossDelta, c.delta);
+        EXPECT_EQ(decoder.audioChannels[0].errorSum[0], c.firstSum);
+        EXPECT_EQ(decoder.audioChannels[0].lastValue, -(int32_t)c.code);
     }
 }
 
@@ -40,16 +41,16 @@ TEST(Audio, FirstBytesFromTheResetState)
 TEST(Audio, WorkedExampleAdaptsOnTheThirtySecondByte)
 {
     ResetAudio();
-    currentChannel = 0;
-    AudioChannel &c = audioChannels[0];
+    decoder.currentChannel = 0;
+    AudioChannel &c = decoder.audioChannels[0];
     c.channelBytes = 29;
 
     EXPECT_EQ(PredictAudioByte(0x05), 0xFB);
-    EXPECT_EQ(crossDelta, -5);
+    EXPECT_EQ(decoder.crossDelta, -5);
     EXPECT_EQ(PredictAudioByte(0xFB), 0x00);
     EXPECT_EQ(c.delta1, -5);
     EXPECT_EQ(c.delta2, -5);
-    EXPECT_EQ(crossDelta, 5);
+    EXPECT_EQ(decoder.crossDelta, 5);
     EXPECT_EQ(Sums(c), (std::vector<uint32_t>{80, 75, 85, 75, 85, 80, 80, 80, 80, 75, 85}));
 
     EXPECT_EQ(PredictAudioByte(0x80), 0x80); /* sums 1104 1104 1104 1109 1099 1099 ... */
@@ -59,7 +60,7 @@ TEST(Audio, WorkedExampleAdaptsOnTheThirtySecondByte)
     EXPECT_EQ(c.weight2, 1);
     EXPECT_EQ(c.weight3, 0);
     EXPECT_EQ(c.lastValue, -128);
-    EXPECT_EQ(crossDelta, -128);
+    EXPECT_EQ(decoder.crossDelta, -128);
 }
 
 TEST(Audio, AdaptationStepsOneWeightWithinItsLimits)
@@ -80,8 +81,8 @@ TEST(Audio, AdaptationStepsOneWeightWithinItsLimits)
     };
     for (auto &t : cases) {
         ResetAudio();
-        currentChannel = 1;
-        AudioChannel &c = audioChannels[1];
+        decoder.currentChannel = 1;
+        AudioChannel &c = decoder.audioChannels[1];
         c.channelBytes = t.bytesBefore;
         for (uint32_t i = 0; i < 11; i++)
             c.errorSum[i] = i == t.winner ? 0 : 1000;
@@ -93,8 +94,8 @@ TEST(Audio, AdaptationStepsOneWeightWithinItsLimits)
     }
     /* A tie goes to the lowest index. */
     ResetAudio();
-    currentChannel = 0;
-    AudioChannel &c = audioChannels[0];
+    decoder.currentChannel = 0;
+    AudioChannel &c = decoder.audioChannels[0];
     c.channelBytes = 31;
     for (uint32_t i = 0; i < 11; i++)
         c.errorSum[i] = (i == 3 || i == 6) ? 7 : 9;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "unpack/audio.h"
+#include "unpack/decoder_state.h"
 #include "unpack/reference.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -168,6 +169,6 @@ TEST_F(DamageTest, AStreamThatProducesNothingEndsWhenItsInputRunsDry)
         Bytes out = Unpack(packed, 100);
         EXPECT_TRUE(out.empty());
         EXPECT_NE(packedStream.dataCrc, CrcOf(Bytes(100, 0)));
-        EXPECT_EQ(dryRefills, 2u);
+        EXPECT_EQ(decoder.dryRefills, 2u);
     }
 }

@@ -17,6 +17,7 @@
 #include "integrity/crc.h"
 #include "support/bit_writer.h"
 #include "support/test_host.h"
+#include "unpack/decoder_state.h"
 #include "unpack/format_tables.h"
 #include "unpack/huffman.h"
 #include "unpack/lz_decoder.h"
@@ -28,17 +29,18 @@ protected:
     {
         ResetTestHost();
         InitCrcTable();
+        ResetDecoderState();
         UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
-        windowUsed = WINDOW_SIZE;
-        inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
+        decoder.windowUsed = WINDOW_SIZE;
+        decoder.inputBuffer = (uint8_t *)malloc(INPUT_BUFFER_SIZE);
     }
 
     void TearDown() override
     {
         free(UnpackWindow);
-        free(inputBuffer);
+        free(decoder.inputBuffer);
         UnpackWindow = nullptr;
-        inputBuffer = nullptr;
+        decoder.inputBuffer = nullptr;
         ArchiveStream = nullptr;
     }
 

@@ -6,15 +6,16 @@
 #include <random>
 
 #include "unpack/bit_cursor.h"
+#include "unpack/decoder_state.h"
 
 /* Places bytes at the start of inputBuffer and the reader at its first bit. */
 static void LoadInput(const std::vector<uint8_t> &bytes)
 {
-    memset(inputBuffer, 0, INPUT_BUFFER_SIZE);
-    memcpy(inputBuffer, bytes.data(), bytes.size());
-    inputPos = 0;
-    bitOffset = 0;
-    inputEnd = (int32_t)bytes.size();
+    memset(decoder.inputBuffer, 0, INPUT_BUFFER_SIZE);
+    memcpy(decoder.inputBuffer, bytes.data(), bytes.size());
+    decoder.inputPos = 0;
+    decoder.bitOffset = 0;
+    decoder.inputEnd = (int32_t)bytes.size();
 }
 
 using HuffmanTest = DecoderTest;
@@ -36,7 +37,7 @@ TEST_F(HuffmanTest, TwoSymbolsOfLengthOneSplitThePeeksInHalf)
         LoadInput({(uint8_t)(c.peek >> 8), (uint8_t)c.peek, 0});
         EXPECT_EQ(PeekBits16(), c.peek);
         EXPECT_EQ(DecodeSymbol(&table), c.symbol) << std::hex << c.peek;
-        EXPECT_EQ(inputPos * 8 + bitOffset, 1u);
+        EXPECT_EQ(decoder.inputPos * 8 + decoder.bitOffset, 1u);
     }
 }
 
@@ -78,7 +79,7 @@ TEST_F(HuffmanTest, CanonicalCodesDecodeBackToTheirSymbols)
         BuildHuffmanTable(lengths.data(), &table, (uint32_t)lengths.size());
         for (size_t i = 0; i < sent.size(); i++)
             ASSERT_EQ(DecodeSymbol(&table), sent[i]) << "set of " << lengths.size() << ", symbol " << i;
-        EXPECT_EQ(inputPos * 8ull + bitOffset, w.bitCount);
+        EXPECT_EQ(decoder.inputPos * 8ull + decoder.bitOffset, w.bitCount);
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(HuffmanTest, APeekOutsideEveryCodeGivesTheFirstSortedSymbol)
     BuildHuffmanTable(lengths.data(), &table, 20);
     LoadInput({0xC0, 0x00, 0x00});
     EXPECT_EQ(DecodeSymbol(&table), 5u);
-    EXPECT_EQ(inputPos * 8 + bitOffset, 15u);
+    EXPECT_EQ(decoder.inputPos * 8 + decoder.bitOffset, 15u);
 }
 
 TEST_F(HuffmanTest, TheQuickLookUpDecodesEveryPeekAsTheFullDecodeDoes)
@@ -209,21 +210,21 @@ TEST_F(HuffmanTest, FreshHeaderTakesLengthsAsTheyStandAndCutsTheLastRun)
     w.Put(127, 7);
     w.Put(MARKER, 8);
     LoadInput(w.Finish(4));
-    memset(prevCodeLengths, 7, sizeof prevCodeLengths);
-    audioMode = 1;
+    memset(decoder.prevCodeLengths, 7, sizeof decoder.prevCodeLengths);
+    decoder.audioMode = 1;
 
     LoadCodeLengths();
     EXPECT_EQ(PeekBits16() >> 8, MARKER);
-    EXPECT_EQ(audioMode, 0);
+    EXPECT_EQ(decoder.audioMode, 0);
     std::vector<uint8_t> expected(TEST_ALL_LENGTHS, 0);
     expected[3] = expected[4] = expected[298] = expected[299] = 1;
     expected[346] = expected[347] = 2;
-    EXPECT_EQ(std::vector<uint8_t>(prevCodeLengths, prevCodeLengths + TEST_ALL_LENGTHS), expected);
-    EXPECT_EQ(mainTable.symbolCount, 298u);
-    EXPECT_EQ(distanceTable.symbolCount, 48u);
-    EXPECT_EQ(repeatLengthTable.symbolCount, 28u);
-    EXPECT_EQ(mainTable.sortedSymbols[1], 4u);
-    EXPECT_EQ(repeatLengthTable.limit[2], 0x8000u);
+    EXPECT_EQ(std::vector<uint8_t>(decoder.prevCodeLengths, decoder.prevCodeLengths + TEST_ALL_LENGTHS), expected);
+    EXPECT_EQ(decoder.mainTable.symbolCount, 298u);
+    EXPECT_EQ(decoder.distanceTable.symbolCount, 48u);
+    EXPECT_EQ(decoder.repeatLengthTable.symbolCount, 28u);
+    EXPECT_EQ(decoder.mainTable.sortedSymbols[1], 4u);
+    EXPECT_EQ(decoder.repeatLengthTable.limit[2], 0x8000u);
 }
 
 TEST_F(HuffmanTest, DeltaHeaderAddsModSixteenWhileRunsStoreOutright)
@@ -246,7 +247,7 @@ TEST_F(HuffmanTest, DeltaHeaderAddsModSixteenWhileRunsStoreOutright)
     w.Put(3, 2);
     w.Put(MARKER, 8);
     LoadInput(w.Finish(4));
-    memcpy(prevCodeLengths, prev.data(), prev.size());
+    memcpy(decoder.prevCodeLengths, prev.data(), prev.size());
 
     LoadCodeLengths();
     EXPECT_EQ(PeekBits16() >> 8, MARKER);
@@ -254,7 +255,7 @@ TEST_F(HuffmanTest, DeltaHeaderAddsModSixteenWhileRunsStoreOutright)
     expected[0] = expected[1] = expected[2] = expected[3] = 2;
     expected[298] = expected[299] = 1;
     expected[371] = expected[372] = expected[373] = 2;
-    EXPECT_EQ(std::vector<uint8_t>(prevCodeLengths, prevCodeLengths + TEST_ALL_LENGTHS), expected);
+    EXPECT_EQ(std::vector<uint8_t>(decoder.prevCodeLengths, decoder.prevCodeLengths + TEST_ALL_LENGTHS), expected);
 }
 
 TEST_F(HuffmanTest, AudioHeadersSetTheChannelsAndKeepTheRotationWhenTheyCan)
@@ -278,16 +279,16 @@ TEST_F(HuffmanTest, AudioHeadersSetTheChannelsAndKeepTheRotationWhenTheyCan)
         PutZeros(w, (c.audio ? c.channels * 257 : 374) - 1);
         w.Put(MARKER, 8);
         LoadInput(w.Finish(4));
-        currentChannel = c.channelBefore;
-        channelCount = 4;
+        decoder.currentChannel = c.channelBefore;
+        decoder.channelCount = 4;
         LoadCodeLengths();
         EXPECT_EQ(PeekBits16() >> 8, MARKER);
-        EXPECT_EQ(audioMode, c.audio ? 1 : 0);
-        EXPECT_EQ(currentChannel, c.channelAfter) << c.channelBefore << " " << c.channels;
+        EXPECT_EQ(decoder.audioMode, c.audio ? 1 : 0);
+        EXPECT_EQ(decoder.currentChannel, c.channelAfter) << c.channelBefore << " " << c.channels;
         if (c.audio) {
-            EXPECT_EQ(channelCount, c.channels);
-            EXPECT_EQ(audioTables[0].symbolCount, 257u);
-            EXPECT_EQ(audioTables[0].firstIndex[5], 1u);
+            EXPECT_EQ(decoder.channelCount, c.channels);
+            EXPECT_EQ(decoder.audioTables[0].symbolCount, 257u);
+            EXPECT_EQ(decoder.audioTables[0].firstIndex[5], 1u);
         }
     }
 }

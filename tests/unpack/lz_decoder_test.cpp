@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "unpack/audio.h"
+#include "unpack/decoder_state.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -30,8 +31,8 @@ TEST_F(DecoderTest, LiteralsAndMatchesRebuildTheText)
     Bytes out = Unpack(w.Finish(), (int32_t)expected.size());
     EXPECT_EQ(out, expected);
     EXPECT_EQ(packedStream.dataCrc, CrcOf(expected));
-    EXPECT_EQ(prevMatchLength, 4);
-    EXPECT_EQ(prevMatchDistance, 20u);
+    EXPECT_EQ(decoder.prevMatchLength, 4);
+    EXPECT_EQ(decoder.prevMatchDistance, 20u);
 }
 
 /* Bytes 1..count, so that every copy shows where it came from. */
@@ -72,9 +73,9 @@ TEST_F(DecoderTest, RecentDistancesComeFromTheRingOfTheLastFourMatches)
 
         Bytes out = Unpack(w.Finish(), (int32_t)model.size());
         EXPECT_EQ(out, model) << "symbol " << 256 + c.n;
-        EXPECT_EQ(prevMatchDistance, c.distance);
-        EXPECT_EQ(recentCount, 4u);
-        EXPECT_EQ(recentDistances[3], c.distance);
+        EXPECT_EQ(decoder.prevMatchDistance, c.distance);
+        EXPECT_EQ(decoder.recentCount, 4u);
+        EXPECT_EQ(decoder.recentDistances[3], c.distance);
     }
 }
 
@@ -88,8 +89,8 @@ TEST_F(DecoderTest, RepeatingThePreviousMatchRightAfterAResetCopiesNothing)
     PutRecentMatch(w, codes, 1, 3); /* distance 0 from the ring: the cleared byte itself */
     Bytes out = Unpack(w.Finish(), 4);
     EXPECT_EQ(out, (Bytes{'q', 0, 0, 0}));
-    EXPECT_EQ(recentCount, 2u);
-    EXPECT_EQ(recentDistances[0], 0u);
+    EXPECT_EQ(decoder.recentCount, 2u);
+    EXPECT_EQ(decoder.recentDistances[0], 0u);
 }
 
 /* The main code of a long match of length slot 2 (5 before additions). */
@@ -129,8 +130,8 @@ TEST_F(DecoderTest, FarDistancesLengthenTheirMatches)
             }
         }
         Bytes out = Unpack(w.Finish(), size);
-        EXPECT_EQ(prevMatchLength, c.length) << c.kind << " at " << c.distance;
-        EXPECT_EQ(prevMatchDistance, c.distance);
+        EXPECT_EQ(decoder.prevMatchLength, c.length) << c.kind << " at " << c.distance;
+        EXPECT_EQ(decoder.prevMatchDistance, c.distance);
         EXPECT_EQ(out.size(), (size_t)size);
     }
 }
@@ -163,7 +164,7 @@ TEST_F(DecoderTest, OutputWrapsAroundTheWindowAndALastMatchRunsPastTheSize)
         /* The last flush wrote the window's tail and then its head. */
         EXPECT_EQ(packedStream.lastOutput, UnpackWindow);
         EXPECT_EQ(packedStream.lastOutputSize, (uint32_t)(produced - WINDOW_SIZE));
-        EXPECT_EQ(outPos, (uint32_t)(produced - WINDOW_SIZE));
+        EXPECT_EQ(decoder.outPos, (uint32_t)(produced - WINDOW_SIZE));
         EXPECT_EQ(packedStream.dataCrc, CrcOf(out));
     }
 }
@@ -253,9 +254,9 @@ TEST_F(DecoderTest, AnEmptyEntryStillReadsItsHeaderAndATrailingSwitch)
     PutSmallAudioHeader(w, 3, &audio);
     Bytes out = Unpack(w.Finish(), 0);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(mainTable.symbolCount, 298u);
-    EXPECT_EQ(audioMode, 1);
-    EXPECT_EQ(channelCount, 3u);
+    EXPECT_EQ(decoder.mainTable.symbolCount, 298u);
+    EXPECT_EQ(decoder.audioMode, 1);
+    EXPECT_EQ(decoder.channelCount, 3u);
     EXPECT_EQ(packedStream.lastOutputSize, 0u);
 }
 
@@ -284,7 +285,7 @@ TEST_F(DecoderTest, ASolidEntryContinuesWithTheTablesOfTheTrailingSwitch)
     Bytes out = Unpack(w2.Finish(), 6, 1);
     EXPECT_EQ(out, Text("twoone"));
     EXPECT_EQ(packedStream.dataCrc, CrcOf(out));
-    EXPECT_EQ(outPos, 9u);
+    EXPECT_EQ(decoder.outPos, 9u);
 }
 
 TEST_F(DecoderTest, AudioBlocksInterleaveTheirChannelsAndSwitchBack)
@@ -306,10 +307,10 @@ TEST_F(DecoderTest, AudioBlocksInterleaveTheirChannelsAndSwitchBack)
 
     Bytes out = Unpack(w.Finish(), 7);
     EXPECT_EQ(out, (Bytes{0xFF, 0x00, 0xFE, 0xFE, 0xFB, 'z', 0xFD}));
-    EXPECT_EQ(currentChannel, 0u);
-    EXPECT_EQ(audioChannels[0].channelBytes, 3u);
-    EXPECT_EQ(audioChannels[1].channelBytes, 3u);
-    EXPECT_EQ(crossDelta, -1);
+    EXPECT_EQ(decoder.currentChannel, 0u);
+    EXPECT_EQ(decoder.audioChannels[0].channelBytes, 3u);
+    EXPECT_EQ(decoder.audioChannels[1].channelBytes, 3u);
+    EXPECT_EQ(decoder.crossDelta, -1);
 }
 
 TEST_F(DecoderTest, LiteralsAloneCrossRefillsFlushesAndTheWindowEnd)
@@ -332,5 +333,5 @@ TEST_F(DecoderTest, LiteralsAloneCrossRefillsFlushesAndTheWindowEnd)
     ASSERT_EQ(out.size(), expected.size());
     EXPECT_TRUE(out == expected);
     EXPECT_EQ(packedStream.lastOutput, UnpackWindow);
-    EXPECT_EQ(outPos, 3000u);
+    EXPECT_EQ(decoder.outPos, 3000u);
 }

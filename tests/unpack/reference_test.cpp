@@ -13,6 +13,7 @@
 #include "unpack/audio.h"
 #include "unpack/audio_lanes.h"
 #include "unpack/bit_cursor.h"
+#include "unpack/decoder_state.h"
 #include "unpack/match_copy.h"
 #include "unpack/reference.h"
 
@@ -436,21 +437,21 @@ protected:
         DecodeOutcome o;
         o.out = Unpack(packed, size, solid, unpack);
         o.crc = packedStream.dataCrc;
-        o.outPos = outPos & WINDOW_MASK; /* the steps may stop at WINDOW_SIZE itself */
-        o.flushPos = flushPos;
-        o.inputPos = inputPos;
-        o.bitOffset = bitOffset;
-        o.dryRefills = dryRefills;
-        o.prevLength = prevMatchLength;
-        o.prevDistance = prevMatchDistance;
-        memcpy(o.recent, recentDistances, sizeof o.recent);
-        o.recentCount = recentCount;
-        memcpy(o.channels, audioChannels, sizeof o.channels);
-        o.cross = crossDelta;
-        o.channel = currentChannel;
-        o.channelCount = channelCount;
-        o.audioMode = audioMode;
-        memcpy(o.lengths, prevCodeLengths, sizeof o.lengths);
+        o.outPos = decoder.outPos & WINDOW_MASK; /* the steps may stop at WINDOW_SIZE itself */
+        o.flushPos = decoder.flushPos;
+        o.inputPos = decoder.inputPos;
+        o.bitOffset = decoder.bitOffset;
+        o.dryRefills = decoder.dryRefills;
+        o.prevLength = decoder.prevMatchLength;
+        o.prevDistance = decoder.prevMatchDistance;
+        memcpy(o.recent, decoder.recentDistances, sizeof o.recent);
+        o.recentCount = decoder.recentCount;
+        memcpy(o.channels, decoder.audioChannels, sizeof o.channels);
+        o.cross = decoder.crossDelta;
+        o.channel = decoder.currentChannel;
+        o.channelCount = decoder.channelCount;
+        o.audioMode = decoder.audioMode;
+        memcpy(o.lengths, decoder.prevCodeLengths, sizeof o.lengths);
         return o;
     }
 };
@@ -488,7 +489,7 @@ TEST_F(StreamStagesTest, RandomStreamsDecodeAsThePlainLoopDecodesThem)
         for (const Way &way : ways) {
             SCOPED_TRACE(std::string(way.name) + ", round " + std::to_string(round));
             UseTestAudioRun(way.audioRun);
-            channelCount = 1; /* no reset touches it: each way starts from the same */
+            decoder.channelCount = 1; /* no reset touches it: each way starts from the same */
             for (size_t i = 0; i < entries.size(); i++) {
                 const Entry &e = entries[i];
                 DecodeOutcome o = Decode(e.packed, e.size, e.solid, way.unpack);

@@ -17,6 +17,7 @@
 #include "run/fatal.h"
 #include "run/run_state.h"
 #include "tool.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 namespace qel {
@@ -31,8 +32,8 @@ struct OpenedArchive {
     ~OpenedArchive()
     {
         ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
-        std::free(inputBuffer);
-        inputBuffer = nullptr;
+        std::free(decoder.inputBuffer);
+        decoder.inputBuffer = nullptr;
     }
 };
 

@@ -14,6 +14,7 @@
 #include "run/fatal.h"
 #include "run/run_state.h"
 #include "tool.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 void Complain(const std::string &text)
@@ -62,9 +63,9 @@ static std::string VolumeRulePath(const std::string &path)
 void AllocateUnpackBuffers()
 {
     UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
-    if (!UnpackWindow || !inputBuffer)
+    decoder.windowUsed = WINDOW_SIZE;
+    decoder.inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !decoder.inputBuffer)
         throw std::bad_alloc();
 }
 

@@ -17,6 +17,7 @@
 #include "run/fatal.h"
 #include "run/run_state.h"
 #include "tool.h"
+#include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
 static const char extractHelp[] =
@@ -177,9 +178,10 @@ int ExtractOrTest(const ExtractOptions &options, std::string &password, bool tes
     if (!testOnly && !SetDestinationFolder(options.destination))
         return EXIT_REFUSED;
     UnpackWindow = (uint8_t *)std::malloc(WINDOW_SIZE);
-    windowUsed = WINDOW_SIZE;
-    inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE); /* zeroed: a cut first block reads no stale bytes */
-    if (!UnpackWindow || !inputBuffer)
+    decoder.windowUsed = WINDOW_SIZE;
+    /* zeroed: a cut first block reads no stale bytes */
+    decoder.inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
+    if (!UnpackWindow || !decoder.inputBuffer)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
     if (!SetMasks(options.masks))
         return EXIT_REFUSED;
