@@ -18,6 +18,7 @@
 #include "platform/linux/codepages.h"
 #include "platform/linux/file_modes.h"
 #include "platform/linux/host_path.h"
+#include "platform/linux/signals.h"
 
 enum { TEMPORARY_TRIES = 100 };
 
@@ -53,7 +54,7 @@ static void RemoveLeftover(void)
 }
 
 /* Puts the handler in place unless it is there (a terminal handler set
-   since is kept as the one to end with). */
+   since is kept as the one to end with) or the signal is ignored. */
 static void GuardInterrupts(void)
 {
     static int exitGuarded;
@@ -64,13 +65,8 @@ static void GuardInterrupts(void)
     for (int i = 0; i < 3; i++) {
         struct sigaction current;
         sigaction(interruptSignals[i], 0, &current);
-        if (current.sa_handler == OnInterrupt)
-            continue;
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(interruptSignals[i], &action, &previousActions[i]);
+        if (current.sa_handler != OnInterrupt)
+            QelCatchSignal(interruptSignals[i], OnInterrupt, 0, &previousActions[i]);
     }
 }
 

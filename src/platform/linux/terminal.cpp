@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/linux/codepages.h"
+#include "platform/linux/signals.h"
 #include "platform/linux/terminal.h"
 
 static const char enterScreen[] = "\x1b[?1049h";
@@ -134,12 +135,7 @@ static void OnResize(int signalNumber)
 
 static void Handle(int signalNumber, void (*handler)(int))
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, 0);
+    QelCatchSignal(signalNumber, handler, SA_RESTART, 0);
 }
 
 /* The session's start, at the first dialog: the modes to switch between, the handlers, the end. */
