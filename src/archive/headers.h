@@ -26,6 +26,7 @@ enum {
     MAIN_LOCKED = 0x0004,      /* read, no effect */
     MAIN_SOLID = 0x0008,
     MAIN_AUTHENTICITY = 0x0020, /* read, no effect */
+    MAIN_HAS_RECORD = 0x0040,   /* an integrity record follows: its absence is damage */
 
     BLOCK_HAS_DATA = 0x8000,
 
@@ -72,8 +73,7 @@ extern int archiveHasComment;       /* main-header flag 0x0002 */
 extern int32_t mainHeaderBytesRead; /* always 13 after a successful locate */
 extern uint32_t headerCheck;        /* running CRC of the header last read */
 
-/* Scan buffer of the locator; also the stored-comment buffer of the script
-   loader. Null except while one of them uses it. */
+/* Scan buffer of the locator. Null except while it searches. */
 extern uint8_t *scanBuffer;
 
 /* Reads a main (0x73, 13 bytes), file (0x74, 32 bytes, into the EntryState)

@@ -10,7 +10,12 @@ enum { CHECK_CHUNK = 0x2000 };
 int volumeRecord;
 uint32_t recordedLength;
 uint32_t recordedCrc;
+int32_t recordStart;
 int32_t recordEnd;
+int recordCoversStart;
+uint32_t recordedStartCrc;
+int recordCoversResource;
+uint32_t recordedResourceCrc;
 int32_t archiveEnd;
 
 static uint32_t Get32(const uint8_t *p)
@@ -21,18 +26,24 @@ static uint32_t Get32(const uint8_t *p)
 /*
  * Record layout, offset and size: 0/2 headerCrc (low 16 bits of the
  * complemented CRC-32 of bytes 2 to headerSize - 1), 2/1 blockType 0x7B,
- * 3/2 flags 0, 5/2 headerSize (15, or more for fields to come), 7/4 the
- * volume's length from the marker, 11/4 the CRC-32 of the bytes after the
- * record.
+ * 3/2 flags (0x0001: the script resource's CRC-32 is given), 5/2
+ * headerSize, 7/4 the volume's length from the marker, 11/4 the CRC-32 of
+ * the bytes after the record; from headerSize 23 on also 15/4 the CRC-32
+ * of the bytes from the marker to the record and 19/4 the script
+ * resource's. A shorter record (15, an earlier writer's) proves only the
+ * bytes after it; fields beyond the known ones are covered by the check.
  */
 void ReadVolumeRecord()
 {
-    uint8_t b[INTEGRITY_RECORD_SIZE];
+    uint8_t b[INTEGRITY_RECORD_SIZE] = {0};
     long here = ftell(ArchiveStream);
     int32_t length = StreamLength(ArchiveStream);
     int32_t at = archiveOffset + MARKER_SIZE + mainHeader.headerSize;
     volumeRecord = RECORD_NONE;
+    recordCoversStart = 0;
+    recordCoversResource = 0;
     archiveEnd = length;
+    recordStart = at;
     /* the main header (its comment) runs past the file: it is cut */
     if (at > length) {
         volumeRecord = RECORD_DAMAGED;
@@ -40,30 +51,57 @@ void ReadVolumeRecord()
     }
     SeekStream(ArchiveStream, at, SEEK_FROM_START);
     int32_t got = ReadBytes(ArchiveStream, b, INTEGRITY_RECORD_SIZE);
-    /* a record cut short proves the volume cut */
-    if (got >= 3 && got < INTEGRITY_RECORD_SIZE && b[2] == BLOCK_INTEGRITY)
+    int isRecord = got >= 3 && b[2] == BLOCK_INTEGRITY;
+    uint16_t size = (uint16_t)(b[5] + 256 * b[6]);
+    /* announced and missing (cut right after the comment, or its type hit),
+       or cut short: the volume is damaged */
+    if ((!isRecord && (mainHeader.flags & MAIN_HAS_RECORD)) || (isRecord && got < INTEGRITY_RECORD_SHORT))
         volumeRecord = RECORD_DAMAGED;
-    if (got == INTEGRITY_RECORD_SIZE && b[2] == BLOCK_INTEGRITY) {
-        uint16_t size = (uint16_t)(b[5] + 256 * b[6]);
-        uint32_t check = UpdateCrc(0xFFFFFFFFu, b + 2, INTEGRITY_RECORD_SIZE - 2);
+    if (isRecord && got >= INTEGRITY_RECORD_SHORT) {
+        int32_t known = size < INTEGRITY_RECORD_SIZE ? INTEGRITY_RECORD_SHORT : INTEGRITY_RECORD_SIZE;
+        uint32_t check = UpdateCrc(0xFFFFFFFFu, b + 2, (uint32_t)(known - 2));
         /* fields a later writer may add are covered by the check too */
-        for (int32_t i = INTEGRITY_RECORD_SIZE; i < size; i++) {
+        SeekStream(ArchiveStream, at + known, SEEK_FROM_START);
+        for (int32_t i = known; i < size; i++) {
             uint8_t extra;
             if (ReadBytes(ArchiveStream, &extra, 1) != 1)
                 break;
             check = UpdateCrc(check, &extra, 1);
         }
         volumeRecord = RECORD_DAMAGED;
-        if (size >= INTEGRITY_RECORD_SIZE && (uint16_t)~check == (uint16_t)(b[0] + 256 * b[1])) {
+        if (size >= INTEGRITY_RECORD_SHORT && got >= known && (uint16_t)~check == (uint16_t)(b[0] + 256 * b[1])) {
             volumeRecord = RECORD_PRESENT;
             recordedLength = Get32(b + 7);
             recordedCrc = Get32(b + 11);
+            recordCoversStart = known == INTEGRITY_RECORD_SIZE;
+            recordedStartCrc = Get32(b + 15);
+            recordCoversResource = recordCoversStart && (b[3] & RECORD_SCRIPT_RESOURCE);
+            recordedResourceCrc = Get32(b + 19);
             recordEnd = at + size;
             if (recordedLength <= (uint32_t)(length - archiveOffset))
                 archiveEnd = archiveOffset + (int32_t)recordedLength;
         }
     }
     SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
+}
+
+/* The CRC-32 of the stream's bytes from to end (both file positions);
+   1 when they could all be read and match expected. */
+static int RangeMatches(int32_t from, int32_t end, uint32_t expected)
+{
+    uint8_t buffer[CHECK_CHUNK];
+    uint32_t crc = 0xFFFFFFFFu;
+    FoldCrcRoutine *fold = LongCheckCrc();
+    SeekStream(ArchiveStream, from, SEEK_FROM_START);
+    int32_t left = end - from;
+    while (left > 0) {
+        int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
+        if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
+            return 0;
+        crc = fold(crc, buffer, (uint32_t)chunk);
+        left -= chunk;
+    }
+    return ~crc == expected;
 }
 
 int VolumeIntact()
@@ -77,18 +115,8 @@ int VolumeIntact()
         StreamLength(ArchiveStream) < end)
         return 0;
     long here = ftell(ArchiveStream);
-    uint8_t buffer[CHECK_CHUNK];
-    uint32_t crc = 0xFFFFFFFFu;
-    FoldCrcRoutine *fold = LongCheckCrc();
-    SeekStream(ArchiveStream, recordEnd, SEEK_FROM_START);
-    int32_t left = end - recordEnd;
-    while (left > 0) {
-        int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
-        if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
-            break;
-        crc = fold(crc, buffer, (uint32_t)chunk);
-        left -= chunk;
-    }
+    int intact = (!recordCoversStart || RangeMatches(archiveOffset, recordStart, recordedStartCrc)) &&
+                 RangeMatches(recordEnd, end, recordedCrc);
     SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
-    return left == 0 && ~crc == recordedCrc;
+    return intact;
 }

@@ -103,15 +103,17 @@ Bytes BuildFileHeader(const FileHeaderFields &fields)
     return out;
 }
 
-Bytes BuildIntegrityRecord(uint32_t volumeLength, uint32_t crcAfter)
+Bytes BuildIntegrityRecord(const RecordFields &fields)
 {
     Bytes out;
     Put16(out, 0);
     out.push_back(BLOCK_INTEGRITY);
-    Put16(out, 0);
+    Put16(out, fields.coversResource ? RECORD_SCRIPT_RESOURCE : 0);
     Put16(out, INTEGRITY_RECORD_SIZE);
-    Put32(out, volumeLength);
-    Put32(out, crcAfter);
+    Put32(out, fields.volumeLength);
+    Put32(out, fields.crcAfter);
+    Put32(out, fields.crcBefore);
+    Put32(out, fields.coversResource ? fields.resourceCrc : 0);
     SealHeader(out, 0, INTEGRITY_RECORD_SIZE);
     return out;
 }

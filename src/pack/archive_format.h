@@ -61,9 +61,17 @@ Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed 
    Assumption: fields.name.size() <= MaxNameSize. */
 Bytes BuildFileHeader(const FileHeaderFields &fields);
 
-/* The integrity record (block 0x7B, after the main header): the volume's
-   length from its marker and the CRC-32 of every byte after the record. */
-Bytes BuildIntegrityRecord(uint32_t volumeLength, uint32_t crcAfter);
+/* What the integrity record (block 0x7B, after the main header) proves. */
+struct RecordFields {
+    uint32_t volumeLength = 0; /* from the marker's first byte to the volume's last */
+    uint32_t crcAfter = 0;     /* CRC-32 of every byte after the record */
+    uint32_t crcBefore = 0;    /* CRC-32 of every byte from the marker to the record */
+    bool coversResource = false; /* the installer runs its module's script resource */
+    uint32_t resourceCrc = 0;  /* CRC-32 of that resource */
+};
+
+/* The record, INTEGRITY_RECORD_SIZE bytes with its check value. */
+Bytes BuildIntegrityRecord(const RecordFields &fields);
 
 /* Complemented CRC-32 of data, as file headers store it. */
 uint32_t DataCrc(const uint8_t *data, size_t size);

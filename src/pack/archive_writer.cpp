@@ -106,7 +106,7 @@ void ArchiveWriter::Write(const Bytes &bytes)
 
 uint16_t ArchiveWriter::MainFlags() const
 {
-    return uint16_t((options.solid ? MainSolid : 0) | (volumes ? MainVolume : 0));
+    return uint16_t((options.solid ? MainSolid : 0) | (volumes ? MainVolume : 0) | MAIN_HAS_RECORD);
 }
 
 void ArchiveWriter::Begin(const Bytes &comment)
@@ -137,29 +137,42 @@ void ArchiveWriter::Begin(const Bytes &comment)
 void ArchiveWriter::BeginRecord()
 {
     recordAt = std::ftell(out);
-    Write(BuildIntegrityRecord(0, 0));
+    Write(BuildIntegrityRecord(RecordFields()));
 }
 
-/* Reads the volume back after its record (the bytes as they are now, file
-   headers rewritten in place included) and fills the record in. */
-void ArchiveWriter::FinishVolume()
+/* The CRC-32 of the volume's bytes from from to end, read back as they are
+   now. */
+uint32_t ArchiveWriter::ReadBackCrc(long from, long end)
 {
-    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0)
-        throw WriteError(std::strerror(errno));
-    long end = std::ftell(out);
-    long after = recordAt + long(INTEGRITY_RECORD_SIZE);
-    if (end < after || std::fseek(out, after, SEEK_SET) != 0)
+    if (end < from || std::fseek(out, from, SEEK_SET) != 0)
         throw WriteError("the volume cannot be read back to check it");
     uint32_t crc = 0xFFFFFFFFu;
     uint8_t piece[64 * 1024];
-    for (long left = end - after; left > 0;) {
+    for (long left = end - from; left > 0;) {
         size_t n = std::fread(piece, 1, left < long(sizeof piece) ? size_t(left) : sizeof piece, out);
         if (n == 0)
             throw WriteError("the volume cannot be read back to check it: " + std::string(std::strerror(errno)));
         crc = FastCrc(crc, piece, uint32_t(n));
         left -= long(n);
     }
-    Rewrite(recordAt, BuildIntegrityRecord(uint32_t(end - markerAt), ~crc));
+    return ~crc;
+}
+
+/* Reads the volume back around its record (the bytes as they are now, file
+   headers rewritten in place included) and fills the record in; the first
+   volume's also carries the module's script resource. */
+void ArchiveWriter::FinishVolume()
+{
+    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0)
+        throw WriteError(std::strerror(errno));
+    long end = std::ftell(out);
+    RecordFields record;
+    record.volumeLength = uint32_t(end - markerAt);
+    record.crcAfter = ReadBackCrc(recordAt + long(INTEGRITY_RECORD_SIZE), end);
+    record.crcBefore = ReadBackCrc(markerAt, recordAt);
+    record.coversResource = volumeCount == 1 && options.scriptResource;
+    record.resourceCrc = options.scriptResourceCrc;
+    Rewrite(recordAt, BuildIntegrityRecord(record));
 }
 
 void ArchiveWriter::Finish()

@@ -9,8 +9,8 @@
  * through Emit, in order, except a file header rewritten in place through
  * Rewrite when a volume ends inside its part. Each volume begins with its
  * marker, main header and integrity record; when the volume is complete,
- * FinishVolume reads it back after the record and fills the record in with
- * the volume's length and CRC-32.
+ * FinishVolume reads it back and fills the record in with the volume's
+ * length and the CRC-32 of the bytes before and after the record.
  */
 #ifndef QEL_PACK_ARCHIVE_WRITER_H
 #define QEL_PACK_ARCHIVE_WRITER_H
@@ -33,6 +33,10 @@ struct WriterOptions {
     std::string password; /* empty: entries are not enciphered */
     uint64_t volumeSize = 0; /* 0: one archive; else the largest volume in bytes */
     std::string scratchFolder; /* where a large entry's packed data waits; empty: the system's */
+    /* The installer's module runs its own script resource, of this CRC-32:
+       the first volume's integrity record proves it too. */
+    bool scriptResource = false;
+    uint32_t scriptResourceCrc = 0;
 
     WriterOptions() = default;
     WriterOptions(const WriterOptions &) = default;
@@ -116,6 +120,7 @@ private:
     void EndVolumeEarly(const std::string &blocked);
     void BeginNextVolume();
     void BeginRecord();
+    uint32_t ReadBackCrc(long from, long end);
     void FinishVolume();
 
     std::FILE *out;

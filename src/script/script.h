@@ -23,8 +23,9 @@ extern char *InstallScript;   /* read-only text with a NUL appended, or null */
 extern uint32_t scriptLength;
 extern uint32_t scriptPos;    /* the single read position shared by all readers */
 
-void LoadScript();
-int LoadScriptResource();
+/* The script from the module's resource, else the archive comment; 0 when
+   it is damaged (the run must not go on). */
+int LoadScript();
 void SetScriptText(const char *text, uint32_t length);
 void RunScript();
 

@@ -60,11 +60,12 @@ static int OpenOwnArchive()
     return 1;
 }
 
-/* A damaged or cut installer (its integrity record does not hold) ends
-   before its script runs: nothing is written, no dialog is shown. */
+/* A damaged or cut installer (its integrity record does not hold, or its
+   script is damaged) ends before its script runs: nothing is written, no
+   dialog is shown. */
 static void CheckOwnArchive()
 {
-    if (!VolumeIntact())
+    if (!VolumeIntact() || !LoadScript())
         DamagedExit(MESSAGE_DAMAGED_ARCHIVE);
 }
 
@@ -141,7 +142,6 @@ static LRESULT OnCreate(HWND window)
         DestroyWindow(mainWindow);
         return 0;
     }
-    LoadScript();
     InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     ConnectGroupServer();

@@ -215,8 +215,12 @@ def without_record(data):
     base = ref.locate(data)
     at = base + 7 + ref.u16(data, base + 7 + 5)
     if len(data) >= at + 7 and data[at + 2] == 0x7B:
-        return data[:at] + data[at + ref.u16(data, at + 5):]
-    return data
+        data = data[:at] + data[at + ref.u16(data, at + 5):]
+    # the main header no longer announces one
+    header = bytearray(data[base + 7:base + 20])
+    struct.pack_into("<H", header, 3, ref.u16(header, 3) & ~0x0040)
+    struct.pack_into("<H", header, 0, ref.crc32(header[2:13]) & 0xFFFF)
+    return data[:base + 7] + bytes(header) + data[base + 20:]
 
 
 def entries_of(data):
@@ -258,7 +262,8 @@ def compressed_comment(qel, module, work):
                      ref.crc32(script) & 0xFFFF)
     struct.pack_into("<H", comment, 0, ref.crc32(comment[2:13]) & 0xFFFF)
     header = bytearray(data[main:main + 13])
-    struct.pack_into("<HH", header, 3, ref.u16(header, 3) | 0x0002, 13 + 13 + len(packed))
+    # a comment, and no integrity record any more
+    struct.pack_into("<HH", header, 3, (ref.u16(header, 3) | 0x0002) & ~0x0040, 13 + 13 + len(packed))
     struct.pack_into("<H", header, 0, ref.crc32(header[2:13]) & 0xFFFF)
     archive = os.path.join(work, "commented.qel")
     with open(archive, "wb") as f:

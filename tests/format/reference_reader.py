@@ -631,6 +631,7 @@ class Reader:
         self.check_header(d, main, 13, "the main header")
         self.main_flags = u16(d, main + 3)
         size = u16(d, main + 5)
+        self.main_end = main + size
         if self.main_flags & 0x0002 and self.stats["volumes"] == 1:
             self.read_comment(main + 13)
         self.check_record(base, main + size)
@@ -639,9 +640,16 @@ class Reader:
     def check_record(self, base, at):
         """The integrity record, when the block after the main header is one
         (type 0x7B): its header check, the volume's length from the marker and
-        the CRC-32 of every byte after the record, to the volume's end."""
+        the CRC-32 of every byte after the record, to the volume's end, and in
+        its long form (23 bytes or more) of every byte from the marker to the
+        record. Its absence is damage when main-header flag 0x0040 announces
+        it. (The CRC-32 of an installer module's script resource, record flag
+        0x0001, needs the module's resources, which this reader does not
+        read.)"""
         d = self.data
         if len(d) < at + 7 or d[at + 2] != 0x7B:
+            if self.main_flags & 0x0040:
+                raise Damaged("%s: the integrity record the main header announces is missing" % self.path)
             return
         size = u16(d, at + 5)
         if size < 15 or len(d) < at + size:
@@ -654,17 +662,19 @@ class Reader:
             raise Damaged("%s is cut: the record gives %d bytes" % (self.path, length))
         if crc32(d[at + size:end]) != crc:
             raise Damaged("%s: the bytes after the integrity record fail its CRC" % self.path)
+        if size >= 23 and crc32(d[base:at]) != u32(d, at + 15):
+            raise Damaged("%s: the bytes before the integrity record fail its CRC" % self.path)
         self.stats["records"] = self.stats.get("records", 0) + 1
 
     def read_comment(self, at):
         d = self.data
         if len(d) < at + 13 or d[at + 2] != 0x75:
-            self.warn("the comment block is missing")
-            return
+            raise Damaged("the comment block is missing")
         if crc32(d[at + 2:at + 13]) & 0xFFFF != u16(d, at):
-            self.error("the comment header fails its check value: no comment")
-            return
+            raise Damaged("the comment header fails its check value")
         size = u16(d, at + 5)
+        if size < 13 or at + size > self.main_end or at + size > len(d):
+            raise Damaged("the comment does not fit in the main header")
         unpacked = u16(d, at + 7)
         version = d[at + 9]
         method = d[at + 10]
@@ -674,16 +684,13 @@ class Reader:
             text = packed  # the whole data area; its unpacked size is not used
             unpacked = len(packed)
         elif version != 20:
-            self.error("the comment needs unpack version %d" % version)
-            return
+            raise Damaged("the comment needs unpack version %d" % version)
         elif 0x31 <= method <= 0x35:
             text = self.decoder.decode(packed, unpacked, False)
         else:
-            self.error("the comment has unknown method 0x%02X" % method)
-            return
+            raise Damaged("the comment has unknown method 0x%02X" % method)
         if crc32(text) & 0xFFFF != u16(d, at + 11) or len(text) != unpacked:
-            self.error("the comment fails its check value")
-            return
+            raise Damaged("the comment fails its check value")
         if self.args.comment:
             with open(self.args.comment, "wb") as f:
                 f.write(text)

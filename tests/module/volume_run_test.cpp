@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include "support/archive_builder.h"
 #include "support/files.h"
 #include "archive/headers.h"
 
@@ -291,8 +292,8 @@ TEST(ModuleVolumes, AVolumeChangeThatCannotGoOnEndsWith7)
             ASSERT_EQ(remove(q00.c_str()), 0);
         else if (std::string(c.q00) == "wrong")
             WriteFile(q00, "not a volume at all\n");
-        else if (std::string(c.q00) == "header only") /* the marker and the main header */
-            WriteFile(q00, kept.substr(0, 7 + (uint8_t(kept[12]) | uint8_t(kept[13]) << 8)));
+        else if (std::string(c.q00) == "header only") /* the marker and the main header, announcing no record */
+            WriteFile(q00, qeltest::WithoutIntegrityRecord(kept).substr(0, 7 + (uint8_t(kept[12]) | uint8_t(kept[13]) << 8)));
         /* the walk first finds the volume shorter than the entry it read last */
         bool truncated = std::string(c.q00) == "header only";
         EXPECT_EQ(installer.Run(truncated ? "dialog TruncatedArchive\npress 1\n" : ""), 7);

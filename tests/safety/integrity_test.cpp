@@ -251,3 +251,81 @@ TEST(Integrity, CutAndDamagedInstallersWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+/* One flipped bit in an installer's script, stored or packed, or the
+   installer cut right after its script: the silent run ends with 2 and the
+   damaged message and writes nothing; --check, qel t and qel l call it
+   damaged. Without the integrity record (another writer's archive) the
+   comment's own check value still catches the flip. (A silent run shows
+   no message: its log has it.) */
+TEST(Integrity, ADamagedOrMissingScriptIsDamage)
+{
+    struct stat self;
+    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
+        GTEST_SKIP() << "no module small enough to carry an archive in this build";
+    std::string dir = BuildDir() + "/safety-runs/damaged-script";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/payload");
+    WriteFile(dir + "/payload/one.txt", "the first file");
+    std::string script = "Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n";
+    /* long enough to be packed */
+    for (int i = 0; i < 40; i++)
+        script += "; a note the packed form makes short " + std::to_string(i % 4) + "\n";
+    WriteFile(dir + "/script.txt", script);
+    std::string qel = "'" + BuildDir() + "/bin/qel'";
+    std::string module = ReadFile(BuildDir() + "/bin/qelsfx");
+    auto make = [&](const std::string &level) {
+        EXPECT_EQ(Shell("cd '" + dir + "/payload' && " + qel + " a -q " + level + " -z ../script.txt --sfx '" +
+                        BuildDir() + "/bin/qelsfx' ../setup one.txt >/dev/null"),
+                  0);
+        return ReadFile(dir + "/setup");
+    };
+    std::string stored = make("-m0"), packed = make("-m5");
+    size_t base = module.size(), comment = base + 7 + 13 + 13;
+    size_t record = base + 7 + (uint8_t(stored[base + 12]) | uint8_t(stored[base + 13]) << 8);
+    ASSERT_EQ(stored.substr(comment, 6), "Setup\n") << "the script is stored";
+    ASSERT_NE(packed.substr(comment, 6), "Setup\n") << "the script is packed";
+    size_t dot = stored.find("Include *.*") + 9; /* "*.*" becomes "*&*" */
+    auto flip = [](std::string bytes, size_t at, int bit) {
+        bytes[at] ^= char(1 << bit);
+        return bytes;
+    };
+    struct {
+        const char *what;
+        std::string installer;
+    } cases[] = {
+        {"a bit of the stored script", flip(stored, dot, 3)},
+        {"a bit of the packed script", flip(packed, comment + 20, 2)},
+        {"cut right after the script", stored.substr(0, record)},
+        {"a bit of the stored script, no record",
+         flip(module + qeltest::WithoutIntegrityRecord(stored.substr(base)), dot, 3)},
+        {"a bit of the packed script, no record",
+         flip(module + qeltest::WithoutIntegrityRecord(packed.substr(base)), comment + 20, 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir + "/try", c.installer);
+        chmod((dir + "/try").c_str(), 0755);
+        fs::remove_all(dir + "/inst");
+        EXPECT_EQ(Shell("cd '" + dir + "' && env -u QEL_ANSWERS HOME=. ./try --silent --log log.txt >out.txt 2>&1 "
+                        "</dev/null"),
+                  2);
+        EXPECT_NE(ReadFile(dir + "/log.txt").find("This installer is damaged or incomplete. Download it again."),
+                  std::string::npos)
+            << ReadFile(dir + "/log.txt");
+        EXPECT_FALSE(fs::exists(dir + "/inst")) << "nothing written";
+        EXPECT_EQ(Shell("cd '" + dir + "' && ./try --check >out.txt 2>&1 </dev/null"), 2);
+        EXPECT_NE(ReadFile(dir + "/out.txt").find("damaged"), std::string::npos) << ReadFile(dir + "/out.txt");
+        for (const char *command : {"t", "l"}) {
+            EXPECT_EQ(Shell("cd '" + dir + "' && " + qel + " " + command + " try >out.txt 2>&1"), 2) << command;
+            EXPECT_NE(ReadFile(dir + "/out.txt").find("damaged"), std::string::npos) << ReadFile(dir + "/out.txt");
+        }
+    }
+    WriteFile(dir + "/try", packed);
+    EXPECT_EQ(Shell("cd '" + dir + "' && env -u QEL_ANSWERS HOME=. ./try --silent >out.txt 2>&1 </dev/null"), 0);
+    EXPECT_EQ(ReadFile(dir + "/inst/one.txt"), "the first file");
+}
+
+} // namespace

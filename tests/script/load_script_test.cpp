@@ -9,6 +9,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "integrity/crc.h"
 #include "script/script.h"
 #include "script/stand_ins.h"
@@ -20,7 +21,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const char prefix[] = "PREFIX";
+/* Stands for the marker and the main header the comment follows. */
+const char prefix[] = "MARKER main header..";
 
 uint16_t Check16(const uint8_t *data, size_t size)
 {
@@ -96,14 +98,17 @@ protected:
             fclose(ArchiveStream);
         ArchiveStream = 0;
         archiveHasComment = 0;
+        volumeRecord = RECORD_NONE;
+        recordCoversResource = 0;
         free(UnpackWindow);
         free(decoder.inputBuffer);
         UnpackWindow = decoder.inputBuffer = 0;
         ResetStandIns();
     }
 
-    /* Loads with the comment block behind a prefix, the stream at the block;
-       returns the script or "(none)" and checks the stream came back. */
+    /* Loads with the comment block behind the main header, the stream at
+       the block; returns the script, "(none)" or "(damaged)" and checks
+       the stream came back. */
     std::string Load(const Comment &comment, int hasComment = 1)
     {
         Bytes block = comment.Build();
@@ -112,9 +117,13 @@ protected:
         fwrite(block.data(), 1, block.size(), ArchiveStream);
         fwrite("TAIL", 1, 4, ArchiveStream);
         fseek(ArchiveStream, sizeof prefix - 1, SEEK_SET);
+        archiveOffset = 0;
+        mainHeader.headerSize = (uint16_t)(13 + block.size());
         archiveHasComment = hasComment;
-        LoadScript();
+        int intact = LoadScript();
         EXPECT_EQ(ftell(ArchiveStream), (long)sizeof prefix - 1);
+        if (!intact)
+            return "(damaged)";
         return InstallScript ? std::string(InstallScript, scriptLength) : "(none)";
     }
 };
@@ -128,17 +137,18 @@ TEST_F(LoadScriptTest, CommentOutcomes)
         std::string expected;
     } cases[] = {
         { "stored", Stored(text), text },
-        { "stored, wrong check value", [&] { Comment c = Stored(text); c.commentCrc ^= 1; return c; }(), "(none)" },
+        { "stored, wrong check value", [&] { Comment c = Stored(text); c.commentCrc ^= 1; return c; }(), "(damaged)" },
         { "stored whatever the version", [&] { Comment c = Stored(text); c.unpackVersion = 15; return c; }(), text },
-        { "header check wrong", [&] { Comment c = Stored(text); c.badHeaderCheck = true; return c; }(), "(none)" },
-        { "another block type", [&] { Comment c = Stored(text); c.type = 0x74; return c; }(), "(none)" },
-        { "header size below 7", [&] { Comment c = Stored(text); c.headerSize = 6; return c; }(), "(none)" },
-        { "header size 12 wraps past the file", [&] { Comment c = Stored(text); c.headerSize = 12; return c; }(), "(none)" },
-        { "header cut short", [&] { Comment c = Stored(text); c.keep = 5; return c; }(), "(none)" },
+        { "header check wrong", [&] { Comment c = Stored(text); c.badHeaderCheck = true; return c; }(), "(damaged)" },
+        { "another block type", [&] { Comment c = Stored(text); c.type = 0x74; return c; }(), "(damaged)" },
+        { "header size below 7", [&] { Comment c = Stored(text); c.headerSize = 6; return c; }(), "(damaged)" },
+        { "header size 12 wraps past the file", [&] { Comment c = Stored(text); c.headerSize = 12; return c; }(), "(damaged)" },
+        { "header cut short", [&] { Comment c = Stored(text); c.keep = 5; return c; }(), "(damaged)" },
+        { "comment cut short", [&] { Comment c = Stored(text); c.keep = 13 + 4; return c; }(), "(damaged)" },
         { "compressed", Packed(text), text },
-        { "compressed, wrong check value", [&] { Comment c = Packed(text); c.commentCrc ^= 1; return c; }(), "(none)" },
-        { "compressed, version 15", [&] { Comment c = Packed(text); c.unpackVersion = 15; return c; }(), "(none)" },
-        { "compressed, method 0x36", [&] { Comment c = Packed(text); c.method = 0x36; return c; }(), "(none)" },
+        { "compressed, wrong check value", [&] { Comment c = Packed(text); c.commentCrc ^= 1; return c; }(), "(damaged)" },
+        { "compressed, version 15", [&] { Comment c = Packed(text); c.unpackVersion = 15; return c; }(), "(damaged)" },
+        { "compressed, method 0x36", [&] { Comment c = Packed(text); c.method = 0x36; return c; }(), "(damaged)" },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,14 +164,55 @@ TEST_F(LoadScriptTest, NoCommentAnnouncedMeansNoScript)
     EXPECT_EQ(Load(Stored("Setup"), 0), "(none)");
 }
 
-TEST_F(LoadScriptTest, ResourceWinsOverTheComment)
+TEST_F(LoadScriptTest, ACommentLongerThanTheMainHeaderIsDamaged)
 {
-    standIns.hasResource = true;
-    standIns.resource = "Setup\n{\n}\n";
-    EXPECT_EQ(Load(Stored("from the comment")), standIns.resource);
+    Comment c = Stored("Setup\n");
+    c.headerSize = 13 + 7 + 4; /* reaches into what follows the main header */
+    Bytes block = c.Build();
+    ArchiveStream = tmpfile();
+    fwrite(prefix, 1, sizeof prefix - 1, ArchiveStream);
+    fwrite(block.data(), 1, block.size(), ArchiveStream);
+    fwrite("TAIL", 1, 4, ArchiveStream);
+    mainHeader.headerSize = (uint16_t)(13 + block.size());
+    archiveHasComment = 1;
+    EXPECT_EQ(LoadScript(), 0);
+}
 
-    ResetStandIns(); /* no archive open */
-    standIns.hasResource = true;
+/* The resource wins over the comment; where the integrity record proves
+   one, it must be that one, and be there. */
+TEST_F(LoadScriptTest, TheResourceWinsAndIsProvedByTheRecord)
+{
+    const std::string resource = "Setup\n{\n}\n";
+    const uint32_t crc = ~UpdateCrc(0xFFFFFFFFu, resource.data(), (uint32_t)resource.size());
+    struct {
+        const char *what;
+        bool hasResource;
+        bool proved;
+        uint32_t recorded;
+        std::string expected;
+    } cases[] = {
+        { "unproved", true, false, 0, resource },
+        { "proved", true, true, crc, resource },
+        { "another resource than the record's", true, true, crc ^ 1, "(damaged)" },
+        { "the record's resource missing", false, true, crc, "(damaged)" },
+        { "no resource, none recorded", false, false, 0, "from the comment" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        standIns.hasResource = c.hasResource;
+        standIns.resource = resource;
+        volumeRecord = c.proved ? RECORD_PRESENT : RECORD_NONE;
+        recordCoversResource = c.proved;
+        recordedResourceCrc = c.recorded;
+        EXPECT_EQ(Load(Stored("from the comment")), c.expected);
+        fclose(ArchiveStream);
+        ArchiveStream = 0;
+        ResetStandIns();
+    }
+
+    standIns.hasResource = true; /* no archive open */
+    volumeRecord = RECORD_NONE;
+    recordCoversResource = 0;
     EXPECT_EQ(Load(Stored("from the comment")), "") << "an empty resource is still the script";
 }
 

@@ -270,6 +270,11 @@ std::string WithoutIntegrityRecord(std::string archive)
         size_t record = at + 7 + (uint8_t(archive[at + 12]) | uint8_t(archive[at + 13]) << 8);
         if (record + 7 <= archive.size() && uint8_t(archive[record + 2]) == 0x7B)
             archive.erase(record, uint8_t(archive[record + 5]) | uint8_t(archive[record + 6]) << 8);
+        /* the main header no longer announces it, and holds its check value */
+        archive[at + 10] = char(archive[at + 10] & ~0x40);
+        uint16_t check = uint16_t(Crc32((const uint8_t *)archive.data() + at + 9, 11));
+        archive[at + 7] = char(check);
+        archive[at + 8] = char(check >> 8);
         break;
     }
     return archive;

@@ -279,6 +279,43 @@ TEST(ScriptCheck, AnExistingArchiveBecomesAnInstaller)
         << split.out;
 }
 
+/* The integrity record of an installer whose module has a script resource
+   proves that resource too: qel a --sfx and qel sfx write it for the
+   module they join, qel t calls a damaged one damaged, and joined to a
+   module without one the record asks for none. */
+TEST(ScriptCheck, AModulesScriptResourceIsProvedByTheRecord)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    const std::string script = "Setup\n{\nInclude *.*\nExtract\n}\n";
+    WriteFile(t / "own.exe", WindowsModule({{"Welcome", {1, 2}, false}}, script));
+    WriteFile(t / "plain.exe", WindowsModule({{"Welcome", {1, 2}, false}}, ""));
+    WriteFile(t / "good.txt", script);
+    ASSERT_EQ(RunQel({"a", "--sfx", "own.exe", "setup", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"a", "-z", "good.txt", "plain.qel", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"sfx", "--module", "own.exe", "plain.qel", "joined"}, t.path()).exitCode, 0);
+    auto damaged = [&](const std::string &installer) {
+        std::string bytes = ReadFile(t / installer);
+        size_t at = bytes.find(script);
+        EXPECT_LT(at, ReadFile(t / "own.exe").size()) << "the resource lies in the module";
+        bytes[at + 9] ^= 0x08; /* "*.*" becomes "*&*" */
+        WriteFile(t / "damaged", bytes);
+        return RunQel({"t", "damaged"}, t.path());
+    };
+    for (const char *installer : {"setup", "joined"}) {
+        SCOPED_TRACE(installer);
+        EXPECT_EQ(RunQel({"t", installer}, t.path()).exitCode, 0);
+        RunResult tested = damaged(installer);
+        EXPECT_EQ(tested.exitCode, 2);
+        EXPECT_NE(tested.out.find("the script resource of its module, the install script, fails its check"),
+                  std::string::npos)
+            << tested.out;
+    }
+    RunResult moved = RunQel({"sfx", "--module", "plain.exe", "joined", "moved"}, t.path());
+    ASSERT_EQ(moved.exitCode, 0) << moved.out;
+    EXPECT_EQ(RunQel({"t", "moved"}, t.path()).exitCode, 0) << "the record names no resource any more";
+}
+
 /* docs/SCRIPT.md's worked example is the demo's script, line for line. */
 TEST(ScriptCheck, TheManualsExampleIsTheDemoScript)
 {

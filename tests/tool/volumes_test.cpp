@@ -9,6 +9,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "support/archive_builder.h"
 #include "tool/pty_run.h"
 #include "tool/tool_run.h"
 
@@ -140,7 +141,8 @@ std::map<std::string, int> CheckVolumes(const std::vector<std::string> &files, c
         volumes.push_back(Walk(bytes, 0));
         const Volume &v = volumes.back();
         SCOPED_TRACE(files[i]);
-        EXPECT_EQ(v.mainFlags, (p.solid ? 0x0009 : 0x0001) | (i == 0 && commentSize ? 0x0002 : 0)) << "volume, solid, comment";
+        EXPECT_EQ(v.mainFlags, (p.solid ? 0x0049 : 0x0041) | (i == 0 && commentSize ? 0x0002 : 0))
+            << "volume, solid, comment, a record follows";
         EXPECT_EQ(v.commentSize, i == 0 ? commentSize : 0u) << "the comment is in the first volume only";
         EXPECT_EQ(v.records, 1) << "each volume has its integrity record";
         EXPECT_FALSE(v.parts.empty());
@@ -451,9 +453,10 @@ TEST(Volumes, AMissingOrWrongVolumeIsAskedFor)
     EXPECT_EQ(Count(asked.out, "is not the next volume"), 2) << asked.out;
     ExpectSameTree(t / "tree", t / "out/tree");
 
-    // A next volume that holds only its marker and main header continues
-    // nothing: exit code 7, and the volume is named.
-    std::string volume = ReadFile(t / "x.q00");
+    // A next volume that holds only its marker and main header (which
+    // announces no record) continues nothing: exit code 7, and the volume
+    // is named.
+    std::string volume = qeltest::WithoutIntegrityRecord(ReadFile(t / "x.q00"));
     WriteFile(t / "x.q00", volume.substr(0, 7 + (uint8_t(volume[12]) | uint8_t(volume[13]) << 8)));
     RunResult headerOnly = RunQel({"t", "x.qel"}, t.path());
     EXPECT_EQ(headerOnly.exitCode, 7) << headerOnly.out;

@@ -356,8 +356,10 @@ int Pack(AddOptions &options)
             script = qel::Script{options.archive + " (its comment)", std::string(comment.begin(), comment.end())};
         qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT");
     }
-    if (module)
+    if (module) {
         qel::ApplyInstallerResources(module->bytes, options.resources, options.archive, comment);
+        options.writer.scriptResource = qel::ScriptResourceCrc(module->bytes, options.writer.scriptResourceCrc);
+    }
     ArchiveFiles output(options.archive);
     qel::Collected collected = CollectEntries(options, output);
     update.Merge(collected.entries, options.writer.password, ScratchFolder(options.archive));

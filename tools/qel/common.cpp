@@ -2,10 +2,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume_record.h"
+#include "archive_comment.h"
+#include "host.h"
+#include "module_resources.h"
 #include "extract/release.h"
 #include "integrity/crc.h"
 #include "platform/linux/codepages.h"
@@ -90,11 +95,65 @@ ArchiveOpening TryOpenArchive(const std::string &path)
     return VolumeIntact() ? ArchiveOpening::OPEN : ArchiveOpening::DAMAGED;
 }
 
+/* The module of an installer: the bytes before its archive. */
+static std::vector<uint8_t> ModuleBytes()
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(archiveOffset));
+    SeekStream(ArchiveStream, 0, SEEK_FROM_START);
+    if (ReadBytes(ArchiveStream, bytes.data(), archiveOffset) != archiveOffset)
+        bytes.clear();
+    return bytes;
+}
+
+/* Why the script an installer of the open archive would run is damaged,
+   or empty when it is not: its comment, read as the installer reads it,
+   and the module's script resource where the integrity record proves one
+   and a module is there. The stream's position is kept. */
+static std::string ScriptDamage()
+{
+    long here = std::ftell(ArchiveStream);
+    std::string why;
+    if (volumeRecord == RECORD_PRESENT && recordCoversResource && archiveOffset > 0) {
+        std::optional<std::string> script;
+        try {
+            script = qel::ReadModuleResources(ModuleBytes()).script;
+        } catch (const qel::ModuleError &) {
+        }
+        if (!script || ~UpdateCrc(0xFFFFFFFFu, script->data(), uint32_t(script->size())) != recordedResourceCrc)
+            why = "the script resource of its module";
+    } else if (archiveHasComment) {
+        /* the comment is read into buffers of its own: the caller's come later */
+        std::vector<uint8_t> window(WINDOW_SIZE), input(INPUT_BUFFER_SIZE);
+        uint8_t *keptWindow = UnpackWindow, *keptInput = decoder.inputBuffer;
+        UnpackWindow = window.data();
+        decoder.inputBuffer = input.data();
+        decoder.windowUsed = WINDOW_SIZE;
+        std::string text;
+        if (ReadArchiveComment(text) == CommentState::DAMAGED)
+            why = "its comment";
+        UnpackWindow = keptWindow;
+        decoder.inputBuffer = keptInput;
+    }
+    SeekStream(ArchiveStream, int32_t(here), SEEK_FROM_START);
+    return why;
+}
+
 int OpenArchive(const std::string &path, bool requireIntact)
 {
     switch (TryOpenArchive(path)) {
-    case ArchiveOpening::OPEN:
-        return 0;
+    case ArchiveOpening::OPEN: {
+        std::string damaged = ScriptDamage();
+        if (damaged.empty())
+            return 0;
+        Complain("\"" + path + "\" is damaged: " + damaged + ", the install script, fails its check" +
+                 (requireIntact ? "; obtain a fresh copy" : ""));
+        hostReport.damagedHeaders++;
+        if (!requireIntact)
+            return 0;
+        CloseStream(ArchiveStream);
+        ArchiveStream = 0;
+        return EXIT_DAMAGED;
+    }
     case ArchiveOpening::BAD_PATH:
         Complain("cannot use the path \"" + path + "\": too long, or characters outside code page 1252");
         return EXIT_DAMAGED;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "integrity/crc.h"
 #include "progress.h"
 #include "source_tree.h"
 #include "tool.h"
@@ -96,6 +97,16 @@ void CheckInstallerScript(const Module &module, const std::optional<Script> &com
     if (errors)
         throw SourceError("the script \"" + script->source + "\" has " + Tally(errors, found.size() - errors) +
                           " for the " + module.resources.platform + " module \"" + module.path + "\"");
+}
+
+bool ScriptResourceCrc(const Bytes &module, uint32_t &crc)
+{
+    std::optional<std::string> script = ReadModuleResources(module).script;
+    if (!script)
+        return false;
+    InitCrcTable();
+    crc = ~UpdateCrc(0xFFFFFFFFu, script->data(), uint32_t(script->size()));
+    return true;
 }
 
 } // namespace qel

@@ -56,6 +56,11 @@ std::string Tally(size_t errors, size_t warnings);
  */
 void CheckInstallerScript(const Module &module, const std::optional<Script> &comment, const std::string &advice);
 
+/* The CRC-32 of the script resource of a module (its final bytes, as the
+   installer will carry them) into crc; false when it has none. Throws
+   ModuleError. */
+bool ScriptResourceCrc(const Bytes &module, uint32_t &crc);
+
 } // namespace qel
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "archive/headers.h"
 #include "archive/stream.h"
+#include "archive/volume_record.h"
 #include "archive_comment.h"
 #include "extract/release.h"
 #include "installer_check.h"
@@ -53,9 +54,25 @@ std::optional<qel::Script> CommentScript(const std::string &archive)
     return qel::Script{archive + " (its comment)", text};
 }
 
-/* The module, then the archive from its marker to the end. */
+/* The archive's integrity record as the new installer needs it: it proves
+   the new module's script resource, or none when the module has none. */
+qel::Bytes RecordFor(const qel::Module &module)
+{
+    qel::RecordFields record;
+    record.volumeLength = recordedLength;
+    record.crcAfter = recordedCrc;
+    record.crcBefore = recordedStartCrc;
+    record.coversResource = qel::ScriptResourceCrc(module.bytes, record.resourceCrc);
+    return qel::BuildIntegrityRecord(record);
+}
+
+/* The module, then the archive from its marker to the end, its integrity
+   record made for the module when it is of the form this tool writes. */
 void WriteInstaller(const qel::Module &module, const std::string &output)
 {
+    bool rewrite = volumeRecord == RECORD_PRESENT && recordCoversStart && recordEnd - recordStart == INTEGRITY_RECORD_SIZE;
+    qel::Bytes record = rewrite ? RecordFor(module) : qel::Bytes();
+    long recordAt = long(module.bytes.size()) + (recordStart - archiveOffset);
     TemporaryFile file(output);
     if (std::fwrite(module.bytes.data(), 1, module.bytes.size(), file.file) != module.bytes.size())
         throw qel::WriteError("cannot write \"" + output + "\": " + std::strerror(errno));
@@ -66,6 +83,9 @@ void WriteInstaller(const qel::Module &module, const std::string &output)
             throw qel::WriteError("cannot write \"" + output + "\": " + std::strerror(errno));
     if (std::ferror(ArchiveStream))
         throw qel::SourceError("cannot read the archive: " + std::string(std::strerror(errno)));
+    if (rewrite && (std::fseek(file.file, recordAt, SEEK_SET) != 0 ||
+                    std::fwrite(record.data(), 1, record.size(), file.file) != record.size()))
+        throw qel::WriteError("cannot write \"" + output + "\": " + std::strerror(errno));
     file.Close(true);
     file.Commit();
 }
