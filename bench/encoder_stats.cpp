@@ -469,7 +469,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "encoder_stats: %s (see encoder_stats --help)\n", e.what());
         return EXIT_REFUSED;
     }
-    Arguments add = {"-q", "-m" + std::to_string(options.level)};
+    /* one thread: the observer hears one coder at a time (the archive is
+       the same for every thread count) */
+    Arguments add = {"-q", "-T", "1", "-m" + std::to_string(options.level)};
     if (options.solid)
         add.push_back("-s");
     add.push_back("--");

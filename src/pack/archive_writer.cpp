@@ -1,12 +1,11 @@
 #include "pack/archive_writer.h"
 
-#include "pack/compressor.h"
-
 #include <cerrno>
 #include <cstring>
 
 #include "archive/headers.h"
 #include "archive/volume_record.h"
+#include "pack/compressor.h"
 #include "pack/entry_cipher.h"
 #include "pack/fast_crc.h"
 
@@ -62,10 +61,11 @@ private:
 };
 
 ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput *volumes, uint64_t start)
-    : out(out), options(options), packer(options.level, options.solid, options.scratchFolder),
+    : out(out), options(options), packer(options.level, options.solid, options.threads, options.scratchFolder),
       volumes(options.volumeSize ? volumes : nullptr), size(start),
       limit(this->volumes && options.volumeSize < MaxArchiveSize ? options.volumeSize : MaxArchiveSize)
 {
+    packer.WhileWaiting([this] { return WriteDone(false); });
 }
 
 void ArchiveWriter::Emit(const uint8_t *data, size_t count)
@@ -177,50 +177,147 @@ void ArchiveWriter::FinishVolume()
 
 void ArchiveWriter::Finish()
 {
+    packer.Flush();
+    WriteDone(true);
     WriteHeldBack();
     FinishVolume();
 }
 
 void ArchiveWriter::AddDirectory(const EntryInfo &info)
 {
-    FileHeaderFields fields;
-    fields.name = info.name;
-    fields.fileTime = info.fileTime;
-    fields.attributes = info.attributes | AttributeDirectory;
-    MemorySource none(nullptr, 0);
-    DataReader data(none, 0);
-    WriteEntry(fields, data);
+    queue.push_back({info, true, nullptr, 0, 0});
+    WriteDone(false);
 }
 
 void ArchiveWriter::AddFile(const EntryInfo &info, const Bytes &data)
 {
-    MemorySource source(data);
-    AddFile(info, source, data.size());
+    auto copy = std::make_shared<Bytes>(data);
+    AddFile(info, [copy] { return std::make_unique<MemorySource>(*copy); }, data.size());
 }
 
-void ArchiveWriter::AddFile(const EntryInfo &info, ByteSource &source, uint64_t dataSize)
+void ArchiveWriter::AddFile(const EntryInfo &info, SourceOpener open, uint64_t dataSize)
 {
     if (dataSize > MaxEntrySize)
         throw WriteError("\"" + info.name + "\" is 2 GiB or larger, which readers cannot count");
+    std::unique_ptr<ByteSource> source = open();
+    uint64_t ticket = packer.Add(*source, dataSize);
+    source.reset();
+    queue.push_back({info, false, std::move(open), dataSize, ticket});
+    WriteDone(false);
+}
+
+/* Writes the entries at the front of the queue that are packed (every one,
+   waiting for them, when all is set); returns whether it wrote any. */
+bool ArchiveWriter::WriteDone(bool all)
+{
+    bool wrote = false;
+    while (!queue.empty()) {
+        Queued &entry = queue.front();
+        if (!entry.directory && !all && !packer.Done(entry.ticket))
+            break;
+        WriteQueued(entry);
+        queue.pop_front();
+        wrote = true;
+    }
+    return wrote;
+}
+
+void ArchiveWriter::WriteQueued(Queued &entry)
+{
     FileHeaderFields fields;
-    fields.name = info.name;
-    fields.fileTime = info.fileTime;
-    fields.attributes = info.attributes;
-    fields.unpackedSize = uint32_t(dataSize);
-    PackedEntry entry = packer.Pack(source, dataSize);
-    fields.fileCrc = entry.crc;
-    fields.method = entry.method;
-    if (entry.solid)
-        fields.flags |= FlagSolid;
-    if (options.password.empty() || entry.size == 0) {
-        DataReader data(*entry.packed, entry.size);
+    fields.name = entry.info.name;
+    fields.fileTime = entry.info.fileTime;
+    fields.attributes = entry.info.attributes;
+    if (entry.directory) {
+        fields.attributes |= AttributeDirectory;
+        MemorySource none(nullptr, 0);
+        DataReader data(none, 0);
         WriteEntry(fields, data);
         return;
     }
-    fields.flags |= FlagEncrypted;
-    EncipheringSource enciphered(*entry.packed, entry.size, options.password);
-    DataReader data(enciphered, EncipheringSource::PaddedSize(entry.size));
-    WriteEntry(fields, data);
+    fields.unpackedSize = uint32_t(entry.size);
+    const PackedEntry &packed = packer.Wait(entry.ticket);
+    if (packed.stored) {
+        WriteStored(fields, entry, packed);
+    } else {
+        fields.fileCrc = packed.crc;
+        fields.method = packed.method;
+        if (packed.solid)
+            fields.flags |= FlagSolid;
+        if (options.password.empty()) {
+            DataReader data(*packed.packed, packed.size);
+            WriteEntry(fields, data);
+        } else {
+            fields.flags |= FlagEncrypted;
+            EncipheringSource enciphered(*packed.packed, packed.size, options.password);
+            DataReader data(enciphered, EncipheringSource::PaddedSize(packed.size));
+            WriteEntry(fields, data);
+        }
+    }
+    packer.Release(entry.ticket);
+}
+
+namespace {
+
+/* A source's bytes, with their CRC-32 and their count on the way. */
+class CountingSource final : public ByteSource {
+public:
+    CountingSource(ByteSource &inner, std::atomic<uint64_t> &bytes) : inner(inner), bytes(bytes) {}
+
+    size_t Read(uint8_t *data, size_t count) override
+    {
+        size_t n = inner.Read(data, count);
+        crc = FastCrc(crc, data, uint32_t(n));
+        bytes += n;
+        return n;
+    }
+    void Rewind() override
+    {
+        inner.Rewind();
+        crc = 0xFFFFFFFFu;
+    }
+    uint32_t Crc() const { return ~crc; }
+
+private:
+    ByteSource &inner;
+    std::atomic<uint64_t> &bytes;
+    uint32_t crc = 0xFFFFFFFFu;
+};
+
+} // namespace
+
+/*
+ * A stored entry's data is read again from its file. A header goes before
+ * the data with its CRC: in one archive the data is copied as it is read
+ * and the header rewritten with the CRC counted on the way; volumes, which
+ * write a header into every part, count the CRC first.
+ */
+void ArchiveWriter::WriteStored(FileHeaderFields &fields, Queued &entry, const PackedEntry &packed)
+{
+    fields.method = MethodStored;
+    std::unique_ptr<ByteSource> source = entry.open();
+    CountingSource counted(*source, storedDone);
+    bool patch = !volumes && !packed.crcKnown;
+    if (!packed.crcKnown && !patch)
+        fields.fileCrc = SourceCrc(counted);
+    else
+        fields.fileCrc = packed.crc;
+    long headerAt = std::ftell(out);
+    if (options.password.empty() || entry.size == 0) {
+        DataReader data(counted, entry.size);
+        WriteEntry(fields, data);
+    } else {
+        fields.flags |= FlagEncrypted;
+        EncipheringSource enciphered(counted, entry.size, options.password);
+        DataReader data(enciphered, EncipheringSource::PaddedSize(entry.size));
+        WriteEntry(fields, data);
+    }
+    if (patch) {
+        fields.fileCrc = counted.Crc();
+        Rewrite(headerAt, BuildFileHeader(fields));
+    } else if (counted.Crc() != fields.fileCrc) {
+        throw WriteError("\"" + fields.name + "\" changed while being read");
+    }
 }
 
 /* Writes the header and the data, or places them in volumes. */

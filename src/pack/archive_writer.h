@@ -5,9 +5,12 @@
  * Given a volume size, the archive is split over volumes of at most that
  * many bytes (the rules are in docs/FORMAT.md, section 4).
  *
- * An entry's data is read and written a piece at a time. Every byte goes out
- * through Emit, in order, except a file header rewritten in place through
- * Rewrite when a volume ends inside its part. Each volume begins with its
+ * An entry's data is read a piece at a time when it is added and packed by
+ * the PackPipeline, on several threads; the entries are written in order as
+ * they are done, while later ones are read. Every byte goes out through
+ * Emit, in order, except a file header rewritten in place through Rewrite:
+ * when a volume ends inside its part, and when a file stored at once gets
+ * its CRC, computed as it is copied. Each volume begins with its
  * marker, main header and integrity record; when the volume is complete,
  * FinishVolume reads it back and fills the record in with the volume's
  * length and the CRC-32 of the bytes before and after the record.
@@ -15,14 +18,18 @@
 #ifndef QEL_PACK_ARCHIVE_WRITER_H
 #define QEL_PACK_ARCHIVE_WRITER_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "pack/archive_format.h"
 #include "pack/byte_stream.h"
-#include "pack/entry_packer.h"
+#include "pack/pack_pipeline.h"
 #include "pack/write_error.h"
 
 namespace qel {
@@ -37,6 +44,7 @@ struct WriterOptions {
        the first volume's integrity record proves it too. */
     bool scriptResource = false;
     uint32_t scriptResourceCrc = 0;
+    unsigned threads = 1;  /* packing threads; the archive is the same for every count */
 
     WriterOptions() = default;
     WriterOptions(const WriterOptions &) = default;
@@ -45,6 +53,10 @@ struct WriterOptions {
     /* Overwrites the password's characters and empties it. */
     void Wipe();
 };
+
+/* Opens an entry's data, afresh each time (it is read again when it is
+   stored after all). Throws what opening throws. */
+using SourceOpener = std::function<std::unique_ptr<ByteSource>()>;
 
 /* What an entry is, apart from its data. */
 struct EntryInfo {
@@ -85,14 +97,20 @@ public:
     /* A folder entry (also for empty folders). */
     void AddDirectory(const EntryInfo &info);
 
-    /* A file entry whose size bytes of data data gives (and gives again
-       when rewound). Throws WriteError, and what data throws. */
-    void AddFile(const EntryInfo &info, ByteSource &data, uint64_t size);
+    /* A file entry of size bytes, which a source from open gives; it is
+       read now, and written once it is packed (at the latest by Finish).
+       Throws WriteError, and what opening and reading throw. */
+    void AddFile(const EntryInfo &info, SourceOpener open, uint64_t size);
     /* The same for data in memory. */
     void AddFile(const EntryInfo &info, const Bytes &data);
 
-    /* Writes what a split archive still holds back. Throws WriteError. */
+    /* Writes the entries still being packed and what a split archive still
+       holds back. Throws WriteError. */
     void Finish();
+
+    /* Bytes of the entries' data packed or stored so far; safe to call from
+       any thread (for a progress line). */
+    uint64_t BytesDone() const { return packer.BytesCoded() + storedDone.load(); }
 
     /* Bytes in the current volume so far (the whole archive when not split). */
     uint64_t Size() const { return size; }
@@ -106,8 +124,19 @@ private:
         FileHeaderFields fields;
         Bytes data;
     };
+    /* An entry added and not yet written. */
+    struct Queued {
+        EntryInfo info;
+        bool directory;
+        SourceOpener open;
+        uint64_t size;
+        uint64_t ticket; /* the packer's number for it */
+    };
     class DataReader;
 
+    bool WriteDone(bool all);
+    void WriteQueued(Queued &entry);
+    void WriteStored(FileHeaderFields &fields, Queued &entry, const PackedEntry &packed);
     void WriteEntry(FileHeaderFields &fields, DataReader &data);
     void Write(const Bytes &bytes);
     void Emit(const uint8_t *data, size_t count);
@@ -125,7 +154,9 @@ private:
 
     std::FILE *out;
     WriterOptions options;
-    EntryPacker packer;
+    PackPipeline packer;
+    std::deque<Queued> queue;
+    std::atomic<uint64_t> storedDone{0}; /* bytes of stored entries written */
     VolumeOutput *volumes;
     uint64_t size = 0;      /* bytes of the current volume, held-back ones included */
     uint64_t limit;         /* the most a volume may hold */

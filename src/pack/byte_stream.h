@@ -30,8 +30,7 @@ public:
     virtual size_t Read(uint8_t *data, size_t size) = 0;
     virtual void Rewind() = 0;
 
-protected:
-    ~ByteSource() = default;
+    virtual ~ByteSource() = default;
 };
 
 /* Bytes held in memory (the caller keeps them). */

@@ -167,14 +167,18 @@ TEST(AddList, ProgressOnlyOnATerminal)
 {
     TempDir t;
     MakeFolders(t / "tree");
-    WriteFile(t / "tree/big.bin", Noise(2 << 20, 88675123u));
+    /* noise of sixteen letters: it packs, slowly enough at -m5 to be shown */
+    std::string letters = Noise(2 << 20, 88675123u);
+    for (char &c : letters)
+        c = char('a' + (uint8_t(c) & 15));
+    WriteFile(t / "tree/big.bin", letters);
     WriteFile(t / "pw", "secret\n");
     auto slowly = [] { usleep(400000); };
     struct Case {
         std::vector<std::string> args;
         std::vector<PtyStep> steps;
     } cases[] = {
-        {{"a", "-m3", "--password-file", "pw", "shown.qel", "tree"}, {}},
+        {{"a", "-m5", "--password-file", "pw", "shown.qel", "tree"}, {}},
         {{"t", "shown.qel"}, {{"Password for", "secret\r", slowly}}},
         {{"x", "-y", "-o", "out", "shown.qel"}, {{"Password for", "secret\r", slowly}}},
     };
@@ -182,7 +186,8 @@ TEST(AddList, ProgressOnlyOnATerminal)
         SCOPED_TRACE(c.args[0]);
         PtyResult shown = RunQelOnTerminal(c.args, t.path(), c.steps);
         EXPECT_EQ(shown.exitCode, 0) << shown.out;
-        EXPECT_NE(shown.out.find(" of 2.0 MiB, "), std::string::npos) << shown.out;
+        /* a counts the file's bytes, t and x the packed ones */
+        EXPECT_NE(shown.out.find(c.args[0] == "a" ? " of 2.0 MiB, " : " MiB, "), std::string::npos) << shown.out;
         EXPECT_NE(shown.out.find("% "), std::string::npos) << shown.out;
         EXPECT_NE(shown.out.find("/s in "), std::string::npos) << shown.out;
         std::vector<std::string> quiet = c.args;

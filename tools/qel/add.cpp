@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,11 +88,15 @@ static const char addHelp[] =
     "            path: keep one without a dot in its name out of folders with\n"
     "            a dot.) Each volume must hold at least its headers, the\n"
     "            longest entry header and 16 bytes of data.\n"
+    "  -T N, --threads N    pack on N threads (default: one a processor); the\n"
+    "                       archive is the same for every N. The data is cut\n"
+    "                       into pieces of 4 MiB parsed side by side, which\n"
+    "                       costs a solid archive about 0.1% of its size\n"
     "  -q, --quiet          no progress line\n"
     "\n"
-    "Memory: packing holds at most about 64 MiB, whatever the size of the\n"
-    "files and of the tree (besides a few hundred bytes per entry for its\n"
-    "name). A file is read a piece at a time; while it is packed, its packed\n"
+    "Memory: packing holds at most about 64 MiB, and about 70 MiB more for\n"
+    "each thread beyond the first, whatever the size of the files and of the\n"
+    "tree (besides a few hundred bytes per entry for its name). A file is read a piece at a time; while it is packed, its packed\n"
     "data waits in an unnamed scratch file beside ARCHIVE once it outgrows\n"
     "1 MiB, so that folder needs room for the largest packed file as well.\n"
     "\n"
@@ -100,6 +105,8 @@ static const char addHelp[] =
 namespace {
 
 struct AddOptions {
+    AddOptions() { writer.threads = qel::DefaultThreads(); }
+
     qel::WriterOptions writer;
     std::string commentFile;
     std::string module, platform;
@@ -134,6 +141,15 @@ uint64_t ParseVolumeSize(const std::string &text)
     return value * scale;
 }
 
+void TakeThreads(const std::string &text, AddOptions &options)
+{
+    char *end = nullptr;
+    unsigned long n = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 256)
+        throw qel::UsageError("the thread count is 1 to 256, not \"" + text + "\"");
+    options.writer.threads = unsigned(n);
+}
+
 void TakeVolumeSize(const std::string &text, AddOptions &options)
 {
     options.writer.volumeSize = ParseVolumeSize(text);
@@ -163,6 +179,7 @@ std::vector<qel::Option> AddOptionTable(AddOptions &o)
         {"volume-size", 'v', "a SIZE", [&o](const std::string &v) { TakeVolumeSize(v, o); }},
         {"exclude", 'x', "a MASK", [&o](const std::string &v) { o.exclusions.Add(v); }},
         {"exclude-from", 0, "a FILE", [&o](const std::string &v) { o.exclusions.AddFromFile(v); }},
+        {"threads", 'T', "a COUNT", [&o](const std::string &v) { TakeThreads(v, o); }},
         {"quiet", 'q', nullptr, [](const std::string &) { QuietProgress(); }},
         {"replace", 0, nullptr,
          [&o](const std::string &) {
@@ -309,7 +326,6 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
     uint64_t bytes = 0;
     for (const qel::SourceEntry &e : entries)
         bytes += e.directory ? 0 : e.size;
-    Progress progress(bytes);
 
     if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
         throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
@@ -318,7 +334,9 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
     writerOptions.scratchFolder = ScratchFolder(options.archive);
     qel::ArchiveWriter writer(output.First(), writerOptions, &output, module.size());
     writer.Begin(comment);
-    uint64_t done = 0;
+    /* the threads' progress, not the reading's, which runs ahead */
+    Progress progress(bytes);
+    progress.Sample([&writer] { return writer.BytesDone(); });
     for (const qel::SourceEntry &e : entries) {
         qel::EntryInfo info{e.name, qel::ToDosTime(e.modified), e.attributes};
         if (e.directory) {
@@ -326,10 +344,7 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
         } else {
             if (e.size > qel::MaxEntrySize)
                 throw qel::SourceError("cannot store \"" + e.hostPath + "\": files of 2 GiB or more do not fit an entry");
-            SourceFile source(e.hostPath, e.size, [&](uint64_t at) { progress.Set(done + at); });
-            writer.AddFile(info, source, e.size);
-            done += e.size;
-            progress.Set(done);
+            writer.AddFile(info, [&e] { return std::make_unique<SourceFile>(e.hostPath, e.size); }, e.size);
         }
     }
     writer.Finish();
