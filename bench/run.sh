@@ -3,13 +3,17 @@
 # executables, generated 16-bit stereo PCM, real recordings made from the
 # machine's packages: speech rendered by espeak-ng and the sounds they ship,
 # converted by sox to 16-bit PCM at several rates and channel counts) with
-# `qel a` at -m1, -m3, -m5 and -m5 -s and tests each archive with `qel t`,
-# beside gzip -6/-9, bzip2 -9, xz -6 and zstd -19 with qel's 1 MiB window
-# (over a tar of the corpus) and zip -9 (tested with unzip -t). Prints sizes,
-# ratios to each peer, pack and unpack seconds (the best of REPEAT runs,
-# default 3), the peak memory of packing 100 MB and 1 GB (a file and a tree,
-# generated), qel t of the text and executables timed in turn with gzip -d,
-# then the targets.
+# `qel a` at -m1, -m3, -m5 and -m5 -s (text and executables also at -m5 -s
+# on one thread and on eight) and tests each archive with `qel t`, beside
+# gzip -6/-9, bzip2 -9, xz -6 and zstd -19 with qel's 1 MiB window (over a
+# tar of the corpus) and zip -9 (tested with unzip -t); then data that does
+# not pack (200 MB of generated noise, and 120 packages of the machine's
+# package cache, or compressed files of /usr/share where it has too few)
+# beside gzip -1, zstd -3 and zip -9. Prints sizes, ratios to each peer,
+# pack and unpack seconds (the best of REPEAT runs, default 3), the peak
+# memory of packing 100 MB and 1 GB (a file and a tree, generated), qel t of
+# the text and executables timed in turn with gzip -d, then the targets.
+# HUGE=1 also runs bench/huge_file.sh (files of 5 GiB; about 16 GB of disk).
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
@@ -85,10 +89,31 @@ gather_rec() { # real recordings as 16-bit PCM: speech and the sounds of package
         sox "$f" -b 16 "$1/desktop/$(basename "$f" .oga).wav"
     done
 }
+gather_random() { # 200 MB that do not pack, the same on every run
+    python3 -c '
+import random, sys
+r = random.Random(28)
+with open(sys.argv[1], "wb") as out:
+    for _ in range(200):
+        out.write(r.randbytes(1000000))' "$1/noise.bin"
+}
+gather_packed() { # already compressed files: packages from the cache, else /usr/share's
+    local count=0 f
+    while IFS= read -r f; do
+        cp "$f" "$1/" && count=$((count + 1))
+    done < <(find /var/cache/apt/archives -maxdepth 1 -name '*.deb' -size +300k -size -2M | LC_ALL=C sort | head -120)
+    if [ $count -lt 60 ]; then
+        find /usr/share \( -name '*.gz' -o -name '*.png' -o -name '*.jpg' -o -name '*.jar' -o -name '*.zip' \) \
+            -type f -size +20k -size -2M 2> /dev/null | LC_ALL=C sort | head -600 |
+            while IFS= read -r f; do cp "$f" "$1/$count-$(basename "$f")" && count=$((count + 1)); done
+    fi
+}
 gather text gather_text
 gather exe gather_exe
 gather pcm gather_pcm
 gather rec gather_rec
+gather random gather_random
+gather packed gather_packed
 
 # --- measuring --------------------------------------------------------------
 best=
@@ -117,7 +142,7 @@ row() { # kind method bytes original packsec unpacksec: the peers of the kind co
         ratios+=$(awk -v b="$3" -v g="${size[$1,$p]:-0}" 'BEGIN { if (g > 0) printf " %7.3f", b / g; else printf " %7s", "-" }')
     done
     awk -v k="$1" -v m="$2" -v b="$3" -v o="$4" -v p="$5" -v u="$6" -v r="$ratios" \
-        'BEGIN { printf "%-5s %-10s %11d %6.3f%s %7.2f %7.2f\n", k, m, b, b / o, r, p, u }' |
+        'BEGIN { printf "%-6s %-14s %11d %6.3f%s %7.2f %7.2f\n", k, m, b, b / o, r, p, u }' |
         tee -a "$table"
 }
 peer() { # kind method extension compress decompress: over the kind's tar
@@ -128,28 +153,21 @@ peer() { # kind method extension compress decompress: over the kind's tar
     row "$kind" "$method" "$(stat -c %s "$file")" "$original" "$p" "$best"
 }
 
-printf '%-5s %-10s %11s %6s %7s %7s %7s %7s %7s %7s\n' kind method bytes ratio vs-gz9 vs-bz2 vs-xz6 vs-zstd \
+printf '%-6s %-14s %11s %6s %7s %7s %7s %7s %7s %7s\n' kind method bytes ratio vs-gz9 vs-bz2 vs-xz6 vs-zstd \
     pack-s unpack-s | tee -a "$table"
-for kind in text exe pcm rec; do
-    dir=$corpus/$kind
-    out=$results/$kind
+begin_kind() { # kind: the file list, the tar and the size of the corpus
+    dir=$corpus/$1
+    out=$results/$1
     (cd "$dir" && find . -type f | LC_ALL=C sort) > "$out.list"
     (cd "$dir" && tar cf "$out.tar" -T "$out.list")
     original=$(cd "$dir" && tr '\n' '\0' < "$out.list" | xargs -0 cat | wc -c)
     files=$(wc -l < "$out.list")
-    echo "# $kind: $files files, $original bytes" | tee -a "$table"
-
-    peer "$kind" "gzip -9" 9.gz "gzip -9 -c" "gzip -dc"
-    peer "$kind" "gzip -6" 6.gz "gzip -6 -c" "gzip -dc"
-    peer "$kind" "bzip2 -9" bz2 "bzip2 -9 -c" "bzip2 -dc"
-    peer "$kind" "xz -6" xz "xz -6 -T1 -c" "xz -dc"
-    peer "$kind" "zstd -19" zst "zstd -q -19 --zstd=wlog=20 -T1 -c" "zstd -q -dc"
-    timeit sh -c "rm -f '$out.zip' && cd '$dir' && zip -q -9 '$out.zip' -@ < '$out.list'"
-    p=$best
-    timeit unzip -tqq "$out.zip"
-    row "$kind" "zip -9" "$(stat -c %s "$out.zip")" "$original" "$p" "$best"
-
-    for options in "-m1" "-m3" "-m5" "-m5 -s"; do
+    echo "# $1: $files files, $original bytes" | tee -a "$table"
+}
+qel_rows() { # kind options...: a row for qel a with each set of options
+    local kind=$1 options archive
+    shift
+    for options in "$@"; do
         archive=$out${options// /}.qel
         # shellcheck disable=SC2086 # the options are meant to split
         timeit sh -c "cd '$dir' && '$qel' a --replace $options '$archive' ."
@@ -157,6 +175,26 @@ for kind in text exe pcm rec; do
         timeit "$qel" t "$archive"
         row "$kind" "qel $options" "$(stat -c %s "$archive")" "$original" "$p" "$best"
     done
+}
+zip_row() { # kind
+    timeit sh -c "rm -f '$out.zip' && cd '$dir' && zip -q -9 '$out.zip' -@ < '$out.list'"
+    p=$best
+    timeit unzip -tqq "$out.zip"
+    row "$1" "zip -9" "$(stat -c %s "$out.zip")" "$original" "$p" "$best"
+}
+
+for kind in text exe pcm rec; do
+    begin_kind $kind
+
+    peer "$kind" "gzip -9" 9.gz "gzip -9 -c" "gzip -dc"
+    peer "$kind" "gzip -6" 6.gz "gzip -6 -c" "gzip -dc"
+    peer "$kind" "bzip2 -9" bz2 "bzip2 -9 -c" "bzip2 -dc"
+    peer "$kind" "xz -6" xz "xz -6 -T1 -c" "xz -dc"
+    peer "$kind" "zstd -19" zst "zstd -q -19 --zstd=wlog=20 -T1 -c" "zstd -q -dc"
+    zip_row $kind
+    qel_rows $kind "-m1" "-m3" "-m5" "-m5 -s"
+    # the same archive on one thread and on eight (qel a's default is one a processor)
+    case $kind in text | exe) qel_rows $kind "-m5 -s -T1" "-m5 -s -T8" ;; esac
     # zstd over the files in the order qel -m5 -s stores them (alike files
     # side by side): what that order alone gives a peer
     python3 "$here/archive_walk.py" "$out-m5-s.qel" "$out.solid.names" > /dev/null
@@ -170,6 +208,14 @@ for kind in text exe pcm rec; do
     else
         echo "# $kind: the archive's names are not the corpus's; no zstd row in qel's order" | tee -a "$table"
     fi
+done
+# data that does not pack, beside the quick peers
+for kind in random packed; do
+    begin_kind $kind
+    peer "$kind" "gzip -1" 1.gz "gzip -1 -c" "gzip -dc"
+    peer "$kind" "zstd -3" 3.zst "zstd -q -3 -T1 -c" "zstd -q -dc"
+    zip_row $kind
+    qel_rows $kind "-m1" "-m3" "-m5" "-m3 -s" "-m5 -s"
 done
 echo "(zstd -19 runs with --zstd=wlog=20: qel's 1 MiB window; xz and zstd on one thread)" | tee -a "$table"
 
@@ -287,6 +333,15 @@ for kind in text exe pcm rec; do
     target "$kind: qel t (-m5) time <= gzip -d time (of -9)" "${unpack[$kind,qel -m5]}" "${unpack[$kind,gzip -9]}"
     target "$kind: qel -m1 pack time <= gzip -6 time" "${pack[$kind,qel -m1]}" "${pack[$kind,gzip -6]}"
 done
+for kind in text exe; do
+    target "$kind: qel -m5 -s on 8 threads >= 4 x as fast as on 1" "${pack[$kind,qel -m5 -s -T8]}" \
+        "$(times 0.25 "${pack[$kind,qel -m5 -s -T1]}")"
+done
+for options in "-m1" "-m3" "-m5" "-m3 -s" "-m5 -s"; do
+    target "random: qel $options pack time <= 1.5 x gzip -1" "${pack[random,qel $options]}" \
+        "$(times 1.5 "${pack[random,gzip -1]}")"
+    target "packed: qel $options pack time <= zip -9" "${pack[packed,qel $options]}" "${pack[packed,zip -9]}"
+done
 if [ -n "$check_s" ]; then
     target "installer: integrity check <= 0.1 x its extraction" "$check_s" "$(times 0.1 "$install_s")"
 fi
@@ -299,5 +354,8 @@ if [ "${MEMORY:-1}" != 0 ]; then
                 "${peak[$options,$shape,1000]}" "$((peak[$options,$shape,100] + 2048))"
         done
     done
+fi
+if [ "${HUGE:-0}" != 0 ]; then
+    bash "$here/huge_file.sh" | tee -a "$table"
 fi
 echo "table written to $table"

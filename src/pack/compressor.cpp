@@ -41,7 +41,8 @@ private:
     uint64_t bufAt = 0;
     uint32_t at = 0;          /* in buf: the first byte not yet parsed */
     uint64_t entryEnd = 0;    /* stream offsets */
-    uint64_t nextPiece = 0;
+    uint64_t pieceAt = 0;     /* where the current piece begins */
+    bool inPiece = false;
     uint32_t pieceBase = 0;   /* in buf: where the current piece's history begins */
 };
 
@@ -51,7 +52,7 @@ void CompressorState::Begin(bool solid, ByteSink &out, uint64_t size)
         buf.clear();
         bufAt = 0;
         at = 0;
-        nextPiece = 0;
+        inPiece = false;
     }
     started = true;
     coder.Begin(solid, out);
@@ -73,13 +74,18 @@ void CompressorState::ParseReady()
         uint64_t pos = bufAt + at;
         if (pos >= entryEnd)
             return;
-        if (pos == nextPiece) {
+        /* a piece ends once it holds pieceSize bytes, where the entry's next
+           segment begins (segments begin at entries and every SEGMENT bytes
+           after), or at the entry's end */
+        if (!inPiece || pos - pieceAt >= settings.pieceSize) {
             uint32_t history = at < settings.pieceHistory ? at : settings.pieceHistory;
             pieceBase = at - history;
             parser.StartPiece(buf.data(), pieceBase, at);
-            nextPiece += settings.pieceSize;
+            pieceAt = pos;
+            inPiece = true;
         }
-        uint64_t partEnd = entryEnd < nextPiece ? entryEnd : nextPiece;
+        uint64_t next = pos + SEGMENT;
+        uint64_t partEnd = next - pieceAt >= settings.pieceSize && next < entryEnd ? next : entryEnd;
         uint64_t stop, end;
         SegmentBounds(pos, partEnd, stop, end);
         if (bufAt + buf.size() < end)

@@ -24,6 +24,7 @@ LevelSettings Level(uint32_t depth, uint32_t nice, bool lazy, uint32_t insertCap
     s.audioStep = 0;
     s.pieceSize = 4u << 20;
     s.pieceHistory = LZ_WINDOW;
+    s.priceMemory = s.optimal; /* measured: the fast parses do better on the latest tokens alone */
     return s;
 }
 

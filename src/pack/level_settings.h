@@ -24,6 +24,7 @@ struct LevelSettings {
     uint32_t audioStep;   /* bytes per choice between audio and LZ where a segment sounds like audio; 0: the segment */
     uint32_t pieceSize;   /* stream bytes per independently parsed piece */
     uint32_t pieceHistory; /* bytes before a piece its match finder indexes first */
+    bool priceMemory;     /* the parse's prices keep half of the older tokens' counts */
 };
 
 /* pieceSize 0: the level's own (tests choose smaller ones). */

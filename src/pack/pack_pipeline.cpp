@@ -308,7 +308,8 @@ Piece *PackPipeline::State::NewPiece(Stream *s, const Piece *before, uint64_t ex
 {
     Piece *piece = new Piece;
     piece->stream = s;
-    piece->bytes.reserve(settings.pieceHistory + (expected < settings.pieceSize ? expected : settings.pieceSize));
+    uint64_t most = settings.pieceSize + SEGMENT;
+    piece->bytes.reserve(settings.pieceHistory + (expected < most ? expected : most));
     if (before) {
         size_t keep = before->bytes.size() < settings.pieceHistory ? before->bytes.size() : settings.pieceHistory;
         piece->bytes.assign(before->bytes.end() - keep, before->bytes.end());
@@ -453,7 +454,10 @@ void PackPipeline::State::Append(EntryJob &entry, const uint8_t *data, size_t si
     if (whileWaiting && entries.front() != &entry)
         Await([&] { return unwritten < maxUnwritten; }, whileWaiting);
     while (size != 0) {
-        if (filling->DataSize() == settings.pieceSize) {
+        /* a piece ends once it holds pieceSize bytes, where the entry's next
+           segment begins (or at its end), so that pieces keep its segments */
+        uint32_t intoSegment = uint32_t(entry.counted % SEGMENT);
+        if (filling->DataSize() >= settings.pieceSize && intoSegment == 0) {
             Piece *next = NewPiece(stream, filling, solid ? settings.pieceSize : entry.size - entry.counted);
             Piece *full = filling;
             filling = next;
@@ -464,7 +468,8 @@ void PackPipeline::State::Append(EntryJob &entry, const uint8_t *data, size_t si
         }
         if (filling->entries.empty() || filling->entries.back() != &entry)
             filling->entries.push_back(&entry);
-        size_t room = settings.pieceSize - filling->DataSize();
+        size_t room = filling->DataSize() < settings.pieceSize ? settings.pieceSize - filling->DataSize()
+                                                               : SEGMENT - intoSegment;
         size_t n = size < room ? size : room;
         filling->bytes.insert(filling->bytes.end(), data, data + n);
         data += n;

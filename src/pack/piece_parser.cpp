@@ -10,6 +10,7 @@ namespace {
 
 enum : uint32_t {
     AUDIO_SAMPLE = 16 * 1024, /* bytes the fastest level judges a segment by */
+    AUDIO_WARM = 32 * 1024,   /* history the predictor's estimate learns from */
     MISSING_PRICE = 14,
     AUDIO_LEAST = 4096,       /* shorter segments are not worth an audio header */
     AUDIO_CHANNELS = 4,       /* the most channels an audio block interleaves */
@@ -159,6 +160,7 @@ void PieceParser::StartPiece(const uint8_t *buf, uint32_t historyStart, uint32_t
     finder.Forget();
     ring = RingState();
     DefaultPrices(prices);
+    pricesMade = false;
     seen = LzFrequencies();
     seenTokens = 0;
     audio.Reset();
@@ -168,6 +170,42 @@ void PieceParser::StartPiece(const uint8_t *buf, uint32_t historyStart, uint32_t
     sampledChannels = 0;
     sawRaw = false;
     FitFinder(buf, pieceStart, pieceStart);
+    WarmAudio(buf, historyStart, pieceStart);
+}
+
+/*
+ * When the history ends in sound, the estimate of the predictor's state
+ * starts from its last bytes, as the coder's has (else the first segments
+ * of the piece would be judged by a predictor that has learnt nothing).
+ */
+void PieceParser::WarmAudio(const uint8_t *buf, uint32_t historyStart, uint32_t pieceStart)
+{
+    uint32_t size = std::min(pieceStart - historyStart, (uint32_t)AUDIO_WARM);
+    if (size < AUDIO_LEAST)
+        return;
+    const uint8_t *tail = buf + pieceStart - size;
+    uint32_t counts[256] = {0};
+    for (uint32_t i = 0; i < size; i++)
+        counts[tail[i]]++;
+    double plain = EntropyBits(counts, 256);
+    if (plain < AUDIO_PLAIN_BITS * size)
+        return;
+    double best = plain * AUDIO_SAMPLE_GAIN;
+    uint32_t channels = 0;
+    for (uint32_t c = 1; c <= AUDIO_CHANNELS; c++) {
+        double bits = SampledAudioBits(tail, size, c);
+        if (bits < best) {
+            best = bits;
+            channels = c;
+        }
+    }
+    if (channels == 0)
+        return;
+    size -= size % channels; /* the piece starts on channel 0 */
+    EncodeAudio(audio, encodeChannel, channels, buf + pieceStart - size, size, scratch);
+    sampledChannels = channels;
+    last = LAST_AUDIO;
+    lastChannels = channels;
 }
 
 void PieceParser::Rebase(uint32_t shift)
@@ -178,9 +216,10 @@ void PieceParser::Rebase(uint32_t shift)
 }
 
 /*
- * Prices for the parse from the tokens seen, the older ones counting half
- * at each renewal: every symbol gets a price, as the covering tables a solid
- * stream's coder ends its entries with would give it.
+ * Prices for the parse from the tokens seen (at the smaller levels, the
+ * older ones counting half at each renewal): every symbol gets a price, as
+ * the covering tables a solid stream's coder ends its entries with would
+ * give it.
  */
 void PieceParser::UpdatePrices()
 {
@@ -192,8 +231,12 @@ void PieceParser::UpdatePrices()
     uint8_t lengths[LZ_CODE_LENGTHS];
     BuildLzLengths(every, lengths);
     PricesFromLengths(lengths, MISSING_PRICE, prices);
-    for (uint32_t &count : seen.counts)
-        count = (count + 1) / 2;
+    pricesMade = true;
+    if (settings.priceMemory)
+        for (uint32_t &count : seen.counts)
+            count = (count + 1) / 2;
+    else
+        seen = LzFrequencies();
     seenTokens = 0;
 }
 
@@ -352,7 +395,9 @@ void PieceParser::AddTokens(const uint8_t *, uint32_t start, uint32_t stop, cons
         seen.Add(t);
     seenTokens += (uint32_t)tokens.size();
     last = LAST_LZ;
-    if (seenTokens >= PRICE_TOKENS)
+    /* the first prices of a piece are guesses: they are made from its own
+       tokens as soon as there are enough */
+    if (seenTokens >= PRICE_TOKENS || (!pricesMade && seenTokens >= PRICE_LEAST))
         UpdatePrices();
 }
 

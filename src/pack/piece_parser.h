@@ -52,6 +52,7 @@ private:
     enum Last { LAST_NONE, LAST_LZ, LAST_AUDIO, LAST_RAW };
 
     void FitFinder(const uint8_t *buf, uint32_t oldEnd, uint32_t expectedEnd);
+    void WarmAudio(const uint8_t *buf, uint32_t historyStart, uint32_t pieceStart);
     void IndexHistory(const uint8_t *buf, uint32_t from, uint32_t to);
     uint32_t AddRaw(const uint8_t *buf, uint32_t start, uint32_t stop, uint32_t limit, StreamPlan &plan);
     void ParseRun(const uint8_t *buf, uint32_t start, uint32_t stop, uint32_t end, StreamPlan &plan);
@@ -76,6 +77,7 @@ private:
     Prices prices;
     LzFrequencies seen; /* of the tokens since the prices were last made */
     uint32_t seenTokens = 0;
+    bool pricesMade = false; /* from tokens of this piece, not guessed */
     /* what the coder will likely have, for the choice between LZ and audio */
     AudioState audio;
     uint32_t encodeChannel = 0;
