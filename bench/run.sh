@@ -13,7 +13,6 @@
 # pack and unpack seconds (the best of REPEAT runs, default 3), the peak
 # memory of packing 100 MB and 1 GB (a file and a tree, generated), qel t of
 # the text and executables timed in turn with gzip -d, then the targets.
-# HUGE=1 also runs bench/huge_file.sh (files of 5 GiB; about 16 GB of disk).
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
@@ -221,8 +220,9 @@ echo "(zstd -19 runs with --zstd=wlog=20: qel's 1 MiB window; xz and zstd on one
 
 # --- memory -----------------------------------------------------------------
 # The peak resident size of qel a for a generated file and a generated tree
-# of 1 MiB files, 100 MB and 1 GB each: packing holds a bounded amount, so the
-# 1 GB peaks are those of 100 MB.
+# of 1 MiB files, 100 MB and 1 GB each, on one thread: packing holds a
+# bounded amount, so the 1 GB peaks are those of 100 MB; then the 1 GB
+# peaks on eight threads, each of which holds its own parse and pieces.
 declare -A peak
 if [ "${MEMORY:-1}" != 0 ]; then
     big=$corpus/big
@@ -233,15 +233,16 @@ if [ "${MEMORY:-1}" != 0 ]; then
             mv "$big/tree$mb.part" "$big/tree$mb"; }
     done
     echo "# peak memory of qel a (maximum resident size)" | tee -a "$table"
-    for options in "-m1" "-m5 -s"; do
+    for options in "-m1 -T1" "-m5 -s -T1" "-m1 -T8" "-m5 -s -T8"; do
         for shape in file tree; do
             for mb in 100 1000; do
+                case $options in *T8) [ $mb = 100 ] && continue ;; esac
                 # shellcheck disable=SC2086
-                /usr/bin/time -f %M -o "$results/peak" "$qel" a $options "$results/big.qel" "$big/$shape$mb" > /dev/null
+                /usr/bin/time -f %M -o "$results/peak" "$qel" a --replace $options "$results/big.qel" "$big/$shape$mb" > /dev/null
                 peak[$options,$shape,$mb]=$(cat "$results/peak")
                 rm -f "$results/big.qel"
                 awk -v o="$options" -v s="$shape" -v m="$mb" -v k="${peak[$options,$shape,$mb]}" \
-                    'BEGIN { printf "mem   %-10s %-4s %5d MB %8.1f MiB\n", o, s, m, k / 1024 }' | tee -a "$table"
+                    'BEGIN { printf "mem   %-14s %-4s %5d MB %8.1f MiB\n", o, s, m, k / 1024 }' | tee -a "$table"
             done
         done
     done
@@ -346,7 +347,7 @@ if [ -n "$check_s" ]; then
     target "installer: integrity check <= 0.1 x its extraction" "$check_s" "$(times 0.1 "$install_s")"
 fi
 if [ "${MEMORY:-1}" != 0 ]; then
-    for options in "-m1" "-m5 -s"; do
+    for options in "-m1 -T1" "-m5 -s -T1"; do
         for shape in file tree; do
             # the slack: a packed file under 1 MiB stays in memory, a larger one
             # fills that much before it moves to the scratch file
@@ -354,8 +355,5 @@ if [ "${MEMORY:-1}" != 0 ]; then
                 "${peak[$options,$shape,1000]}" "$((peak[$options,$shape,100] + 2048))"
         done
     done
-fi
-if [ "${HUGE:-0}" != 0 ]; then
-    bash "$here/huge_file.sh" | tee -a "$table"
 fi
 echo "table written to $table"

@@ -71,18 +71,18 @@ static uint64_t OwnTableBits(const LzFrequencies &f, const HeaderBase &base)
     return LzBodyBits(f, lengths) + TableHeaderBits(lengths, LZ_CODE_LENGTHS, base) + 8;
 }
 
-std::vector<size_t> SplitLzBlocks(const std::vector<Token> &tokens, const HeaderBase &base)
+std::vector<size_t> SplitLzBlocks(const Token *tokens, size_t count, const HeaderBase &base)
 {
     const size_t chunk = 2048;
     std::vector<size_t> cuts{0};
-    if (tokens.size() <= chunk) {
-        cuts.push_back(tokens.size());
+    if (count <= chunk) {
+        cuts.push_back(count);
         return cuts;
     }
     LzFrequencies current;
     uint64_t currentBits = 0;
-    for (size_t from = 0; from < tokens.size(); from += chunk) {
-        size_t to = std::min(tokens.size(), from + chunk);
+    for (size_t from = 0; from < count; from += chunk) {
+        size_t to = std::min(count, from + chunk);
         LzFrequencies piece;
         for (size_t k = from; k < to; k++)
             piece.Add(tokens[k]);
@@ -104,7 +104,7 @@ std::vector<size_t> SplitLzBlocks(const std::vector<Token> &tokens, const Header
             currentBits = pieceBits;
         }
     }
-    cuts.push_back(tokens.size());
+    cuts.push_back(count);
     return cuts;
 }
 

@@ -34,7 +34,7 @@ void BuildLzLengths(const LzFrequencies &f, uint8_t *lengths);
 uint64_t LzBodyBits(const LzFrequencies &f, const uint8_t *lengths);
 
 /* Splits tokens into blocks [cut[k], cut[k+1]) where new tables pay off. */
-std::vector<size_t> SplitLzBlocks(const std::vector<Token> &tokens, const HeaderBase &base);
+std::vector<size_t> SplitLzBlocks(const Token *tokens, size_t count, const HeaderBase &base);
 
 /* Writes tokens[from, to) with the codes of lengths. */
 void WriteLzTokens(BitWriter &w, const uint8_t *lengths, const Token *tokens, size_t count);

@@ -101,7 +101,7 @@ struct EntryJob {
 struct Piece {
     Stream *stream = nullptr;
     uint64_t index = 0;            /* in its stream */
-    std::vector<uint8_t> bytes;
+    BigVector<uint8_t> bytes;
     uint32_t history = 0;          /* bytes[0, history) came before */
     std::vector<uint32_t> ends;    /* where in bytes an entry ends */
     std::vector<EntryJob *> entries; /* each entry with bytes here, in order */
@@ -233,7 +233,8 @@ private:
 PackPipeline::State::State(int level, bool solid, unsigned threads, std::string folder, uint32_t pieceSize)
     : level(level), solid(solid), threads(threads), folder(std::move(folder)), settings(SettingsFor(level, pieceSize))
 {
-    maxPieces = threads <= 1 ? 1 : 2 * threads;
+    /* a thread's next piece waits cut while it parses, and the coder's */
+    maxPieces = threads <= 1 ? 1 : threads + 2;
     maxUnwritten = uint64_t(maxPieces + 2) * settings.pieceSize;
     if (threads <= 1)
         ownParser = std::make_unique<PieceParser>(settings);

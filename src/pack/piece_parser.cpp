@@ -251,7 +251,7 @@ void PieceParser::ParseStretch(const uint8_t *buf, uint32_t start, uint32_t stop
         ParseFast(in, finder, parse, prices, ring, tokens);
         return;
     }
-    MatchTable table;
+    MatchTable &table = matchTable;
     CollectMatches(in, finder, parse, table);
     RingState before = ring;
     Prices p = prices;
@@ -389,6 +389,9 @@ void PieceParser::AddTokens(const uint8_t *, uint32_t start, uint32_t stop, cons
                             StreamPlan &plan)
 {
     uint32_t first = (uint32_t)plan.tokens.size();
+    /* a piece's tokens grow by a quarter at a time, not double */
+    if (plan.tokens.size() + tokens.size() > plan.tokens.capacity())
+        plan.tokens.reserve(plan.tokens.size() + plan.tokens.size() / 4 + tokens.size() + 1024);
     plan.tokens.insert(plan.tokens.end(), tokens.begin(), tokens.end());
     plan.stretches.push_back({STRETCH_LZ, 0, start, stop, first, (uint32_t)plan.tokens.size()});
     for (const Token &t : tokens)
@@ -455,7 +458,8 @@ uint32_t PieceParser::AddRepeats(const uint8_t *buf, uint32_t start, uint32_t st
 void PieceParser::CodeStretch(const uint8_t *buf, uint32_t start, uint32_t stop, uint32_t end, StreamPlan &plan)
 {
     RingState before = ring;
-    std::vector<Token> tokens;
+    std::vector<Token> &tokens = stretchTokens;
+    tokens.clear();
     ParseStretch(buf, start, stop, end, tokens);
     if (!settings.sampleAudio && TryAudio(buf, start, stop, tokens)) {
         ring = before;

@@ -88,6 +88,8 @@ private:
     bool soundsLikeAudio = false; /* the segment being parsed */
     bool sawRaw = false; /* bytes of the piece or its history were left out of the finder */
     std::vector<uint8_t> scratch;
+    MatchTable matchTable;           /* a segment's, kept for the next */
+    std::vector<Token> stretchTokens; /* a stretch's parse */
 };
 
 /* Whether data does not pack: bytes spread over all 256 values, with hardly

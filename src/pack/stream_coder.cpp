@@ -126,7 +126,7 @@ void StreamCoder::FlushLz()
 {
     if (pending.empty())
         return;
-    std::vector<size_t> cuts = SplitLzBlocks(pending, base);
+    std::vector<size_t> cuts = SplitLzBlocks(pending.data(), pending.size(), base);
     for (size_t b = 0; b + 1 < cuts.size(); b++) {
         const Token *tokens = pending.data() + cuts[b];
         size_t count = cuts[b + 1] - cuts[b];

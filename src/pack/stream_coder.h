@@ -65,7 +65,7 @@ private:
     ByteSink *out = nullptr;
     BitWriter w;
     bool headerOpens = false; /* the next header needs no table switch before it */
-    std::vector<Token> pending;
+    BigVector<Token> pending;
     std::vector<uint8_t> audioCodes; /* queued audio of one channel count, not yet in blocks */
     uint32_t audioRunChannels = 0, audioRunFirst = 0;
     std::vector<uint8_t> codesScratch;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pack/lz_symbols.h"
+#include "pack/system_memory.h"
 
 namespace qel {
 
@@ -29,7 +30,7 @@ struct Stretch {
 
 struct StreamPlan {
     std::vector<Stretch> stretches;
-    std::vector<Token> tokens;
+    BigVector<Token> tokens;
 
     void Clear()
     {

@@ -5,34 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
+
+#include "pack/system_memory.h"
 
 namespace qel {
 
 namespace {
 
-/*
- * Memory for what grows with the number of files, taken from the system
- * and given back to it: the allocator's heap, which packing then uses,
- * keeps none of it, and the thresholds it sets itself on large blocks
- * freed stay where packing alone would set them.
- */
-template <class T> struct FromSystem {
-    using value_type = T;
-    FromSystem() = default;
-    template <class U> FromSystem(const FromSystem<U> &) {}
-    T *allocate(size_t n)
-    {
-        void *p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        return static_cast<T *>(p);
-    }
-    void deallocate(T *p, size_t n) { munmap(p, n * sizeof(T)); }
-    template <class U> bool operator==(const FromSystem<U> &) const { return true; }
-    template <class U> bool operator!=(const FromSystem<U> &) const { return false; }
-};
-template <class T> using Big = std::vector<T, FromSystem<T>>;
+/* What grows with the number of files comes from the system whole: none of
+   it stays in the heap that packing uses after it. */
+template <class T> using Big = std::vector<T, FromSystem<T, 0>>;
 
 /*
  * A stretch of a file is described by the smallest hashes of its 8-byte
