@@ -23,6 +23,26 @@ static uint32_t Get32(const uint8_t *p)
     return p[0] + 256u * p[1] + 65536u * p[2] + 16777216u * p[3];
 }
 
+/* The CRC-32 of the stream's bytes from from to end (file positions),
+   complemented as the format stores it, into *crc; 0 when they cannot all
+   be read. */
+static int StreamCrc(int32_t from, int32_t end, uint32_t *crc)
+{
+    uint8_t buffer[CHECK_CHUNK];
+    uint32_t running = 0xFFFFFFFFu;
+    FoldCrcRoutine *fold = LongCheckCrc();
+    SeekStream(ArchiveStream, from, SEEK_FROM_START);
+    for (int32_t left = end - from; left > 0;) {
+        int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
+        if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
+            return 0;
+        running = fold(running, buffer, (uint32_t)chunk);
+        left -= chunk;
+    }
+    *crc = ~running;
+    return 1;
+}
+
 /*
  * Record layout, offset and size: 0/2 headerCrc (low 16 bits of the
  * complemented CRC-32 of bytes 2 to headerSize - 1), 2/1 blockType 0x7B,
@@ -39,84 +59,48 @@ void ReadVolumeRecord()
     long here = ftell(ArchiveStream);
     int32_t length = StreamLength(ArchiveStream);
     int32_t at = archiveOffset + MARKER_SIZE + mainHeader.headerSize;
-    volumeRecord = RECORD_NONE;
+    recordStart = at;
+    archiveEnd = length;
     recordCoversStart = 0;
     recordCoversResource = 0;
-    archiveEnd = length;
-    recordStart = at;
-    /* the main header (its comment) runs past the file: it is cut */
-    if (at > length) {
-        volumeRecord = RECORD_DAMAGED;
-        return;
-    }
     SeekStream(ArchiveStream, at, SEEK_FROM_START);
-    int32_t got = ReadBytes(ArchiveStream, b, INTEGRITY_RECORD_SIZE);
-    int isRecord = got >= 3 && b[2] == BLOCK_INTEGRITY;
-    uint16_t size = (uint16_t)(b[5] + 256 * b[6]);
-    /* announced and missing (cut right after the comment, or its type hit),
-       or cut short: the volume is damaged */
-    if ((!isRecord && (mainHeader.flags & MAIN_HAS_RECORD)) || (isRecord && got < INTEGRITY_RECORD_SHORT))
-        volumeRecord = RECORD_DAMAGED;
-    if (isRecord && got >= INTEGRITY_RECORD_SHORT) {
-        int32_t known = size < INTEGRITY_RECORD_SIZE ? INTEGRITY_RECORD_SHORT : INTEGRITY_RECORD_SIZE;
-        uint32_t check = UpdateCrc(0xFFFFFFFFu, b + 2, (uint32_t)(known - 2));
-        /* fields a later writer may add are covered by the check too */
-        SeekStream(ArchiveStream, at + known, SEEK_FROM_START);
-        for (int32_t i = known; i < size; i++) {
-            uint8_t extra;
-            if (ReadBytes(ArchiveStream, &extra, 1) != 1)
-                break;
-            check = UpdateCrc(check, &extra, 1);
-        }
-        volumeRecord = RECORD_DAMAGED;
-        if (size >= INTEGRITY_RECORD_SHORT && got >= known && (uint16_t)~check == (uint16_t)(b[0] + 256 * b[1])) {
-            volumeRecord = RECORD_PRESENT;
-            recordedLength = Get32(b + 7);
-            recordedCrc = Get32(b + 11);
-            recordCoversStart = known == INTEGRITY_RECORD_SIZE;
-            recordedStartCrc = Get32(b + 15);
-            recordCoversResource = recordCoversStart && (b[3] & RECORD_SCRIPT_RESOURCE);
-            recordedResourceCrc = Get32(b + 19);
-            recordEnd = at + size;
-            if (recordedLength <= (uint32_t)(length - archiveOffset))
-                archiveEnd = archiveOffset + (int32_t)recordedLength;
-        }
+    if (at <= length)
+        ReadBytes(ArchiveStream, b, INTEGRITY_RECORD_SIZE);
+    int32_t size = b[5] + 256 * b[6];
+    uint32_t check;
+    /* a main header (its comment) that runs past the file, a record that is
+       announced and missing (cut right after the comment, or its type hit),
+       cut short or failing its check: the volume is damaged */
+    volumeRecord = at > length || b[2] == BLOCK_INTEGRITY || (mainHeader.flags & MAIN_HAS_RECORD) ? RECORD_DAMAGED
+                                                                                                  : RECORD_NONE;
+    if (at <= length && b[2] == BLOCK_INTEGRITY && size >= INTEGRITY_RECORD_SHORT && size <= length - at &&
+        StreamCrc(at + 2, at + size, &check) && (uint16_t)check == (uint16_t)(b[0] + 256 * b[1])) {
+        volumeRecord = RECORD_PRESENT;
+        recordedLength = Get32(b + 7);
+        recordedCrc = Get32(b + 11);
+        recordCoversStart = size >= INTEGRITY_RECORD_SIZE;
+        recordedStartCrc = Get32(b + 15);
+        recordCoversResource = recordCoversStart && (b[3] & RECORD_SCRIPT_RESOURCE);
+        recordedResourceCrc = Get32(b + 19);
+        recordEnd = at + size;
+        if (recordedLength <= (uint32_t)(length - archiveOffset))
+            archiveEnd = archiveOffset + (int32_t)recordedLength;
     }
     SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
 }
 
-/* The CRC-32 of the stream's bytes from to end (both file positions);
-   1 when they could all be read and match expected. */
-static int RangeMatches(int32_t from, int32_t end, uint32_t expected)
-{
-    uint8_t buffer[CHECK_CHUNK];
-    uint32_t crc = 0xFFFFFFFFu;
-    FoldCrcRoutine *fold = LongCheckCrc();
-    SeekStream(ArchiveStream, from, SEEK_FROM_START);
-    int32_t left = end - from;
-    while (left > 0) {
-        int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
-        if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
-            return 0;
-        crc = fold(crc, buffer, (uint32_t)chunk);
-        left -= chunk;
-    }
-    return ~crc == expected;
-}
-
 int VolumeIntact()
 {
-    if (volumeRecord == RECORD_NONE)
-        return 1;
-    if (volumeRecord == RECORD_DAMAGED)
-        return 0;
+    if (volumeRecord != RECORD_PRESENT)
+        return volumeRecord == RECORD_NONE;
     int32_t end = archiveOffset + (int32_t)recordedLength;
     if (recordedLength > 0x7FFFFFFFu - (uint32_t)archiveOffset || end < recordEnd ||
         StreamLength(ArchiveStream) < end)
         return 0;
     long here = ftell(ArchiveStream);
-    int intact = (!recordCoversStart || RangeMatches(archiveOffset, recordStart, recordedStartCrc)) &&
-                 RangeMatches(recordEnd, end, recordedCrc);
+    uint32_t before = recordedStartCrc, after;
+    int intact = (!recordCoversStart || StreamCrc(archiveOffset, recordStart, &before)) &&
+                 StreamCrc(recordEnd, end, &after) && before == recordedStartCrc && after == recordedCrc;
     SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
     return intact;
 }
