@@ -4,7 +4,6 @@
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "integrity/crc.h"
-#include "unpack/decoder_state.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/packed_stream.h"
 
@@ -46,7 +45,7 @@ int ReadComment(const uint8_t **text, uint32_t *length)
     if (ReadHeader(BLOCK_COMMENT) < COMMENT_HEADER_SIZE || commentHeader.blockType != BLOCK_COMMENT ||
         commentHeader.headerSize < COMMENT_HEADER_SIZE ||
         commentHeader.headerSize > mainHeader.headerSize - MAIN_HEADER_SIZE ||
-        (uint16_t)~headerCheck != commentHeader.headerCrc || !UnpackWindow || !decoder.inputBuffer)
+        (uint16_t)~headerCheck != commentHeader.headerCrc)
         return COMMENT_DAMAGED;
     uint16_t packedSize = (uint16_t)(commentHeader.headerSize - COMMENT_HEADER_SIZE);
     int read;

@@ -102,6 +102,13 @@ int32_t ReadFileHeader()
     headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
     if ((uint16_t)~headerCheck != entryState.headerCrc)
         ReportDamage(DIALOG_HEADER_ERROR);
+    /* A control character (a NUL, a new line, an escape) would reach the
+       disk, a log or a terminal as it is, and a NUL would cut the name:
+       each becomes a question mark, which no name may hold, so the entry
+       is refused and shown as ls shows such names. */
+    for (int32_t i = 0; i < got; i++)
+        if ((uint8_t)entryState.entryName[i] < 0x20 || entryState.entryName[i] == 0x7F)
+            entryState.entryName[i] = '?';
     ApplyNameCase(entryState.entryName);
     n += entryState.nameSize;
     if (entryState.hostSystem > 3) {

@@ -10,18 +10,13 @@ static int IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-/* The name without any leading drives ("X:") and separators, so that it is
-   always taken relative to the destination folder. */
-static const char *ConfinedName(const char *name)
+/* 1 when c may not stand in a name: a control character, which would
+   reach logs and terminals as it is, or one of the characters Windows
+   refuses in a name (the drive and stream colon among them). The
+   separators are the name's own. */
+int IsForbiddenNameCharacter(unsigned char c)
 {
-    for (;;) {
-        if (name[0] && name[1] == ':')
-            name += 2;
-        else if (IsSeparator(name[0]))
-            name++;
-        else
-            return name;
-    }
+    return c < 0x20 || c == 0x7F || (c && strchr(":*?\"<>|", c));
 }
 
 /*
@@ -83,17 +78,19 @@ static int IsDeviceName(const char *start, const char *end)
 /*
  * Non-zero when a component of name cannot be held safely by every file
  * system the installer writes to: a device name (which Windows would open
- * instead of a file) or a name ending in a dot or a blank (which Windows
- * drops, so that it would write to another name). Refused everywhere, so
- * that an archive installs alike on every system.
+ * instead of a file), a name ending in a dot or a blank (which Windows
+ * drops, so that it would write to another name), or one holding a
+ * forbidden character. Refused everywhere, so that an archive installs
+ * alike on every system.
  */
 int HasUnsafeComponent(const char *name)
 {
     const char *p = name;
     while (*p) {
         const char *start = p;
-        while (*p && !IsSeparator(*p))
-            p++;
+        for (; *p && !IsSeparator(*p); p++)
+            if (IsForbiddenNameCharacter((unsigned char)*p))
+                return 1;
         if (p > start && (p[-1] == '.' || p[-1] == ' '))
             return 1;
         if (IsDeviceName(start, p))
@@ -106,15 +103,16 @@ int HasUnsafeComponent(const char *name)
 
 int BuildOutputPath(char *out, const char *folder, const char *name)
 {
-    const char *confined = ConfinedName(name);
     size_t folderLength = strlen(folder);
-    size_t nameLength = strlen(confined);
+    size_t nameLength = strlen(name);
     out[0] = 0;
-    if (nameLength == 0 || HasParentComponent(confined) || HasUnsafeComponent(confined))
+    /* a leading separator or a drive names a place of its own, and a
+       stream after a colon another file: neither is taken as relative */
+    if (nameLength == 0 || IsSeparator(name[0]) || HasParentComponent(name) || HasUnsafeComponent(name))
         return OUTPUT_PATH_UNSAFE;
     if (folderLength + nameLength > OUTPUT_PATH_MAX)
         return OUTPUT_PATH_TOO_LONG;
     memcpy(out, folder, folderLength);
-    memcpy(out + folderLength, confined, nameLength + 1);
+    memcpy(out + folderLength, name, nameLength + 1);
     return OUTPUT_PATH_OK;
 }

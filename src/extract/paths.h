@@ -22,19 +22,26 @@ size_t MakeFullFolderPath(char *out, const char *path);
 
 enum {
     OUTPUT_PATH_OK = 0,
-    OUTPUT_PATH_UNSAFE = 1,   /* the name would leave the folder, or names nothing */
+    OUTPUT_PATH_UNSAFE = 1,   /* the name would leave the folder, names nothing, or holds a forbidden character */
     OUTPUT_PATH_TOO_LONG = 2, /* folder and name do not fit 259 characters */
 };
 
 /* 1 when a component of name (separated by either slash) is a device name
-   of Windows (CON, NUL, COM1, ..., with any extension) or ends in a dot or
-   a blank: no system may hold it, so that an archive installs alike. */
+   of Windows (CON, NUL, COM1, ..., with any extension), ends in a dot or
+   a blank, or holds a forbidden character: no system may hold it, so that
+   an archive installs alike. */
 int HasUnsafeComponent(const char *name);
+
+/* 1 when c may not stand in an entry's name: a control character (below
+   0x20, 0x7F) or one of : * ? " < > |, which Windows refuses in names. */
+int IsForbiddenNameCharacter(unsigned char c);
 
 /*
  * Builds the output path of an entry into out (260 characters): folder
- * followed by name with any leading drive and separators dropped. Returns
- * one of the OUTPUT_PATH values; out is empty unless the result is OK.
+ * followed by name. A name that is not a plain relative path (empty, a
+ * leading separator, a drive or any colon, a forbidden character, a ".."
+ * component, a device name or a name Windows would shorten) is refused.
+ * Returns one of the OUTPUT_PATH values; out is empty unless it is OK.
  */
 int BuildOutputPath(char *out, const char *folder, const char *name);
 

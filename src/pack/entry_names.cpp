@@ -8,11 +8,13 @@
 
 namespace qel {
 
-/* Characters that the installer's file system refuses in a name, and the
-   separators and drive colon, which would change the name's meaning. */
+/* Characters that the installer refuses in a name (control characters
+   and those Windows refuses), the C1 controls, which a terminal may take
+   as commands, and the separators, which would change the name's
+   meaning. */
 static bool IsForbidden(uint32_t u)
 {
-    return u < 0x20 || (u >= 0x7F && u < 0xA0) || (u < 0x80 && std::strchr("\\/:*?\"<>|", int(u)));
+    return (u < 0x80 && IsForbiddenNameCharacter(uint8_t(u))) || (u >= 0x80 && u < 0xA0) || u == '\\' || u == '/';
 }
 
 /* The code page 437 byte of u, or -1 when the installer would not get u
@@ -29,18 +31,17 @@ static int StorableByte(uint32_t u)
 static void AppendComponent(std::string &out, const std::string &component, const std::string &whole)
 {
     if (component.empty() || component == "." || component == "..")
-        throw NameError("cannot store \"" + whole + "\": empty, '.' or '..' component");
+        throw NameError("cannot store \"" + Shown(whole) + "\": empty, '.' or '..' component");
     const char *p = component.c_str();
     while (*p) {
         const char *start = p;
         uint32_t u = NextUtf8(&p);
         int oem = (u == 0xFFFD || IsForbidden(u)) ? -1 : StorableByte(u);
         if (u == 0xFFFD)
-            throw NameError("cannot store \"" + whole + "\": the name is not valid UTF-8");
+            throw NameError("cannot store \"" + Shown(whole) + "\": the name is not valid UTF-8");
         if (oem < 0)
-            throw NameError("cannot store \"" + whole + "\": the character \"" +
-                            std::string(start, size_t(p - start)) +
-                            "\" has no form in archive names");
+            throw NameError("cannot store \"" + Shown(whole) + "\": the character \"" +
+                            Shown(std::string(start, size_t(p - start))) + "\" has no form in archive names");
         out.push_back(char(oem));
     }
 }
@@ -59,29 +60,77 @@ std::string ArchiveName(const std::vector<std::string> &components)
     if (name.empty())
         throw NameError("cannot store an empty name");
     if (HasUnsafeComponent(name.c_str()))
-        throw NameError("cannot store \"" + whole + "\": a device name of Windows (CON, NUL, AUX, PRN, COM1, LPT1, "
+        throw NameError("cannot store \"" + Shown(whole) + "\": a device name of Windows (CON, NUL, AUX, PRN, COM1, LPT1, "
                         "...) or a name ending in a dot or a blank, which the installer refuses to write");
     if (name.size() > MaxNameSize)
-        throw NameError("cannot store \"" + whole + "\": the name is longer than " +
+        throw NameError("cannot store \"" + Shown(whole) + "\": the name is longer than " +
                         std::to_string(MaxNameSize) + " characters");
     return name;
+}
+
+/* Appends u in UTF-8. */
+static void PutUtf8(std::string &out, uint32_t u)
+{
+    if (u < 0x80) {
+        out.push_back(char(u));
+    } else if (u < 0x800) {
+        out.push_back(char(0xC0 | (u >> 6)));
+        out.push_back(char(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+        out.push_back(char(0xE0 | (u >> 12)));
+        out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (u & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (u >> 18)));
+        out.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (u & 0x3F)));
+    }
+}
+
+/* Appends u, a control character as ^ and its letter (^[ an escape, ^J a
+   new line, ^? a delete; M-^[ for the C1 control 0x9B). */
+static void PutShown(std::string &out, uint32_t u)
+{
+    if (u >= 0x80 && u < 0xA0) {
+        out += "M-";
+        u -= 0x80;
+    }
+    if (u < 0x20 || u == 0x7F) {
+        out.push_back('^');
+        out.push_back(char(u ^ 0x40));
+    } else {
+        PutUtf8(out, u);
+    }
 }
 
 std::string ShowName(const std::string &oemName)
 {
     std::string out;
-    for (unsigned char c : oemName) {
-        uint32_t u = Cp437ToUnicode(c);
-        if (u < 0x80) {
-            out.push_back(char(u));
-        } else if (u < 0x800) {
-            out.push_back(char(0xC0 | (u >> 6)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (u >> 12)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
+    for (unsigned char c : oemName)
+        PutUtf8(out, Cp437ToUnicode(c));
+    return Shown(out);
+}
+
+std::string Shown(const std::string &text)
+{
+    std::string out;
+    const char *p = text.c_str(), *end = p + text.size();
+    while (p < end) {
+        if (!*p) {
+            out += "^@";
+            p++;
+            continue;
         }
+        const char *start = p;
+        uint32_t u = NextUtf8(&p);
+        unsigned char byte = (unsigned char)*start;
+        /* a byte that is not UTF-8 is kept as it came, but for the 8-bit
+           controls */
+        if (u == 0xFFFD && p - start == 1 && byte >= 0x80)
+            byte < 0xA0 ? PutShown(out, byte) : out.push_back(char(byte));
+        else
+            PutShown(out, u);
     }
     return out;
 }

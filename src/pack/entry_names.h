@@ -25,8 +25,15 @@ struct NameError : std::runtime_error {
  */
 std::string ArchiveName(const std::vector<std::string> &components);
 
-/* A stored (code page 437) name as UTF-8, for messages and listings. */
+/* A stored (code page 437) name as UTF-8, for messages and listings (the
+   archive reader has made its control characters question marks; any
+   other is shown as Shown shows it). */
 std::string ShowName(const std::string &oemName);
+
+/* UTF-8 text (a file's path, say) with each control character shown as ^
+   and a letter (^[ an escape, ^J a new line, M-^[ the C1 control 0x9B):
+   no text can start a line or send a terminal a sequence. */
+std::string Shown(const std::string &text);
 
 } // namespace qel
 

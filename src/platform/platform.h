@@ -67,16 +67,19 @@ int PlatformDriveDirectory(int drive, char *buffer, int size);
  * and name an archive entry gives, which are outside input: every folder
  * below the root is entered without following a link (on Windows, a
  * reparse point) and created when missing. A link met on the way fails
- * with ELOOP, another file where a folder should be with ENOTDIR.
+ * with ELOOP, another file where a folder should be with ENOTDIR. Names
+ * that differ only in letter case name one file: where the system does
+ * not see them so itself (Linux), the spelling found on disk is written
+ * into path, so that whoever records path names what is there.
  */
 
 /* Makes the folder path (a directory entry) with the DOS attributes, which
    a folder that was there keeps. 0, or -1 with errno. */
-int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes);
+int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes);
 
 /* Opens a new, unbuffered file under a temporary name in path's folder.
    The stream, or null with errno. */
-FILE *PlatformCreateEntryFile(const char *path, int rootLength);
+FILE *PlatformCreateEntryFile(char *path, int rootLength);
 
 /*
  * Gives the new file a DOS date and time (date in the high 16 bits, taken

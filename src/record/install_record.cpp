@@ -362,7 +362,7 @@ static int Put(FILE *file, uint32_t *crc, const char *text, size_t length)
     return fwrite(text, 1, length, file) == length;
 }
 
-int WriteRecordFile(const char *path, int rootLength)
+int WriteRecordFile(char *path, int rootLength)
 {
     if (recordFailed)
         return 0;

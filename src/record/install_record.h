@@ -36,7 +36,7 @@ int MergeRecordFile(const char *path);
 /* Writes every line to a new record file at path (a folder of the user's
    choice, rootLength characters, then the file name), which replaces the
    one there only when whole. 1 on success. */
-int WriteRecordFile(const char *path, int rootLength);
+int WriteRecordFile(char *path, int rootLength);
 
 /* The recorded files' sizes together, in KiB (rounded up). */
 uint32_t RecordedKibibytes();

@@ -59,7 +59,9 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_UNKNOWN_SWITCH_AFTER ". Start it with /? for the switches it knows."
 #define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."
 #define TEXT_CHECK_INTACT "The installer is intact: every file passed its check."
-#define TEXT_CHECK_DAMAGED "The installer is damaged: a file failed its check (see the messages)."
+/* Whatever kept a file out (a damaged file or archive, a refused name, no
+   password): the messages and the exit code say which. */
+#define TEXT_CHECK_DAMAGED "Not every file of the installer would be installed (see the messages)."
 #define TEXT_NO_ANSWERS "The installer cannot read its answers file."
 #define TEXT_NO_LOG "The installer cannot create its log file. Name a file in a folder you may write to."
 

@@ -27,7 +27,7 @@ enum { COPY_BUFFER = 16384 };
 
 /* Writes the module, the bytes of the own file before its archive, as a
    new program file at path (below a folder of rootLength characters). */
-static int WriteModuleCopy(const char *path, int rootLength)
+static int WriteModuleCopy(char *path, int rootLength)
 {
     static char buffer[COPY_BUFFER];
     char own[PATH_SIZE];

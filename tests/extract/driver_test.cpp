@@ -227,8 +227,9 @@ TEST_F(DriverTest, TheLastFailureSetsTheStatus)
     }
 }
 
-/* Entry names come from outside: they stay inside the destination or the
-   entry is refused; a refused entry of a solid archive is still decoded. */
+/* Entry names come from outside: a plain relative name stays inside the
+   destination, anything else is refused; a refused entry of a solid
+   archive is still decoded. */
 TEST_F(DriverTest, NamesAreConfinedToTheDestinationOrRefused)
 {
     struct Case {
@@ -240,10 +241,12 @@ TEST_F(DriverTest, NamesAreConfinedToTheDestinationOrRefused)
         {StoredFile("a\\..\\..\\evil.txt", "e"), nullptr, "UnsafeName"},
         {StoredFile("a/.../evil.txt", "e"), nullptr, "UnsafeName"},
         {Directory("..\\evil"), nullptr, "UnsafeName"},
-        {StoredFile("C:\\abs.txt", "e"), "abs.txt", ""},
-        {StoredFile("/root/abs.txt", "e"), "root/abs.txt", ""},
-        {StoredFile("\\\\server\\share.txt", "e"), "server/share.txt", ""},
-        {Directory("D:\\folder"), "folder", ""},
+        {StoredFile("C:\\abs.txt", "e"), nullptr, "UnsafeName"},
+        {StoredFile("/root/abs.txt", "e"), nullptr, "UnsafeName"},
+        {StoredFile("\\\\server\\share.txt", "e"), nullptr, "UnsafeName"},
+        {Directory("D:\\folder"), nullptr, "UnsafeName"},
+        {StoredFile(std::string("ok\0..\\..\\evil.txt", 17), "e"), nullptr, "UnsafeName"},
+        {StoredFile("plain\\name.txt", "e"), "plain/name.txt", ""},
     };
     std::string outside = dest + "-outside";
     std::filesystem::create_directories(outside);

@@ -100,7 +100,7 @@ TEST_F(PathsTest, MakeFullPathCompletesFromTheCurrentDirectory)
     EXPECT_STREQ(out, "\\setup");
 }
 
-TEST(OutputPath, ConfinesNamesToTheFolderAndRefusesTheRest)
+TEST(OutputPath, TakesPlainRelativeNamesAndRefusesTheRest)
 {
     struct Case {
         const char *folder, *name;
@@ -109,10 +109,23 @@ TEST(OutputPath, ConfinesNamesToTheFolderAndRefusesTheRest)
     } cases[] = {
         {"C:\\dest\\", "docs\\a.txt", OUTPUT_PATH_OK, "C:\\dest\\docs\\a.txt"},
         {"", "a.txt", OUTPUT_PATH_OK, "a.txt"},
-        {"C:\\dest\\", "C:\\abs.txt", OUTPUT_PATH_OK, "C:\\dest\\abs.txt"},
-        {"C:\\dest\\", "\\\\server\\share\\x", OUTPUT_PATH_OK, "C:\\dest\\server\\share\\x"},
-        {"C:\\dest\\", "D:rel.txt", OUTPUT_PATH_OK, "C:\\dest\\rel.txt"},
-        {"C:\\dest\\", "\\C:\\x", OUTPUT_PATH_OK, "C:\\dest\\x"},
+        /* absolute names, drives and streams name places of their own */
+        {"C:\\dest\\", "C:\\abs.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "\\\\server\\share\\x", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "/tmp/evil.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "D:rel.txt", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "\\C:\\x", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a:b.txt", OUTPUT_PATH_UNSAFE, ""},
+        /* control characters and what Windows refuses in names */
+        {"C:\\dest\\", "x\nwritten: \\etc\\passwd", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "\x1b]0;title\a", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "tab\there", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "del\x7f", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a*b", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "sub\\what?", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "say \"hi\"", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "a<b>c|d", OUTPUT_PATH_UNSAFE, ""},
+        {"C:\\dest\\", "caf\xe9 \xa9.txt", OUTPUT_PATH_OK, "C:\\dest\\caf\xe9 \xa9.txt"},
         {"C:\\dest\\", "a..b\\c.d", OUTPUT_PATH_OK, "C:\\dest\\a..b\\c.d"},
         {"C:\\dest\\", "console\\com10.txt", OUTPUT_PATH_OK, "C:\\dest\\console\\com10.txt"},
         {"C:\\dest\\", "lpt\\nul_\\aux1", OUTPUT_PATH_OK, "C:\\dest\\lpt\\nul_\\aux1"},

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (MergeRecordFile(path.c_str()) == RECORD_READ) {
         std::vector<std::string> read = RecordLines();
         std::string rootless = fuzz::ModuleForm(folder);
-        fuzz::Require(WriteRecordFile(path.c_str(), (int)rootless.size()) == 1, "a record read cannot be written");
+        fuzz::Require(WriteRecordFile(path.data(), (int)rootless.size()) == 1, "a record read cannot be written");
         std::vector<uint8_t> written = fuzz::ReadBytes(folder + "/" RECORD_FILE_NAME);
         fuzz::Require(CheckRecordText((const char *)written.data(), written.size(), &start, &end) == 1,
                       "a record written does not pass its own check");

@@ -64,7 +64,7 @@ TEST_F(Record, ALaterInstallationKeepsWhatTheFirstKnewOfTheTimeBefore)
     RecordValue("App.File", "App", "", 1, "Before\tTab%");
     RecordGroup("App", 1);
     RecordItem("App", "App");
-    ASSERT_TRUE(WriteRecordFile(Path().c_str(), Root()));
+    ASSERT_TRUE(WriteRecordFile(Path().data(), Root()));
 
     ResetRecord();
     RecordFile("/x/app/a.txt", 6, 0x99, 1); /* replaced the first's */
@@ -82,7 +82,7 @@ TEST_F(Record, ALaterInstallationKeepsWhatTheFirstKnewOfTheTimeBefore)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 8) << lines;
 
     /* written and read back, the escapes hold */
-    ASSERT_TRUE(WriteRecordFile(Path().c_str(), Root()));
+    ASSERT_TRUE(WriteRecordFile(Path().data(), Root()));
     EXPECT_NE(ReadFile(Path()).find("Before%09Tab%25"), std::string::npos);
     ResetRecord();
     ASSERT_EQ(MergeRecordFile(Path().c_str()), RECORD_READ);
@@ -96,7 +96,7 @@ TEST_F(Record, DamagedRecordsAreRefused)
 {
     RecordFile("/x/a.txt", 5, 0x1234ABCD, 0);
     RecordGroup("App", 1);
-    ASSERT_TRUE(WriteRecordFile(Path().c_str(), Root()));
+    ASSERT_TRUE(WriteRecordFile(Path().data(), Root()));
     const std::string good = ReadFile(Path());
     ResetRecord();
 

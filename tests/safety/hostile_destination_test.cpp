@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -82,6 +83,12 @@ const Case cases[] = {
     {"device names", {"aux.txt", "com1.log", "NUL", "sub\\CON", "Lpt3.dat", "conout$"},
      [](const std::string &, const std::string &) {}, 1, {}},
     {"names ending in a dot or a blank", {"x. ", "y.", "dir \\file", "fine.txt"},
+     [](const std::string &, const std::string &) {}, 1, {"fine.txt"}},
+    {"absolute names, drives and streams", {"\\root.txt", "C:\\evil5.txt", "\\\\server\\share\\x", "/tmp/evil7.txt", "a:b.txt"},
+     [](const std::string &, const std::string &) {}, 1, {}},
+    {"a NUL inside a name", {std::string("ok\0..\\..\\evil11.txt", 19), "fine.txt"},
+     [](const std::string &, const std::string &) {}, 1, {"fine.txt"}},
+    {"control characters and what Windows refuses", {"x\nwritten: \\etc\\passwd", "\x1b[2Jclear", "tab\there", "a*b?", "fine.txt"},
      [](const std::string &, const std::string &) {}, 1, {"fine.txt"}},
 };
 
@@ -168,6 +175,11 @@ TEST_P(HostileDestination, NothingIsWrittenOutsideOrThroughALink)
         for (const auto &entry : fs::recursive_directory_iterator(dest)) {
             std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".qel-"), std::string::npos) << "temporary file left: " << entry.path();
+            std::string relative = fs::relative(entry.path(), dest).string();
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                EXPECT_NE(std::find(c.written.begin(), c.written.end(), relative), c.written.end())
+                    << "written under another name: " << relative;
+            }
         }
         /* the tool says why; the module shows its UnsafeName dialogs, which
            the answers press through */
@@ -179,5 +191,112 @@ TEST_P(HostileDestination, NothingIsWrittenOutsideOrThroughALink)
 
 INSTANTIATE_TEST_SUITE_P(Both, HostileDestination, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? std::string("Module") : std::string("Tool"); });
+
+} // namespace
+
+namespace {
+
+/* True when text holds a control byte other than its line ends. */
+bool HasControlBytes(const std::string &text)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n') || c == 0x7F)
+            return true;
+    return false;
+}
+
+/* Names holding ESC, a new line and a tab: qel x and the installer refuse
+   them (status 1), and no listing, check or log carries a control byte or
+   a line that a name forged. */
+TEST(ControlCharacters, NoNameReachesTheDiskTheLogOrATerminalAsItIs)
+{
+    struct stat self;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    std::string dir = BuildDir() + "/safety-runs/control-characters";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> names = {"x\nwritten: /etc/passwd\nstatus 0: the installation ran to its end",
+                                            "\x1b]0;owned\x07title.txt", "\x1b[2J", "tab\there.txt", "fine.txt"};
+    ArchiveBuilder archive;
+    archive.WithComment("Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n");
+    for (const std::string &name : names)
+        archive.Add(StoredFile(name, "new"));
+    Bytes bytes = archive.Build();
+    qeltest::WriteFile(dir + "/archive.qel", bytes);
+    std::string qel = "cd '" + dir + "' && '" + BuildDir() + "/bin/qel' ";
+    EXPECT_EQ(Shell(qel + "x -y -o dest archive.qel >x.txt 2>&1"), 1);
+    EXPECT_EQ(Shell(qel + "l archive.qel >l.txt 2>&1"), 0);
+    for (const char *output : {"x.txt", "l.txt"}) {
+        std::string text = ReadFile(dir + "/" + output);
+        EXPECT_FALSE(HasControlBytes(text)) << output << ":\n" << text;
+    }
+    EXPECT_NE(ReadFile(dir + "/l.txt").find("?]0;owned?title.txt"), std::string::npos) << "shown, not dropped";
+    std::vector<std::string> written;
+    for (const auto &entry : fs::directory_iterator(dir + "/dest"))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"fine.txt"});
+    if (!moduleFits)
+        return;
+    std::string setup = ReadFile(BuildDir() + "/bin/qelsfx") + std::string(bytes.begin(), bytes.end());
+    WriteFile(dir + "/setup", setup);
+    chmod((dir + "/setup").c_str(), 0755);
+    std::string run = "cd '" + dir + "' && env -u QEL_ANSWERS HOME=. ./setup ";
+    EXPECT_EQ(Shell(run + "--silent --log log.txt >out.txt 2>&1 </dev/null"), 1);
+    EXPECT_EQ(Shell(run + "--list >list.txt 2>&1 </dev/null"), 0);
+    EXPECT_EQ(Shell(run + "--check >check.txt 2>&1 </dev/null"), 1);
+    for (const char *output : {"log.txt", "out.txt", "list.txt", "check.txt"}) {
+        std::string text = ReadFile(dir + "/" + output);
+        EXPECT_FALSE(HasControlBytes(text)) << output << ":\n" << text;
+        EXPECT_EQ(("\n" + text).find("\nwritten: /etc/passwd"), std::string::npos) << output << ":\n" << text;
+        EXPECT_EQ(("\n" + text).find("\nstatus 0"), std::string::npos) << output << ":\n" << text;
+    }
+    EXPECT_NE(ReadFile(dir + "/check.txt").find("Not every file of the installer would be installed"), std::string::npos)
+        << "not called damaged: " << ReadFile(dir + "/check.txt");
+    EXPECT_TRUE(fs::exists(dir + "/inst/fine.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/inst"), fs::directory_iterator()), 1);
+}
+
+} // namespace
+
+namespace {
+
+/* Names that differ only in letter case name one file and one folder, on
+   Linux as on Windows: the later entry replaces the earlier, under the
+   name first written, and the log names what is there. */
+TEST(LetterCase, NamesThatDifferOnlyInCaseNameOneFile)
+{
+    struct stat self;
+    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    std::string dir = BuildDir() + "/safety-runs/letter-case";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ArchiveBuilder archive;
+    archive.WithComment("Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n");
+    archive.Add(StoredFile("Dir\\Readme.txt", "first"))
+        .Add(StoredFile("DIR\\README.TXT", "second"))
+        .Add(StoredFile("dir\\other.txt", "other"));
+    Bytes bytes = archive.Build();
+    qeltest::WriteFile(dir + "/archive.qel", bytes);
+    auto expectOneFile = [](const std::string &root) {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::recursive_directory_iterator(root))
+            found.push_back(fs::relative(entry.path(), root).string());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"Dir", "Dir/Readme.txt", "Dir/other.txt"}));
+        EXPECT_EQ(ReadFile(root + "/Dir/Readme.txt"), "second");
+    };
+    EXPECT_EQ(Shell("cd '" + dir + "' && '" + BuildDir() + "/bin/qel' x -y -o dest archive.qel >x.txt 2>&1"), 0)
+        << ReadFile(dir + "/x.txt");
+    expectOneFile(dir + "/dest");
+    if (!moduleFits)
+        return;
+    std::string setup = ReadFile(BuildDir() + "/bin/qelsfx") + std::string(bytes.begin(), bytes.end());
+    WriteFile(dir + "/setup", setup);
+    chmod((dir + "/setup").c_str(), 0755);
+    EXPECT_EQ(Shell("cd '" + dir + "' && env -u QEL_ANSWERS HOME=. ./setup --silent --log log.txt </dev/null"), 0);
+    expectOneFile(dir + "/inst");
+    EXPECT_NE(ReadFile(dir + "/log.txt").find("replaced: " + dir + "/inst/Dir/Readme.txt\n"), std::string::npos)
+        << ReadFile(dir + "/log.txt");
+}
 
 } // namespace

@@ -229,10 +229,19 @@ TEST(AddList, RefusesEveryUnsafeNameInOneRun)
     const std::vector<std::string> unsafe{"aux.txt", "sub/CON", "com1.log", "dot.", "blank "};
     for (const std::string &name : unsafe)
         WriteFile(t / "tree/" + name, "x");
+    /* control characters are named too, shown so that none reaches the terminal */
+    const std::vector<std::pair<std::string, std::string>> control{
+        {"esc\x1b[2J", "esc^[[2J"}, {"new\nline", "new^Jline"}, {"tab\there", "tab^Ihere"}};
+    for (const auto &name : control)
+        WriteFile(t / "tree/" + name.first, "x");
     RunResult add = RunQel({"a", "out.qel", "tree"}, t.path());
     EXPECT_EQ(add.exitCode, 1);
     for (const std::string &name : unsafe)
         EXPECT_NE(add.out.find("\"tree/" + name + "\""), std::string::npos) << name << ": " << add.out;
+    for (const auto &name : control)
+        EXPECT_NE(add.out.find("\"tree/" + name.second + "\""), std::string::npos) << name.second << ": " << add.out;
+    for (char c : add.out)
+        EXPECT_FALSE((unsigned char)c < 0x20 && c != '\n') << "a control byte reached the terminal: " << add.out;
     EXPECT_NE(add.out.find("rename them, or leave them out with --exclude MASK"), std::string::npos) << add.out;
     EXPECT_FALSE(std::filesystem::exists(t / "out.qel"));
 }
@@ -349,7 +358,7 @@ TEST(AddList, ListsAnInstalledProductsRecord)
              "File         /opt/Tool/shared.dll  4 bytes, CRC-32 01020304 (replaced one that was there: kept by the "
              "uninstaller)\n",
              "Group        Tools\nItem         Tool in Tools\n",
-             "Value        HKEY_CLASSES_ROOT\\.tool = \"Tool.Document\" (replaced \"Old\tOne\")\n",
+             "Value        HKEY_CLASSES_ROOT\\.tool = \"Tool.Document\" (replaced \"Old^IOne\")\n", /* its tab shown */
              "2 files (16 bytes, 1 there before), 1 folder made, 1 program group, 1 item, 1 registry value\n",
          })
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\nin:\n" << listed.out;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "module_resources.h"
 #include "extract/release.h"
 #include "integrity/crc.h"
+#include "pack/entry_names.h"
 #include "platform/linux/codepages.h"
 #include "platform/platform.h"
 #include "progress.h"
@@ -22,10 +24,19 @@
 #include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
+/* A message may quote names from anywhere: each of its lines is written
+   with its control characters shown, so none can send the terminal a
+   sequence. */
 void Complain(const std::string &text)
 {
     TerminalUse hold;
-    std::fprintf(stderr, "qel: %s\n", text.c_str());
+    std::string shown;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        shown += qel::Shown(text.substr(at, end - at)) + (end < text.size() ? "\n" : "");
+        at = end + 1;
+    }
+    std::fprintf(stderr, "qel: %s\n", shown.c_str());
 }
 
 std::string Plural(uint64_t count, const std::string &one, const std::string &many)

@@ -34,8 +34,8 @@ static std::string EntryName(bool stillOem)
         return qel::ShowName(entryState.entryName);
     char text[4 * (ENTRY_NAME_MAX + 1)];
     if (AnsiToUtf8(entryState.entryName, text, sizeof text) < 0)
-        return entryState.entryName;
-    return text;
+        return qel::Shown(entryState.entryName);
+    return qel::Shown(text);
 }
 
 std::string CurrentVolumeName()
@@ -98,8 +98,9 @@ static int ShowMessage(const char *name)
         return 0;
     } else if (dialog == DIALOG_UNSAFE_NAME) {
         Complain(EntryName(false) + (errno == ELOOP ? ": refused, a link in the destination would take it elsewhere"
-                                                    : ": refused, the name is unsafe (it would leave the destination "
-                                                      "folder, or names a device or ends in a dot or a blank)"));
+                                                    : ": refused, the name is unsafe (it is absolute or would leave "
+                                                      "the destination folder, holds a control character or one "
+                                                      "Windows refuses, names a device or ends in a dot or a blank)"));
     } else if (dialog == DIALOG_PATH_TOO_LONG) {
         Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
     } else if (dialog == DIALOG_NEXT_VOLUME) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pack/entry_names.h"
 #include "platform/linux/codepages.h"
 #include "platform/linux/host_path.h"
 #include "run/fatal.h"
@@ -34,15 +35,16 @@ bool ReadAll(const std::string &path, std::vector<char> &text)
 }
 
 /* A module path as its user writes it: a Linux installation's with slashes,
-   a Windows one's as it stands; both in UTF-8. */
+   a Windows one's as it stands; both in UTF-8, control characters shown
+   (a record is outside input too). */
 std::string Shown(const char *modulePath)
 {
     char out[HOST_PATH_SIZE * 2];
     if (modulePath[0] == '\\' && ToHostPath(modulePath, out, sizeof out))
-        return out;
+        return qel::Shown(out);
     if (AnsiToUtf8(modulePath, out, sizeof out) >= 0)
-        return out;
-    return modulePath;
+        return qel::Shown(out);
+    return qel::Shown(modulePath);
 }
 
 struct Counts {

@@ -7,6 +7,7 @@
  */
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/common/ascii_case.h"
 #include "platform/linux/codepages.h"
 #include "platform/linux/file_modes.h"
 #include "platform/linux/host_path.h"
@@ -29,6 +31,18 @@ static char temporaryName[32];
 static char finalName[HOST_PATH_SIZE];
 /* The temporary file's whole path, for the interrupt handler. */
 static char temporaryPath[HOST_PATH_SIZE];
+
+/*
+ * Names that differ only in letter case name one file, as on Windows.
+ * What this run made or entered below a destination is kept as its folded
+ * path, hashed into a bit: a name that no bit hints at is taken as it
+ * stands without a search of its folder; one that a bit hints at and that
+ * is not there is looked for in its folder letter case aside, and the one
+ * found is taken (a later entry replaces an earlier of another case), its
+ * spelling written into the caller's path.
+ */
+static uint8_t madeHere[1 << 15];
+static uint32_t finalHash; /* of the entry file being written */
 
 static const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static struct sigaction previousActions[3];
@@ -68,6 +82,46 @@ static void GuardInterrupts(void)
         if (current.sa_handler != OnInterrupt)
             QelCatchSignal(interruptSignals[i], OnInterrupt, 0, &previousActions[i]);
     }
+}
+
+/* The hash of path's first length characters, letters folded and either
+   slash a backslash. */
+static uint32_t FoldedHash(const char *path, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++) {
+        char c = path[i] == '/' ? '\\' : LowerAscii(path[i]);
+        hash = (hash ^ (unsigned char)c) * 16777619u;
+    }
+    return hash;
+}
+
+static int HintedAt(uint32_t hash)
+{
+    return madeHere[(hash >> 3) % sizeof madeHere] >> (hash & 7) & 1;
+}
+
+static void NoteMade(uint32_t hash)
+{
+    madeHere[(hash >> 3) % sizeof madeHere] |= (uint8_t)(1 << (hash & 7));
+}
+
+/* When the folder fd (the host path walked) holds nothing named host but
+   a name that differs from it only in letter case, host becomes that name
+   (of the same length). Returns 1 when it did. */
+static int TakeCaseOnDisk(int fd, const char *walked, char *host)
+{
+    struct stat info;
+    if (fstatat(fd, host, &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return 0;
+    DIR *folder = opendir(walked);
+    int found = 0;
+    for (struct dirent *entry; folder && !found && (entry = readdir(folder)) != 0;)
+        if ((found = CompareNoCase(entry->d_name, host) == 0))
+            strcpy(host, entry->d_name);
+    if (folder)
+        closedir(folder);
+    return found;
 }
 
 /* Appends text to the path buffer; 0 when it does not fit. */
@@ -133,7 +187,7 @@ static int EnterFolder(int fd, const char *name, int *created)
  * of the last folder entered and leaves the name after it (host form) in
  * last and the walked host path in walked; -1 with errno when it fails.
  */
-static int WalkEntryPath(const char *path, int rootLength, int lastToo, char *last, char *walked, int *created)
+static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, char *walked, int *created)
 {
     char module[HOST_PATH_SIZE];
     size_t length = strlen(path);
@@ -153,30 +207,42 @@ static int WalkEntryPath(const char *path, int rootLength, int lastToo, char *la
     if (!walked[0])
         memcpy(walked, ".", 2);
     *created = 0;
-    const char *p = path + rootLength;
+    char *p = path + rootLength;
     for (;;) {
         while (*p == '\\' || *p == '/')
             p++;
-        const char *end = p;
+        char *end = p;
         while (*end && *end != '\\' && *end != '/')
             end++;
         size_t n = (size_t)(end - p);
         memcpy(module, p, n);
         module[n] = 0;
         char host[HOST_PATH_SIZE];
-        if (AnsiToUtf8(module, host, sizeof host) < 0 || !AppendHost(walked, "/") || !AppendHost(walked, host)) {
+        if (AnsiToUtf8(module, host, sizeof host) < 0) {
             close(fd);
             errno = ENAMETOOLONG;
             return -1;
         }
-        const char *rest = end;
+        uint32_t hash = FoldedHash(path, (size_t)(end - path));
+        /* only ASCII letters differ: the found name fits where this one was */
+        if (HintedAt(hash) && TakeCaseOnDisk(fd, walked, host) && Utf8ToAnsi(host, module, sizeof module, 1) == (int)n)
+            memcpy(p, module, n);
+        if (!AppendHost(walked, "/") || !AppendHost(walked, host)) {
+            close(fd);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        char *rest = end;
         while (*rest == '\\' || *rest == '/')
             rest++;
         if (!*rest && !lastToo) {
             memcpy(last, host, strlen(host) + 1);
+            finalHash = hash;
             return fd;
         }
         fd = EnterFolder(fd, host, created);
+        if (fd >= 0)
+            NoteMade(hash);
         if (fd < 0 || !*rest) {
             last[0] = 0;
             return fd;
@@ -185,7 +251,7 @@ static int WalkEntryPath(const char *path, int rootLength, int lastToo, char *la
     }
 }
 
-int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes)
+int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes)
 {
     char last[HOST_PATH_SIZE];
     char walked[HOST_PATH_SIZE];
@@ -200,7 +266,7 @@ int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attribute
     return 0;
 }
 
-FILE *PlatformCreateEntryFile(const char *path, int rootLength)
+FILE *PlatformCreateEntryFile(char *path, int rootLength)
 {
     int created;
     if (entryStream)
@@ -303,6 +369,8 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     int replacing = fstatat(folderFd, finalName, &before, AT_SYMLINK_NOFOLLOW) == 0;
     ok = ok && renameat(folderFd, temporaryName, folderFd, finalName) == 0;
     int reason = errno;
+    if (ok)
+        NoteMade(finalHash);
     if (!ok)
         unlinkat(folderFd, temporaryName, 0);
     EndEntryFile();

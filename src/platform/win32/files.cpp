@@ -96,7 +96,7 @@ static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *cre
     return lastToo ? CheckEntryFolder(prefix, created) : 0;
 }
 
-int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attributes)
+int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes)
 {
     int created;
     if (WalkEntryPath(path, rootLength, 1, &created) != 0)
@@ -106,7 +106,7 @@ int PlatformMakeEntryFolder(const char *path, int rootLength, uint32_t attribute
     return 0;
 }
 
-FILE *PlatformCreateEntryFile(const char *path, int rootLength)
+FILE *PlatformCreateEntryFile(char *path, int rootLength)
 {
     int created;
     if (entryStream)
