@@ -185,9 +185,14 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     ok = fclose(stream) == 0 && ok;
     entryStream = 0;
     int reason = errno;
-    int replacing = GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES;
-    if (ok) {
+    int replacing = 0;
+    /* a new file is an ordinary one already: only what makes it more is
+       set (each change of attributes costs a request of its own) */
+    if (ok && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         SetFileAttributesA(temporaryPath, attributes);
+    /* most files are new: only a rename that meets one looks at what is there */
+    if (ok && !MoveFileExA(temporaryPath, finalPath, 0)) {
+        replacing = GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES;
         /* a read-only file in the way is replaced as any other */
         if (!MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
             SetFileAttributesA(finalPath, FILE_ATTRIBUTE_NORMAL);
