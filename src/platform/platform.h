@@ -135,6 +135,24 @@ int PlatformCanWriteIn(const char *path);
    the Linux layer's own server reports truly, so there it is 1. */
 int PlatformGroupItemMade(const char *group, const char *title);
 
+/*
+ * The program menu as folders and shortcut files (Windows). The folder of
+ * the machine's program menu (everyone) or the user's into path: 1, or 0
+ * when there is none, as on Linux, where the layer's program-group server
+ * keeps the menu.
+ */
+int PlatformProgramMenu(int everyone, char *path);
+
+/*
+ * Makes the shortcut file link to program (with its arguments, started in
+ * folder, showing the icon of the file icon unless that is empty), through
+ * the shell's link interface; a file there is replaced. 1 when made, 0
+ * when not, -1 when the system has no link interface. With link null it
+ * only asks whether the interface is there (1 or -1).
+ */
+int PlatformMakeShortcut(const char *link, const char *program, const char *arguments, const char *folder,
+                         const char *icon);
+
 /* Removes an empty folder. 0, or -1 with errno (a folder that is not
    empty is not removed). */
 int PlatformRemoveFolder(const char *path);

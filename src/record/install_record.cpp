@@ -233,6 +233,18 @@ void RecordItem(const char *group, const char *name)
     Record(RECORD_ITEM, fields);
 }
 
+void RecordMenu(const char *path)
+{
+    const char *fields[] = {path};
+    Record(RECORD_MENU, fields);
+}
+
+void RecordLink(const char *path)
+{
+    const char *fields[] = {path};
+    Record(RECORD_LINK, fields);
+}
+
 void RecordValue(const char *key, const char *text, const char *firstMade, int hadOld, const char *oldText)
 {
     const char *fields[] = {key, text, firstMade, Flag(hadOld), oldText};

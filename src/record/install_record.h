@@ -18,6 +18,8 @@ void RecordFolder(const char *path);
 void RecordFile(const char *path, uint32_t size, uint32_t crc, int thereBefore);
 void RecordGroup(const char *name, int made);
 void RecordItem(const char *group, const char *name);
+void RecordMenu(const char *path);
+void RecordLink(const char *path);
 void RecordValue(const char *key, const char *text, const char *firstMade, int hadOld, const char *oldText);
 void RecordProduct(const char *name, const char *id, const char *version, const char *publisher, const char *root);
 void RecordUninstaller(const char *path);

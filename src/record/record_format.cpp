@@ -13,6 +13,8 @@ const RecordShape recordShapes[RECORD_KINDS] = {
     {"group", 3, 2, 2},
     {"item", 3, 3, 3},
     {"value", 6, 2, 3},
+    {"menu", 2, 2, 2},
+    {"link", 2, 2, 2},
 };
 
 static const char hexDigits[] = "0123456789ABCDEF";

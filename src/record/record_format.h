@@ -10,6 +10,8 @@
  *   file         path  size  CRC-32  there before (0, 1)
  *   group        name  made (0, 1)           a program group
  *   item         group  name                 an item the installation added
+ *   menu         path                        a program-menu folder the installation made
+ *   link         path                        a shortcut file the installation made
  *   value        key  text set  first key made (or empty)
  *                had one before (0 no, 1 yes, 2 one it cannot restore)  old text
  *   end          CRC-32 of every byte before this line
@@ -37,6 +39,8 @@ enum RecordKind {
     RECORD_GROUP,
     RECORD_ITEM,
     RECORD_VALUE,
+    RECORD_MENU,
+    RECORD_LINK,
     RECORD_KINDS,
 };
 

@@ -11,6 +11,7 @@ HWND mainWindow;
 HBRUSH dialogBrush;
 DWORD ddeInstance;
 HCONV ddeConversation;
+int groupServerAsked;
 DWORD scriptStartTime;
 int idleRedrawDone;
 
@@ -24,6 +25,7 @@ void ResetRunState()
     mainWindow = 0;
     dialogBrush = 0;
     ddeConversation = 0;
+    groupServerAsked = 0;
     scriptStartTime = 0;
     idleRedrawDone = 0;
 }

@@ -34,6 +34,9 @@ extern HWND mainWindow;
 extern HBRUSH dialogBrush;
 extern DWORD ddeInstance;
 extern HCONV ddeConversation;
+/* Set once the run has connected to the program-group server or failed
+   to: it is asked for only when the program menu needs it. */
+extern int groupServerAsked;
 extern DWORD scriptStartTime;
 extern int idleRedrawDone;
 

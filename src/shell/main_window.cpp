@@ -144,7 +144,6 @@ static LRESULT OnCreate(HWND window)
     }
     InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
-    ConnectGroupServer();
     scriptStartTime = GetTickCount();
     if (AnswersPending())
         SetTimer(mainWindow, ANSWER_TIMER_ID, ANSWER_PERIOD, 0);
@@ -165,7 +164,8 @@ static LRESULT OnDestroy()
     }
     DeleteObject(dialogBrush);
     dialogBrush = 0;
-    DdeDisconnect(ddeConversation);
+    if (ddeConversation)
+        DdeDisconnect(ddeConversation);
     ddeConversation = 0;
     ReleaseRun(RELEASE_BUFFERS);
     PostQuitMessage(0);

@@ -8,6 +8,7 @@
 #include "run/run_state.h"
 #include "script/tokens.h"
 #include "ui/front.h"
+#include "ui/menu_links.h"
 #include "ui/named_dialog.h"
 #include "ui/script_commands.h"
 #include "ui/system_actions.h"
@@ -41,11 +42,20 @@ void ConnectGroupServer()
     DdeFreeStringHandle(ddeInstance, topic);
 }
 
+int GroupServer()
+{
+    if (!groupServerAsked) {
+        groupServerAsked = 1;
+        ConnectGroupServer();
+    }
+    return ddeConversation != 0;
+}
+
 /* Sends an execute string to the program-group server. 1 when the server
    carried it out; without a conversation nothing is sent. */
 int SendGroupCommand(const char *text)
 {
-    if (!ddeConversation) {
+    if (!GroupServer()) {
         LogLine("program group command not sent (no program-group server)", text);
         return 0;
     }
@@ -90,7 +100,7 @@ static int Listed(const char *list, DWORD size, const char *name)
 
 int GroupIsThere(const char *name)
 {
-    if (!ddeConversation)
+    if (!GroupServer())
         return -1;
     HSZ item = DdeCreateStringHandleA(ddeInstance, "Groups", CP_WINANSI);
     HDDEDATA data = item ? DdeClientTransaction(0, 0, ddeConversation, item, CF_TEXT, XTYP_REQUEST, DDE_TIMEOUT, 0)
@@ -114,11 +124,11 @@ static int menuErrorsQuiet; /* the user asked for no more such messages */
 
 /* A group or item that was not made is the run's failure (status 1), said
    in a message the user may silence for the rest of the run. A system
-   without a program-group server has no program menu: only the log says
-   so. */
+   without a program menu of files or a program-group server has no
+   program menu: only the log says so. */
 static void ReportUnmade(int made, const char *what)
 {
-    if (made || !ddeConversation)
+    if (made || (!UseMenuLinks() && !ddeConversation))
         return;
     LogLine("program menu entry not made", what);
     exitStatus = EXIT_NOT_EXTRACTED;
@@ -158,6 +168,10 @@ int SendQuoted(const char *word, const char *name)
 void NewGroup(BlockContext *block)
 {
     const char *name = GetWholeToken(block, 1);
+    if (UseMenuLinks()) {
+        ReportUnmade(name && OpenMenuGroup(name), GetToken(block->line, 1));
+        return;
+    }
     int there = name ? GroupIsThere(name) : -1;
     int made = name && SendQuoted("CreateGroup", name);
     ReportUnmade(made, GetToken(block->line, 1));
@@ -170,11 +184,12 @@ void NewGroup(BlockContext *block)
 }
 
 /* Lets the next AddGroupItem replace the item of that name in the group;
-   an item that is not there is no failure. */
+   an item that is not there is no failure. A shortcut file of that name
+   is replaced by the next one anyway. */
 void GroupCommand(BlockContext *block)
 {
     const char *name = GetWholeToken(block, 1);
-    if (name)
+    if (name && !UseMenuLinks())
         SendQuoted("ReplaceItem", name);
 }
 
@@ -208,6 +223,11 @@ void AddGroupItem(BlockContext *block)
     char arguments[EXECUTE_SIZE] = "";
     char title[EXECUTE_SIZE] = "";
     int made = 0;
+    const char *what = GetToken(block->line, 2)[0] ? GetToken(block->line, 2) : GetToken(block->line, 1);
+    if (UseMenuLinks()) {
+        ReportUnmade(command && name && icon && MakeMenuLink(command, name, icon), what);
+        return;
+    }
     if (command && name && icon && AppendQuoted(arguments, command)) {
         char shortIcon[PATH_SIZE];
         DWORD n = icon[0] ? GetShortPathNameA(icon, shortIcon, PATH_SIZE) : 0;
@@ -222,7 +242,7 @@ void AddGroupItem(BlockContext *block)
     /* a server may say it made an item and drop it: its menu has the word */
     if (made && currentGroup[0] && !PlatformGroupItemMade(currentGroup, title))
         made = 0;
-    ReportUnmade(made, GetToken(block->line, 2)[0] ? GetToken(block->line, 2) : GetToken(block->line, 1));
+    ReportUnmade(made, what);
     if (!made || !currentGroup[0])
         return;
     RecordItem(currentGroup, title);

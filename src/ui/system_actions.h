@@ -9,6 +9,10 @@
 /* Connects to the program-group server; a failure leaves ddeConversation null. */
 void ConnectGroupServer();
 
+/* 1 when the program-group server answers, connecting to it the first
+   time the run needs it (groupServerAsked). */
+int GroupServer();
+
 /* Sends an execute string, or "[word(arguments)]" (not sent when over 259
    characters). 1 when the server carried it out. */
 int SendGroupCommand(const char *text);

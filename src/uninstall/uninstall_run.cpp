@@ -158,7 +158,7 @@ static void RemoveItems(const char *group, int remove)
    current would make it anew). */
 static void RemoveGroup(size_t groupStart, const char *group, int made)
 {
-    if (!ddeConversation) {
+    if (!GroupServer()) {
         Failed("program group not removed (no program-group server)", "", group);
         return;
     }
@@ -194,6 +194,36 @@ static void RemoveGroups()
         size_t next = position;
         RemoveGroup(start, group, made);
         position = next;
+    }
+}
+
+/* The program menu's shortcut files, then its folders the installation
+   made, deepest first, each once it is empty (one that holds something
+   else is kept, as the installation's own folders are). */
+static void RemoveLinks()
+{
+    size_t position = 0, start;
+    int kind;
+    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
+        if (kind != RECORD_LINK)
+            continue;
+        if (PlatformPathExists(fields[1]) && PlatformRemoveFile(fields[1]) != 0) {
+            Failed("shortcut not removed", "", fields[1]);
+            continue;
+        }
+        LogPath("shortcut removed", fields[1]);
+        DropRecord(start);
+    }
+    for (int removed = 1; removed;) {
+        removed = 0;
+        position = 0;
+        while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
+            if (kind != RECORD_MENU || (PlatformPathExists(fields[1]) && PlatformRemoveFolder(fields[1]) != 0))
+                continue;
+            LogPath("menu folder removed", fields[1]);
+            DropRecord(start);
+            removed = 1;
+        }
     }
 }
 
@@ -387,7 +417,7 @@ static void RemoveFolders()
     size_t position = 0, start;
     int kind;
     while ((kind = NextRecord(&position, &start, line, fields)) >= 0)
-        if (kind == RECORD_FOLDER || kind == RECORD_ITEM)
+        if (kind == RECORD_FOLDER || kind == RECORD_ITEM || kind == RECORD_MENU)
             DropRecord(start);
 }
 
@@ -449,7 +479,7 @@ int Uninstall()
         LogLine("uninstall cancelled", 0);
         return EXIT_ABORTED;
     }
-    ConnectGroupServer();
+    RemoveLinks();
     RemoveGroups();
     RemoveValues();
     RemoveFiles();

@@ -58,6 +58,7 @@ protected:
         if (ddeConversation)
             DdeDisconnect(ddeConversation);
         ddeConversation = 0;
+        groupServerAsked = 0;
         HeadlessSetHandler(0, 0);
         ASSERT_EQ(chdir(previous), 0);
     }
@@ -67,6 +68,7 @@ protected:
         ASSERT_EQ(DdeInitializeA(&ddeInstance, 0, APPCMD_CLIENTONLY, 0), (UINT)DMLERR_NO_ERROR);
         HSZ name = DdeCreateStringHandleA(ddeInstance, "PROGMAN", CP_WINANSI);
         ddeConversation = DdeConnect(ddeInstance, name, name, 0);
+        groupServerAsked = 1;
         DdeFreeStringHandle(ddeInstance, name);
         ASSERT_TRUE(ddeConversation);
     }
@@ -110,6 +112,7 @@ TEST_F(SystemActions, GroupItemsReachTheServer)
 TEST_F(SystemActions, GroupCommandsWithoutServerDoNothing)
 {
     ddeConversation = 0;
+    groupServerAsked = 1;
     Command(NewGroup, "NewGroup Tools");
     Command(AddGroupItem, "AddGroupItem \\opt\\tool Tool");
     EXPECT_FALSE(Exists(dir + "/data"));

@@ -86,6 +86,14 @@ void PrintLine(int kind, char **f, Counts &counts)
         counts.items++;
         std::printf("Item         %s in %s\n", Shown(f[2]).c_str(), Shown(f[1]).c_str());
         break;
+    case RECORD_MENU:
+        counts.groups++;
+        std::printf("Menu folder  %s\n", Shown(f[1]).c_str());
+        break;
+    case RECORD_LINK:
+        counts.items++;
+        std::printf("Shortcut     %s\n", Shown(f[1]).c_str());
+        break;
     case RECORD_VALUE: {
         counts.values++;
         const char *before = f[4][0] == '1' ? "replaced " : f[4][0] == '2' ? "replaced one it cannot restore" : "";

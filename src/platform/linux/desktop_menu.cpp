@@ -423,3 +423,14 @@ int PlatformGroupItemMade(const char *, const char *)
 {
     return 1;
 }
+
+/* The desktop menu has no shortcut files: its entries are the server's. */
+int PlatformProgramMenu(int, char *)
+{
+    return 0;
+}
+
+int PlatformMakeShortcut(const char *, const char *, const char *, const char *, const char *)
+{
+    return -1;
+}
