@@ -4,6 +4,7 @@
 
 #include "extract/paths.h"
 #include "record/install_record.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 static int linkMenu;                /* 0 not decided yet, 1 shortcut files, -1 the server */
@@ -62,8 +63,10 @@ int OpenMenuGroup(const char *name)
         if (path[i] != '\\' || path[i - 1] == '\\')
             continue;
         path[i] = 0;
-        if (PlatformMakeFolder(path) == 0)
+        if (PlatformMakeFolder(path) == 0) {
+            LogLine("program menu folder made", path);
             RecordMenu(path);
+        }
         else if (errno != EEXIST)
             return 0;
         path[i] = '\\';
@@ -135,6 +138,7 @@ int MakeMenuLink(const char *commandLine, const char *title, const char *iconFil
         return 0;
     if (PlatformMakeShortcut(link, program, arguments, folder, iconFile) <= 0)
         return 0;
+    LogLine("shortcut made", link);
     RecordLink(link);
     return 1;
 }

@@ -1,6 +1,8 @@
 #include <string.h>
 
 #include "run/run_log.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 #include "ui/busy.h"
 #include "ui/front.h"
 #include "ui/system_actions.h"
@@ -10,9 +12,11 @@ enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
 /*
  * Starts a program with default settings, environment references expanded
  * first; waits for it when asked, the installer's windows responding
- * meanwhile (ui/busy.h: Cancel is held until the program has ended). A
- * command line whose expansion does not fit is refused, never cut.
- * Failures are not reported.
+ * meanwhile (ui/busy.h: Cancel is held until the program has ended), and
+ * then keeps the installer's dialog in front for a few seconds (ui/front.h):
+ * the program's windows, which may go a moment after it, took the front. A silent run shows no window: a console program
+ * gets none. A command line whose expansion does not fit is refused,
+ * never cut. Failures are not reported.
  */
 void RunProgram(const char *commandLine, int wait)
 {
@@ -25,7 +29,8 @@ void RunProgram(const char *commandLine, int wait)
     if (length == 0 || length > COMMAND_LINE_SIZE)
         return;
     memset(&process, 0, sizeof process);
-    if (!CreateProcessA(0, expanded, 0, 0, FALSE, 0, 0, 0, &startup, &process)) {
+    DWORD flags = runOptions.silent ? CREATE_NO_WINDOW : 0;
+    if (!CreateProcessA(0, expanded, 0, 0, FALSE, flags, 0, 0, &startup, &process)) {
         LogLine("program not started", expanded);
         return;
     }
@@ -36,6 +41,7 @@ void RunProgram(const char *commandLine, int wait)
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         LogNumber("program ended with exit code", (long)code, expanded);
+        KeepInFront();
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -75,6 +75,11 @@ wineserver -p
 # that never answers.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
+# The program menu the installers write to: the machine's, since a run
+# under Wine may write there. read_link prints what a shortcut holds.
+menu=$(find "$WINEPREFIX/drive_c/ProgramData" -type d -path "*/Start Menu/Programs" | head -n 1)
+read_link() { wine "$helpers/read_link.exe" "$(winepath -w "$1")" 2>/dev/null | tr -d '\r'; }
+
 failures=0
 current=
 fail() {
@@ -431,17 +436,14 @@ CloseDialog
   [ -f after.txt ] || fail "the script did not go on after the refused extraction"
 }
 
-# Program groups through the shell's server, registry values, programs run
-# and waited for, and the folders that the script's expansions name. The
-# shell shows a new group in a window of its own, which the answerer closes
-# as the user would.
+# Program groups and items as folders and shortcut files of the program
+# menu, registry values, programs run and waited for, and the folders that
+# the script's expansions name.
 case_system() {
   new system
   printf 'the tool\n' >payload/tool.txt
-  local programs
-  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
-  [ -n "$programs" ] || { fail "the prefix has no programs folder"; return; }
-  rm -rf "$programs/Qel Wine Group"
+  [ -n "$menu" ] || { fail "the prefix has no program menu"; return; }
+  rm -rf "$menu/Qel Wine Group"
   wine reg delete 'HKCR\.qelwine' /f >/dev/null 2>&1
   build 'Setup
 {
@@ -462,15 +464,12 @@ SetRegistryValue ".qelwine\waited" "yes"
 SetRegistryValue ".qelwine" "QelWine.File"
 }
 ' -m3 || return
-  wine "$answer" close "Qel Wine Group" 60 >answer.txt 2>&1 &
-  local answering=$!
   run_setup; code=$?
-  wait "$answering" || fail "the shell showed no window for the new group"
   expect_code 0
   same_tree payload "inst dir"
-  [ -f "$programs/Qel Wine Group/The tool.lnk" ] || fail "no item in the shell's programs folder: $(ls -R "$programs")"
-  # The link holds the item's whole command line, blank and all.
-  grep -qaF 'inst dir\tool.txt' "$programs/Qel Wine Group/The tool.lnk" || fail "the item does not point at the tool"
+  [ -f "$menu/Qel Wine Group/The tool.lnk" ] || fail "no item in the program menu: $(ls -R "$menu")"
+  read_link "$menu/Qel Wine Group/The tool.lnk" | grep -qF 'program: '"$(winepath -w "$PWD/inst dir/tool.txt")" ||
+    fail "the item does not point at the tool: $(read_link "$menu/Qel Wine Group/The tool.lnk")"
   [ "$(tr -d '\r' <ran.txt 2>/dev/null)" = Windows_NT ] || fail "the program left no mark: $(cat ran.txt 2>&1)"
   # The program run without waiting may end after the installer.
   local tries=0
@@ -652,15 +651,14 @@ case_no_archive() {
 # Uninstall key are gone, the changed file is kept, and uninstall.exe is
 # gone once the copy that removes it has ended.
 case_uninstall() {
-  local row programs key
-  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
+  local row key
   key='Software\Microsoft\Windows\CurrentVersion\Uninstall\QelWineProduct'
   for row in silent asked; do
     new "uninstall-$row"
     mkdir -p payload/bin/deeper
     printf 'read me\r\n' >payload/readme.txt
     printf 'tool\r\n' >payload/bin/deeper/tool.txt
-    rm -rf "$programs/Qel Wine Product"
+    rm -rf "$menu/Qel Wine Product"
     wine reg delete 'HKCR\.qelwineu' /f >/dev/null 2>&1
     build 'Setup
 {
@@ -672,13 +670,10 @@ SetRegistryValue ".qelwineu" "QelWineU.File"
 Uninstaller "Qel Wine Product" QelWineProduct 2.5 "Qel Tests"
 }
 ' -m3 || continue
-    wine "$answer" close "Qel Wine Product" 60 >answer.txt 2>&1 &
-    local answering=$!
     timeout -k 5 120 wine setup.exe /S "/D=$(winepath -w "$PWD/inst")" >out.txt 2>err.txt; code=$?
-    wait "$answering" || fail "the shell showed no window for the new group"
     expect_code 0
     [ -f inst/uninstall.exe ] && [ -f inst/uninstall.log ] || { fail "no uninstaller beside the files: $(ls inst)"; continue; }
-    [ -f "$programs/Qel Wine Product/The tool.lnk" ] || fail "no item in the shell's programs folder"
+    [ -f "$menu/Qel Wine Product/The tool.lnk" ] || fail "no item in the program menu"
     wine reg query "HKLM\\$key" /v QuietUninstallString >reg.txt 2>&1 ||
       wine reg query "HKCU\\$key" /v QuietUninstallString >reg.txt 2>&1
     grep -qF 'uninstall.exe" /S' reg.txt || fail "the product is not registered: $(cat reg.txt)"
@@ -698,7 +693,7 @@ Uninstaller "Qel Wine Product" QelWineProduct 2.5 "Qel Tests"
     wait_gone inst/uninstall.exe
     [ "$(cd inst 2>/dev/null && find . | sort | tr '\n' ' ')" = ". ./readme.txt " ] ||
       fail "the uninstaller left: $(cd inst && find .) $(tr -d '\r' <uninstall.txt)"
-    [ ! -e "$programs/Qel Wine Product" ] || fail "the program group is left: $(ls -R "$programs/Qel Wine Product")"
+    [ ! -e "$menu/Qel Wine Product" ] || fail "the program group is left: $(ls -R "$menu/Qel Wine Product")"
     wine reg query 'HKCR\.qelwineu' >reg.txt 2>&1 && fail "the registry value is left: $(cat reg.txt)"
     { wine reg query "HKLM\\$key" || wine reg query "HKCU\\$key"; } >reg.txt 2>&1 &&
       fail "the Uninstall key is left: $(cat reg.txt)"
@@ -717,8 +712,9 @@ case_silent() {
   cp -r "$root/examples/payload/." payload/
   build "$(cat "$root/examples/install.txt")" -m5 -s --product-name "Qel Demo" --product-version 2.1.3 \
     --company "Qel Samples" || return
-  local target="$WINEPREFIX/drive_c/qel silent target"
-  rm -rf "$target"
+  local target="$WINEPREFIX/drive_c/qel silent target" shown
+  rm -rf "$target" "$menu/Qel Demo"
+  shown=$(winepath -w "$menu")
   timeout -k 5 120 wine setup.exe /S /LOG=run.log '/D=C:\qel silent target' >out.txt 2>err.txt; code=$?
   expect_code 0
   # the way back sits beside the files: the uninstaller and its record
@@ -733,16 +729,15 @@ case_silent() {
     done
     printf 'program started: "C:\\qel silent target\\bin\\qel-demo.cmd" --check\n'
     printf 'program ended with exit code 0: "C:\\qel silent target\\bin\\qel-demo.cmd" --check\n'
-    printf 'program group command: [CreateGroup("Qel Demo")]\n'
-    printf 'program group command: [AddItem("C:\\qel silent target\\bin\\qel-demo.cmd","Qel Demo","SHORT\\qel-demo.ico")]\n'
-    printf 'program group command: [AddItem("C:\\qel silent target\\readme.txt","Qel Demo read-me")]\n'
+    printf 'program menu folder made: %s\\Qel Demo\n' "$shown"
+    printf 'shortcut made: %s\\Qel Demo\\Qel Demo.lnk\n' "$shown"
+    printf 'shortcut made: %s\\Qel Demo\\Qel Demo read-me.lnk\n' "$shown"
     printf 'registry value set: .qeldemo\n'
     printf 'uninstaller written: C:\\qel silent target\\uninstall.exe\n'
     printf 'install record written: C:\\qel silent target\\uninstall.log\n'
     printf 'status 0: the installation ran to its end\n'
   } >expected.log
-  # an icon's path goes in its short form, which the system makes up
-  tr -d '\r' <run.log | iconv -f CP1252 -t UTF-8 | sed 's/"C:\\[^\\"]*~[^\\"]*\\qel-demo\.ico"/"SHORT\\qel-demo.ico"/' >got.log
+  tr -d '\r' <run.log | iconv -f CP1252 -t UTF-8 >got.log
   diff expected.log got.log >log.diff || fail "the log differs: $(cat log.diff)"
   wine "$helpers/read_resources.exe" setup.exe >resources.txt 2>/dev/null || fail "no resources: $(cat resources.txt)"
   tr -d '\r' <resources.txt >resources.lines
@@ -808,19 +803,16 @@ case_planted() {
   [ -z "$loaded" ] || fail "planted libraries were loaded: $loaded"
 }
 
-# The program-group table: a group and items whose names hold blanks,
-# commas and parentheses come through whole. Wine's server takes a command
-# line only as a program's path: items with arguments, or with quotation
-# marks in the command, are refused or reported made and dropped (from run
-# to run), and the installer, which looks for each item's shortcut, says so
-# (message, log, status 1) either way instead of dropping them. The dialog
-# shown after the group is made is in front of the shell's group window.
+# The program menu's table: a group and items whose names hold blanks,
+# commas and parentheses, items with arguments and with quotation marks
+# around their program, made as shortcut files and read back through the
+# link interface: the program, its arguments, its folder and its icon.
 case_groups() {
   new groups
   printf 'the tool\n' >payload/tool.exe
-  local programs group='Qel Group (odd), names'
-  programs=$(find "$WINEPREFIX/drive_c/users" -type d -path "*/Start Menu/Programs" | head -n 1)
-  rm -rf "$programs/$group"
+  printf 'icon\n' >payload/tool.ico
+  local group='Qel Group (odd), names' title arguments icon got want dir
+  rm -rf "$menu/$group"
   build 'Setup
 {
 SetDestination "%%Dgroup dir"
@@ -828,35 +820,30 @@ Include *.*
 Extract
 NewGroup "Qel Group (odd), names"
 AddGroupItem "%%Dtool.exe" "With blank"
-AddGroupItem "%%Dtool.exe" "Name, with comma"
+AddGroupItem "%%Dtool.exe" "Name, with comma" "%%Dtool.ico"
 AddGroupItem "%%Dtool.exe" "Name (with parentheses)"
-AddGroupItem "%%Dtool.exe /s" "Arguments"
+AddGroupItem "%%Dtool.exe /s --name=%%"a b%%"" "Arguments"
 AddGroupItem "%%"%%Dtool.exe%%" /s" "Inner quotes"
-OpenDialog Finish
-}
-Finish:$1
-{
-CloseDialog
+AddGroupItem "%%Dtool.exe"
 }
 ' -m0 || return
-  # the two messages, then Finish once the group's window is there
-  (wine "$answer" ok "Program menu" 60 >menu1.txt 2>&1 && wine "$answer" ok "Program menu" 60 >menu2.txt 2>&1 &&
-     wine "$answer" wait "$group" 60 && wine "$answer" shot "Setup complete" 60 front.png press 1 >front.txt 2>&1) &
-  local looking=$!
-  timeout -k 5 120 wine setup.exe /LOG=run.log >out.txt 2>err.txt; code=$?
-  wait "$looking" || fail "not the two messages and the Finish dialog: $(cat menu1.txt menu2.txt front.txt 2>&1)"
-  wine "$answer" close "$group" 10 >/dev/null 2>&1
-  expect_code 1
-  local item
-  for item in "With blank" "Name, with comma" "Name (with parentheses)"; do
-    [ -f "$programs/$group/$item.lnk" ] || fail "no item \"$item\": $(ls "$programs/$group" 2>&1)"
-  done
-  grep -qaF 'group dir\tool.exe' "$programs/$group/With blank.lnk" || fail "the item does not point at the tool"
-  tr -d '\r' <run.log >run.lines
-  for item in Arguments "Inner quotes"; do
-    grep -qxF "program menu entry not made: $item" run.lines || fail "\"$item\" is not reported: $(cat run.lines)"
-  done
-  grep -qx 'foreground 1' <(tr -d '\r' <front.txt) || fail "the dialog is not in front of the group's window: $(cat front.txt)"
+  timeout -k 5 120 wine setup.exe /S /LOG=run.log >out.txt 2>err.txt; code=$?
+  expect_code 0
+  dir=$(winepath -w "$PWD/group dir")
+  while IFS='|' read -r title arguments icon; do
+    got=$(read_link "$menu/$group/$title.lnk")
+    for want in "program: $dir\\tool.exe" "arguments: $arguments" "folder: $dir" "icon: ${icon:+$dir\\}$icon,0"; do
+      grep -qxF "$want" <<<"$got" || fail "\"$title\" holds no \"$want\": $got"
+    done
+  done <<'ITEMS'
+With blank||
+Name, with comma||tool.ico
+Name (with parentheses)||
+Arguments|/s --name="a b"|
+Inner quotes|/s|
+tool||
+ITEMS
+  grep -q 'not made' run.log && fail "an item is reported as not made: $(cat run.log)"
 }
 
 # RunWait keeps the dialog responding while the program runs; a Cancel
@@ -905,14 +892,13 @@ case_screens() {
   rm -f "$screens"/*.png
   rm -rf "$WINEPREFIX/drive_c/qel-screens"
   # Welcome comes back after the question is answered No, taking input
-  # again; Finish is looked at once the shell has shown the new group
+  # again
   (
     shot() { wine "$answer" shot "$1" 60 "$screens/$2.png" "${@:3}" >"shot-$2.txt" 2>&1; }
     shot "Qel Demo setup" welcome press 2 && shot "Stop the installation?" confirm-cancel press 7 &&
       wine "$answer" do "Qel Demo setup" 60 press 1 && shot Licence licence check 102 press 1 &&
       shot "Destination folder" destination type 101 'C:\qel-screens' press 1 &&
-      shot Installing progress press 1 && wine "$answer" wait "Qel Demo" 60 &&
-      shot "Setup complete" finish press 1
+      shot Installing progress press 1 && shot "Setup complete" finish press 1
   ) &
   local shooting=$!
   timeout -k 5 180 wine setup.exe >out.txt 2>err.txt; code=$?
