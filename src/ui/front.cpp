@@ -24,7 +24,8 @@ void FrontStep()
     DWORD process = 0;
     if (front)
         GetWindowThreadProcessId(front, &process);
-    if (front && process != GetCurrentProcessId() && currentDialog != mainWindow && IsWindow(currentDialog))
+    /* a window that went may leave no window in front at all */
+    if ((!front || process != GetCurrentProcessId()) && currentDialog != mainWindow && IsWindow(currentDialog))
         SetForegroundWindow(currentDialog);
     if (--ticksLeft <= 0)
         StopKeepingInFront();
