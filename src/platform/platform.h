@@ -24,11 +24,14 @@
 #include <shlobj.h>
 /* What the script's variable Windows tells it. */
 enum { PLATFORM_IS_WINDOWS = 1 };
+/* Whether the program menu can be folders and shortcut files (below). */
+enum { PLATFORM_MENU_LINKS = 1 };
 /* What a program's file name ends with. */
 #define PLATFORM_PROGRAM_SUFFIX ".exe"
 #else
 #include "platform/linux/win32.h"
 enum { PLATFORM_IS_WINDOWS = 0 };
+enum { PLATFORM_MENU_LINKS = 0 };
 #define PLATFORM_PROGRAM_SUFFIX ""
 #endif
 

@@ -14,7 +14,7 @@ static char groupFolder[PATH_SIZE]; /* the current group's, empty when it could 
 /* Characters no file name holds, and the one a folder name may hold too. */
 static const char notInNames[] = "/:*?\"<>|";
 
-int UseMenuLinks()
+int DecideMenuLinks()
 {
     if (!linkMenu) {
         linkMenu = -1;

@@ -10,8 +10,16 @@
 #ifndef QEL_UI_MENU_LINKS_H
 #define QEL_UI_MENU_LINKS_H
 
-/* 1 when groups and items are folders and shortcut files on this system. */
-int UseMenuLinks();
+#include "platform/platform.h"
+
+/* 1 when groups and items are folders and shortcut files on this system
+   (decided once: the menu's folder, the rights of the run, the interface). */
+int DecideMenuLinks();
+
+static inline int UseMenuLinks()
+{
+    return PLATFORM_MENU_LINKS && DecideMenuLinks();
+}
 
 /* Opens the group's folder, making (and recording) what is missing of it;
    later items go there. A backslash in name makes a folder in a folder.

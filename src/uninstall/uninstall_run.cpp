@@ -479,7 +479,8 @@ int Uninstall()
         LogLine("uninstall cancelled", 0);
         return EXIT_ABORTED;
     }
-    RemoveLinks();
+    if (PLATFORM_MENU_LINKS)
+        RemoveLinks();
     RemoveGroups();
     RemoveValues();
     RemoveFiles();
