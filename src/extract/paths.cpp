@@ -70,15 +70,10 @@ void MakeFullPath(char *out, const char *path)
     if (pathDrive)
         drive = UpperAscii(path[0]) - 0x40;
     out[0] = 0;
+    work[0] = 0;
     /* a full path needs no current folder, which is slow to ask for (every
        file written is recorded by its full path) */
-    if (pathDrive && path[2] == '\\') {
-        size_t length = strlen(path);
-        if (length <= PATH_MAX_LENGTH)
-            memcpy(out, path, length + 1);
-        return;
-    }
-    if (!PlatformDriveDirectory(drive, work, sizeof work))
+    if (!(pathDrive && path[2] == '\\') && !PlatformDriveDirectory(drive, work, sizeof work))
         return;
     size_t workDrive = DriveLength(work);
     const char *driveText = pathDrive ? path : work;

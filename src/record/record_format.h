@@ -53,9 +53,9 @@ enum RecordKind {
  */
 struct RecordShape {
     const char *word;
-    int fields;
-    int keyFields;
-    int stateFields;
+    uint8_t fields;
+    uint8_t keyFields;
+    uint8_t stateFields;
 };
 
 extern const RecordShape recordShapes[RECORD_KINDS];

@@ -84,6 +84,11 @@ if(TARGET qel_module)
   endif()
   qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
   target_link_libraries(qelsfx PRIVATE ${module_libraries} ${QEL_MODULE_SYSTEM_LIBRARIES})
+  if(NOT QEL_WINDOWS AND CMAKE_OBJCOPY)
+    # The compiler's note of its version is no part of the program.
+    add_custom_command(TARGET qelsfx POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:qelsfx>
+      VERBATIM)
+  endif()
   add_custom_command(TARGET qelsfx POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:qelsfx> -DLIMIT=${limit}
             -P ${CMAKE_SOURCE_DIR}/src/shell/ModuleSize.cmake

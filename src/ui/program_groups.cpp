@@ -126,10 +126,14 @@ static int menuErrorsQuiet; /* the user asked for no more such messages */
    in a message the user may silence for the rest of the run. A system
    without a program menu of files or a program-group server has no
    program menu: only the log says so. */
-static void ReportUnmade(int made, const char *what)
+static void ReportUnmade(int made, const char *line, int token)
 {
     if (made || (!UseMenuLinks() && !ddeConversation))
         return;
+    /* the entry by its name, or by its command line when it has none */
+    const char *what = GetToken(line, token);
+    if (!what[0])
+        what = GetToken(line, 1);
     LogLine("program menu entry not made", what);
     exitStatus = EXIT_NOT_EXTRACTED;
     if (!menuErrorsQuiet && (OpenNamedDialog(DIALOG_PROGRAM_MENU_ERROR) & ANSWER_QUIET))
@@ -169,12 +173,12 @@ void NewGroup(BlockContext *block)
 {
     const char *name = GetWholeToken(block, 1);
     if (UseMenuLinks()) {
-        ReportUnmade(name && OpenMenuGroup(name), GetToken(block->line, 1));
+        ReportUnmade(name && OpenMenuGroup(name), block->line, 1);
         return;
     }
     int there = name ? GroupIsThere(name) : -1;
     int made = name && SendQuoted("CreateGroup", name);
-    ReportUnmade(made, GetToken(block->line, 1));
+    ReportUnmade(made, block->line, 1);
     KeepInFront();
     if (!made)
         return;
@@ -223,9 +227,8 @@ void AddGroupItem(BlockContext *block)
     char arguments[EXECUTE_SIZE] = "";
     char title[EXECUTE_SIZE] = "";
     int made = 0;
-    const char *what = GetToken(block->line, 2)[0] ? GetToken(block->line, 2) : GetToken(block->line, 1);
     if (UseMenuLinks()) {
-        ReportUnmade(command && name && icon && MakeMenuLink(command, name, icon), what);
+        ReportUnmade(command && name && icon && MakeMenuLink(command, name, icon), block->line, 2);
         return;
     }
     if (command && name && icon && AppendQuoted(arguments, command)) {
@@ -242,7 +245,7 @@ void AddGroupItem(BlockContext *block)
     /* a server may say it made an item and drop it: its menu has the word */
     if (made && currentGroup[0] && !PlatformGroupItemMade(currentGroup, title))
         made = 0;
-    ReportUnmade(made, what);
+    ReportUnmade(made, block->line, 2);
     if (!made || !currentGroup[0])
         return;
     RecordItem(currentGroup, title);
