@@ -356,4 +356,9 @@ if [ "${MEMORY:-1}" != 0 ]; then
         done
     done
 fi
+# The installer modules' bytes by section and by folder, for each tree that
+# has one (make win32, make aarch64 build the others).
+sizes=$results/module_size.md
+python3 "$root/bench/module_size.py" "$root/build" "$root/build-win32" "$root/build-aarch64" > "$sizes" &&
+    echo "module sizes written to $sizes"
 echo "table written to $table"
