@@ -44,6 +44,15 @@ enum { PLATFORM_MENU_LINKS = 0 };
    shown; the module's table of exit codes (run/fatal.h) names it too. */
 enum { PLATFORM_EXIT_NO_LIBRARY = 9 };
 
+/* The module's dialog templates, unpacked (platform/common/packed_dialogs.h):
+   from now on a dialog of one of their names is made from them. The
+   platform keeps the memory for the run. */
+void PlatformUseDialogTemplates(const uint8_t *templates, uint32_t size);
+
+/* A modal dialog from the template of that name, taken from the unpacked
+   templates first, else from the program's resources; as DialogBoxParamA. */
+INT_PTR PlatformDialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC dialogProc, LPARAM param);
+
 /* Opens a buffered stream on a module path; fopen's modes. Null on failure. */
 FILE *PlatformOpenFile(const char *path, const char *mode);
 

@@ -20,11 +20,6 @@ if(QEL_WINDOWS)
 else()
   set(limit ${QEL_LINUX_MODULE_SIZE_LIMIT})
 endif()
-set(QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
-if(QEL_WINDOWS)
-  # the manifest and the version information, which qel a rewrites
-  list(APPEND QEL_MODULE_RESOURCES ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
-endif()
 
 if(TARGET qel_module)
   if(QEL_WINDOWS)
@@ -82,7 +77,12 @@ if(TARGET qel_module)
   if(QEL_MODULE_LTO)
     target_link_options(qelsfx PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
   endif()
-  qel_add_resources(qelsfx ${QEL_MODULE_RESOURCES})
+  # the dialogs packed; the Windows module's manifest and version information,
+  # which qel a rewrites, as they are
+  qel_add_resources(qelsfx PACK_DIALOGS ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
+  if(QEL_WINDOWS)
+    qel_add_resources(qelsfx ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
+  endif()
   target_link_libraries(qelsfx PRIVATE ${module_libraries} ${QEL_MODULE_SYSTEM_LIBRARIES})
   if(NOT QEL_WINDOWS AND CMAKE_OBJCOPY)
     # The compiler's note of its version is no part of the program.

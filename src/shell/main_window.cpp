@@ -20,6 +20,7 @@
 #include "shell/check_list.h"
 #include "shell/module_host.h"
 #include "ui/answers.h"
+#include "ui/dialog_templates.h"
 #include "ui/fade.h"
 #include "ui/front.h"
 #include "ui/system_actions.h"
@@ -89,7 +90,8 @@ static void TakeTargetFolder()
     LogLine("destination", destinationFolder);
 }
 
-/* The decoder's buffers, kept for the whole run; ends the process when short. */
+/* The decoder's buffers, kept for the whole run, and the dialogs unpacked
+   with them; ends the process when memory is short. */
 static void AllocateBuffers()
 {
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
@@ -97,7 +99,7 @@ static void AllocateBuffers()
     if (UnpackWindow)
         /* zeroed: a cut first block reads no stale bytes */
         decoder.inputBuffer = (uint8_t *)calloc(1, INPUT_BUFFER_SIZE);
-    if (!UnpackWindow || !decoder.inputBuffer) {
+    if (!UnpackWindow || !decoder.inputBuffer || !UnpackDialogTemplates()) {
         StartupMessage(TEXT_NO_MEMORY);
         FatalExit(MESSAGE_NONE, EXIT_OUT_OF_MEMORY);
     }
@@ -127,12 +129,13 @@ static LRESULT OnCreate(HWND window)
     PlatformShowPath(shown);
     LogLine("installer", shown);
     TakeTargetFolder();
+    /* the uninstaller's dialogs too come from the packed templates */
+    AllocateBuffers();
     if (!OpenOwnArchive()) {
         exitStatus = Uninstall();
         DestroyWindow(mainWindow);
         return 0;
     }
-    AllocateBuffers();
     CheckOwnArchive();
     if (runOptions.check || runOptions.list) {
         if (runOptions.check)

@@ -17,7 +17,7 @@ void OpenDialog(BlockContext *block)
     HWND owner = block->window && IsWindow(block->window) ? block->window : mainWindow;
     /* A dialog that Abort ended in its initialisation block is reported as
        not created (it went with the main window), its name already released. */
-    if (DialogBoxParamA(appInstance, copy, owner, ScriptDialogProc, (LPARAM)copy) == -1 && !quitting)
+    if (PlatformDialogBox(appInstance, copy, owner, ScriptDialogProc, (LPARAM)copy) == -1 && !quitting)
         free(copy);
 }
 

@@ -14,7 +14,7 @@ int OpenNamedDialog(const char *name)
     char *copy = CopyDialogName(name, DIALOG_MESSAGE);
     if (!copy)
         return 0;
-    INT_PTR result = DialogBoxParamA(appInstance, copy, currentDialog, ScriptDialogProc, (LPARAM)copy);
+    INT_PTR result = PlatformDialogBox(appInstance, copy, currentDialog, ScriptDialogProc, (LPARAM)copy);
     /* An Abort in the dialog's initialisation block destroys the main window
        and with it this dialog before it is shown, which the window system
        reports as a dialog not created; Abort has released the name then. */

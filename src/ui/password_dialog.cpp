@@ -45,7 +45,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 /* The module asks in its own modal dialog, owned by the main window. */
 int AskForPassword()
 {
-    INT_PTR answer = DialogBoxParamA(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+    INT_PTR answer = PlatformDialogBox(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
     passwordDialog = 0;
     if (answer == -1)
         return PASSWORD_UNAVAILABLE;

@@ -1,10 +1,12 @@
 #include "unpack/packed_stream.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include "integrity/cipher.h"
 #include "integrity/crc.h"
 #include "unpack/decoder_state.h"
+#include "unpack/lz_decoder.h"
 #include "run/fatal.h"
 #include "run/host.h"
 
@@ -24,6 +26,12 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     int32_t total = 0;
     while (size != 0) {
         uint32_t chunk = size <= packedStream.packedLeft ? size : packedStream.packedLeft;
+        if (packedStream.inputMemory) {
+            memcpy(buffer, packedStream.inputMemory, chunk);
+            packedStream.inputMemory += chunk;
+            packedStream.packedLeft -= chunk;
+            return (int32_t)chunk;
+        }
         if (!packedStream.input)
             return 0;
         size_t last = fread(buffer, 1, chunk, packedStream.input);
@@ -46,6 +54,28 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     if (coreHost->showBytes)
         coreHost->showBytes((uint32_t)total);
     return total;
+}
+
+const uint8_t *UnpackMemory(const uint8_t *packed, uint32_t size, uint32_t unpackedSize, uint32_t crc)
+{
+    packedStream.input = 0;
+    packedStream.inputMemory = packed;
+    packedStream.packedLeft = size;
+    packedStream.continuesInNextVolume = 0;
+    packedStream.encrypted = 0;
+    packedStream.unpackedLeft = (int32_t)unpackedSize;
+    packedStream.output = 0;
+    packedStream.outputMode = OUTPUT_MEMORY;
+    packedStream.skipCrc = 0;
+    packedStream.dataCrc = 0xFFFFFFFFu;
+    packedStream.lastOutput = 0;
+    packedStream.lastOutputSize = 0;
+    UnpackEntry(UnpackWindow, 0);
+    packedStream.inputMemory = 0;
+    packedStream.outputMode = OUTPUT_FILE;
+    if (packedStream.lastOutputSize != unpackedSize || ~packedStream.dataCrc != crc)
+        return 0;
+    return packedStream.lastOutput;
 }
 
 /* Bytes past the entry's size (a damaged stream can run over) are no part

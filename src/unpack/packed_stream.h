@@ -26,6 +26,7 @@ enum {
 
 struct PackedStream {
     FILE *input;          /* the archive stream; null once it is gone */
+    const uint8_t *inputMemory; /* packed bytes in memory instead (the module's own resources) */
     uint32_t packedLeft;
     int continuesInNextVolume;
     /* Opens the next volume and points input at the entry's part there
@@ -53,6 +54,14 @@ extern PackedStream packedStream;
 extern uint8_t *UnpackWindow;
 
 int32_t ReadPacked(uint8_t *buffer, uint32_t size);
+
+/*
+ * Unpacks a compressed stream of size packed bytes in memory into the
+ * window (a fresh, non-solid stream), expecting unpackedSize bytes with the
+ * CRC-32 crc. Returns the unpacked bytes (in the window, until the next use
+ * of the decoder), or null when they are not as expected.
+ */
+const uint8_t *UnpackMemory(const uint8_t *packed, uint32_t size, uint32_t unpackedSize, uint32_t crc);
 uint32_t WriteOutput(uint8_t *buffer, uint32_t size);
 uint32_t WriteFileOrRetry(FILE *file, const uint8_t *buffer, uint32_t size);
 void CopyStoredEntry();
@@ -60,3 +69,4 @@ void RefillInput(int first);
 void FlushWindow();
 
 #endif
+

@@ -5,8 +5,10 @@
  */
 #include <cstring>
 
+#include "dialog_templates.h"
 #include "file_view.h"
 #include "module_resources.h"
+#include "platform/common/packed_dialogs.h"
 #include "platform/rcgen/resource_index.h"
 #include "script/script.h"
 
@@ -132,6 +134,9 @@ ModuleResources ReadSet(const ElfImage &image, uint64_t marker)
             module.dialogs.push_back({text, Controls(image, data)});
         else if (typeId == RESOURCE_DATA && name && UpperAscii(text) == SCRIPT_RESOURCE_NAME)
             module.script = data ? image.Raw(image.Offset(data, size), size) : std::string();
+        else if (typeId == RESOURCE_DATA && name && UpperAscii(text) == PACKED_DIALOGS_NAME && data)
+            for (DialogTemplate &d : PackedDialogTemplates(image.Raw(image.Offset(data, size), size), image.View().Damage()))
+                module.dialogs.push_back(std::move(d));
     }
     return module;
 }

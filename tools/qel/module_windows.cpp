@@ -4,8 +4,10 @@
  * and the SCRIPT data resource. Any failure of the image reader is one
  * complaint: the module is damaged.
  */
+#include "dialog_templates.h"
 #include "file_view.h"
 #include "module_resources.h"
+#include "platform/common/packed_dialogs.h"
 #include "pe_image.h"
 #include "script/script.h"
 
@@ -16,7 +18,6 @@ namespace {
 enum : uint32_t {
     RESOURCE_DIALOG = 5,
     RESOURCE_DATA = 10,
-    DS_SETFONT_BIT = 0x40,
     IMAGE_FILE_DLL = 0x2000,
 };
 
@@ -51,62 +52,6 @@ std::string Data(const PeImage &image, const ResourceTree &tree, const ResourceE
     return std::string(image.file.begin() + long(at), image.file.begin() + long(at + data.size));
 }
 
-/* Reads a dialog template's items for their identifiers. */
-class TemplateReader {
-public:
-    TemplateReader(const std::string &data, const std::string &damage)
-        : bytes(data.begin(), data.end()), view(bytes, damage)
-    {
-    }
-
-    std::vector<int> Controls()
-    {
-        bool extended = view.U16(0) == 1 && view.U16(2) == 0xFFFF;
-        uint32_t style = extended ? view.U32(12) : view.U32(0);
-        uint32_t count = extended ? view.U16(16) : view.U16(8);
-        at = extended ? 26 : 18;
-        SkipNameOrNumber(); /* menu */
-        SkipNameOrNumber(); /* class */
-        SkipText();         /* caption */
-        if (style & DS_SETFONT_BIT) {
-            at += extended ? 6 : 2; /* size (weight, italic, character set) */
-            SkipText();
-        }
-        std::vector<int> ids;
-        for (uint32_t i = 0; i < count; i++) {
-            at = (at + 3) & ~uint64_t(3);
-            uint32_t id = extended ? view.U32(at + 20) : view.U16(at + 16);
-            at += extended ? 24 : 18;
-            SkipNameOrNumber(); /* class */
-            SkipNameOrNumber(); /* text */
-            at += 2 + view.U16(at); /* creation data */
-            if ((id & 0xFFFF) != 0xFFFF)
-                ids.push_back(int(id & 0xFFFF));
-        }
-        return ids;
-    }
-
-private:
-    void SkipText()
-    {
-        while (view.U16(at) != 0)
-            at += 2;
-        at += 2;
-    }
-    void SkipNameOrNumber()
-    {
-        uint32_t first = view.U16(at);
-        if (first == 0xFFFF)
-            at += 4;
-        else
-            SkipText();
-    }
-
-    std::vector<uint8_t> bytes;
-    FileView view;
-    uint64_t at = 0;
-};
-
 ModuleResources Read(const std::vector<uint8_t> &file)
 {
     PeImage image(file);
@@ -124,9 +69,12 @@ ModuleResources Read(const std::vector<uint8_t> &file)
         for (const Listed &name : Listing(tree, type.entry.target)) {
             if (id == RESOURCE_DIALOG) {
                 std::string damage = "the dialog " + name.name + " of the Windows module is damaged";
-                module.dialogs.push_back({name.name, TemplateReader(Data(image, tree, name.entry), damage).Controls()});
+                module.dialogs.push_back({name.name, TemplateControls(Data(image, tree, name.entry), damage)});
             } else if (name.entry.named && UpperAscii(name.name) == SCRIPT_RESOURCE_NAME) {
                 module.script = Data(image, tree, name.entry);
+            } else if (name.entry.named && UpperAscii(name.name) == PACKED_DIALOGS_NAME) {
+                for (DialogTemplate &d : PackedDialogTemplates(Data(image, tree, name.entry), damaged))
+                    module.dialogs.push_back(std::move(d));
             }
         }
     }

@@ -2,7 +2,14 @@
 // the Windows resource compiler takes) and writes a C++ file with the dialog
 // templates, data resources and icon names as tables for the Linux layer.
 //
-//   qel_rcgen -o out.cpp [-d out.d] [-I dir]... file.rc...
+//   qel_rcgen -o out.cpp [-d out.d] [-I dir]... [--pack-dialogs] file.rc...
+//   qel_rcgen --windows-rc out.rc -o out.bin [-d out.d] [-I dir]... file.rc...
+//   qel_rcgen --templates -o out.bin [-I dir]... file.rc...
+//
+// --pack-dialogs puts the dialogs into one packed resource, as the installer
+// module carries them; --windows-rc writes them packed into out.bin for the
+// Windows resource compiler, with a .rc of the other resources beside it;
+// --templates writes the dialog templates unpacked (for tests).
 //
 // It understands the part of the resource language our programs use:
 // DIALOG/DIALOGEX with STYLE, EXSTYLE, CAPTION, FONT and the usual control
@@ -20,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_template.h"
 #include "files.h"
 #include "parser.h"
 #include "preprocessor.h"
@@ -29,7 +37,8 @@ using namespace rcgen;
 
 int main(int argc, char **argv)
 {
-    std::string output, depfile;
+    std::string output, depfile, windowsRc;
+    bool packDialogs = false, templates = false;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -37,6 +46,12 @@ int main(int argc, char **argv)
             output = argv[++i];
         } else if (a == "-d" && i + 1 < argc) {
             depfile = argv[++i];
+        } else if (a == "--windows-rc" && i + 1 < argc) {
+            windowsRc = argv[++i];
+        } else if (a == "--templates") {
+            templates = true;
+        } else if (a == "--pack-dialogs") {
+            packDialogs = true;
         } else if (a == "-I" && i + 1 < argc) {
             includeDirs.push_back(argv[++i]);
         } else {
@@ -44,7 +59,8 @@ int main(int argc, char **argv)
         }
     }
     if (output.empty() || inputs.empty()) {
-        std::fprintf(stderr, "usage: qel_rcgen -o out.cpp [-d out.d] [-I dir]... file.rc...\n");
+        std::fprintf(stderr, "usage: qel_rcgen -o out.cpp [-d out.d] [-I dir]... [--pack-dialogs] file.rc...\n"
+                             "       qel_rcgen --windows-rc out.rc -o out.bin [-d out.d] [-I dir]... file.rc...\n");
         return 2;
     }
     try {
@@ -56,7 +72,19 @@ int main(int argc, char **argv)
             Parse(std::move(tokens), input, resources);
         }
         std::ostringstream text;
-        Write(resources, text);
+        if (templates) {
+            text << DialogTemplates(resources);
+        } else if (!windowsRc.empty()) {
+            text << PackedDialogs(resources);
+            std::ostringstream rc;
+            WriteWindowsRc(resources, output, rc);
+            std::ofstream rcFile(windowsRc, std::ios::binary);
+            rcFile << rc.str();
+            if (!rcFile)
+                throw Failure("cannot write " + windowsRc);
+        } else {
+            Write(packDialogs ? WithPackedDialogs(resources) : resources, text);
+        }
         std::ofstream out(output, std::ios::binary);
         out << text.str();
         if (!out)

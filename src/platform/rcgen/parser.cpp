@@ -64,6 +64,7 @@ public:
                 SkipMemoryOptions();
                 if (in_.Peek().kind == Token::String) {
                     std::string path = Locate(in_.Take().text, in_.File());
+                    r.file = path;
                     if (r.typeId != 14 && r.typeId != 12 && r.typeId != 2)
                         r.data = ReadFile(path);
                 } else {
@@ -206,11 +207,15 @@ private:
         item.cy = Number(in_);
     }
 
+    // A style given to a text control takes the place of its default
+    // group, as the Windows resource compiler reads it, so that both
+    // platforms build one dialog from one statement.
     void Tail(Item &item, int64_t defaults, bool extended)
     {
+        static const int64_t group = 0x00020000;
         item.style = defaults;
         if (in_.Comma())
-            item.style = Style(in_, defaults);
+            item.style = Style(in_, item.className == "STATIC" ? defaults & ~group : defaults);
         if (in_.Comma())
             item.exStyle = Style(in_, 0);
         if (extended && in_.Comma())

@@ -30,6 +30,7 @@ struct Resource {
     std::string typeName, name; // empty when numeric
     int64_t typeId = 0, nameId = 0;
     std::string data;           // data resources
+    std::string file;           // the file the resource was taken from, if any
     bool isDialog = false;
     Dialog dialog;
 };

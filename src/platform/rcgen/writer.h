@@ -7,6 +7,7 @@
 #define QEL_PLATFORM_RCGEN_WRITER_H
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "resources.h"
@@ -14,6 +15,14 @@
 namespace rcgen {
 
 void Write(const std::vector<Resource> &resources, std::ostream &out);
+
+// The resources with their dialogs replaced by one packed-dialogs resource
+// (platform/common/packed_dialogs.h), for the installer module.
+std::vector<Resource> WithPackedDialogs(const std::vector<Resource> &resources);
+
+// For the Windows resource compiler: a .rc file of the resources other than
+// the dialogs, each from its file, and the packed dialogs from packedFile.
+void WriteWindowsRc(const std::vector<Resource> &resources, const std::string &packedFile, std::ostream &out);
 
 } // namespace rcgen
 

@@ -1,0 +1,13 @@
+/*
+ * The module's dialog templates, which it carries packed
+ * (platform/common/packed_dialogs.h): unpacked once at start, kept for the
+ * run, and handed to the platform, which makes the dialogs from them.
+ */
+#ifndef QEL_UI_DIALOG_TEMPLATES_H
+#define QEL_UI_DIALOG_TEMPLATES_H
+
+/* Needs the decoder's buffers. 0 when memory is short; 1 otherwise, also
+   for a module that carries its templates unpacked (one of an author's own). */
+int UnpackDialogTemplates();
+
+#endif
