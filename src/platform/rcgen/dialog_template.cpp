@@ -92,6 +92,8 @@ std::string DialogTemplates(const std::vector<Resource> &resources)
     for (const Resource &r : resources) {
         if (!r.isDialog)
             continue;
+        if (r.dialog.extended)
+            throw Failure("the dialog " + r.name + " is a DIALOGEX: the module's packed dialogs are DIALOG statements");
         dialogs += r.name.empty() ? "#" + std::to_string(r.nameId) : r.name;
         dialogs += '\0';
         Align(dialogs);

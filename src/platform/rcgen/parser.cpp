@@ -121,6 +121,7 @@ private:
 
     void ParseDialog(Dialog &d, bool extended)
     {
+        d.extended = extended;
         SkipMemoryOptions();
         d.x = Number(in_);
         in_.Expect(",");

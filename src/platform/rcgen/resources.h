@@ -21,6 +21,7 @@ struct Dialog {
     int64_t style = 0x80880000, exStyle = 0; // WS_POPUP | WS_BORDER | WS_SYSMENU
     int64_t x = 0, y = 0, cx = 0, cy = 0;
     bool hasCaption = false, hasFont = false;
+    bool extended = false; // DIALOGEX
     std::string caption, face;
     int64_t fontSize = 8, weight = 400, italic = 0;
     std::vector<Item> items;
