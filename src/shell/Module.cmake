@@ -84,9 +84,17 @@ if(TARGET qel_module)
     qel_add_resources(qelsfx ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
   endif()
   target_link_libraries(qelsfx PRIVATE ${module_libraries} ${QEL_MODULE_SYSTEM_LIBRARIES})
-  if(NOT QEL_WINDOWS AND CMAKE_OBJCOPY)
-    # The compiler's note of its version is no part of the program.
-    add_custom_command(TARGET qelsfx POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:qelsfx>
+  if(NOT QEL_WINDOWS)
+    # Nothing reads the section table when the module runs, nor the sections
+    # outside the segments (the compiler's note of its version): they go,
+    # after a copy that keeps them for the tools that inspect the imports.
+    add_executable(qel_elftrim ${CMAKE_SOURCE_DIR}/src/platform/elftrim/elf_trim.cpp)
+    qel_tool_target(qel_elftrim)
+    set(QEL_MODULE_WITH_SECTIONS ${CMAKE_CURRENT_BINARY_DIR}/qelsfx.with-sections CACHE INTERNAL
+        "The Linux module before its section table was taken away")
+    add_custom_command(TARGET qelsfx POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:qelsfx> ${QEL_MODULE_WITH_SECTIONS}
+      COMMAND qel_elftrim $<TARGET_FILE:qelsfx>
       VERBATIM)
   endif()
   add_custom_command(TARGET qelsfx POST_BUILD

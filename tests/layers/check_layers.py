@@ -38,8 +38,9 @@ def includes(source):
                 continue
             path = os.path.join(root, name)
             folder = os.path.relpath(path, src).split(os.sep)[0]
-            # the resource generator is a build tool: it packs with the encoder
-            if os.path.relpath(path, src).startswith(os.path.join("platform", "rcgen")):
+            # the build's own tools (the resource generator packs with the encoder)
+            if os.path.relpath(path, src).startswith((os.path.join("platform", "rcgen"),
+                                                      os.path.join("platform", "elftrim"))):
                 folder = "pack"
             with open(path, encoding="utf-8", errors="replace") as f:
                 for line in f:

@@ -1,5 +1,7 @@
 # Fails when MODULE needs a glibc symbol version newer than NEWEST, or when
-# it does not start. -DMODULE=<file> -DOBJDUMP=<objdump> -DNEWEST=<version>
+# RUN (the module as shipped, without the section table MODULE keeps for
+# objdump; MODULE itself when not given) does not start.
+# -DMODULE=<file> -DOBJDUMP=<objdump> -DNEWEST=<version> [-DRUN=<file>]
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${OBJDUMP} -T ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
@@ -28,8 +30,11 @@ if(tooNew)
 endif()
 
 # It starts: without an archive it tells so and ends with code 2.
-execute_process(COMMAND ${MODULE} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
+if(NOT RUN)
+  set(RUN ${MODULE})
+endif()
+execute_process(COMMAND ${RUN} INPUT_FILE /dev/null OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE code TIMEOUT 20)
 if(NOT code EQUAL 2 OR NOT err MATCHES "no archive")
-  message(FATAL_ERROR "${MODULE} did not start as expected: exit ${code}\n${out}${err}")
+  message(FATAL_ERROR "${RUN} did not start as expected: exit ${code}\n${out}${err}")
 endif()
