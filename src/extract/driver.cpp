@@ -152,7 +152,8 @@ static int UnpackCurrentEntry(int disposition, int discard)
    and a solid archive decodes what it does not extract. */
 static int ChooseDisposition()
 {
-    if (IsSelected(entryState.entryName) && !(entryState.flags & ENTRY_CONTINUED_FROM))
+    if (!(entryState.flags & ENTRY_CONTINUED_FROM) &&
+        (coreHost->selectEntry ? coreHost->selectEntry(entryState.entryName) : IsSelected(entryState.entryName)))
         return EXTRACT;
     return solidArchive ? DECODE_ONLY : SKIP;
 }

@@ -12,7 +12,9 @@ char currentMask[260];
 
 enum { PART_SIZE = 260 };
 
-/* Appends a copy of mask; a list that cannot grow ends the run (code 8). */
+/* Appends a copy of mask, its slashes made backslashes: entry names keep
+   backslashes, and an author used to Linux writes a folder with a slash.
+   A list that cannot grow ends the run (code 8). */
 static void AppendMask(MaskList *list, const char *mask)
 {
     uint32_t length = (uint32_t)strlen(mask);
@@ -20,7 +22,11 @@ static void AppendMask(MaskList *list, const char *mask)
     if (!grown)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
     list->storage = grown;
-    memcpy(list->storage + list->used, mask, length + 1);
+    char *copy = grown + list->used;
+    memcpy(copy, mask, length + 1);
+    for (; *copy; copy++)
+        if (*copy == '/')
+            *copy = '\\';
     list->used += length + 1;
     list->count++;
 }

@@ -29,7 +29,10 @@
  *     FailureKind of extract/failures.h), for a log;
  *   - decodeAudioRun: a faster decoder for runs of audio bytes, or null;
  *   - foldCrc: a faster UpdateCrc for the long checks (the data of every
- *     entry unpacked, a volume's integrity record), or null for UpdateCrc.
+ *     entry unpacked, a volume's integrity record), or null for UpdateCrc;
+ *   - selectEntry: whether the entry of that name (the installer's form)
+ *     is extracted, for a host that chooses by patterns of its own; null
+ *     for the include and exclude masks (IsSelected).
  */
 #ifndef QEL_RUN_HOST_H
 #define QEL_RUN_HOST_H
@@ -87,6 +90,7 @@ struct CoreHost {
     AudioRunRoutine *decodeAudioRun;
     void (*showBytes)(uint32_t count);
     FoldCrcRoutine *foldCrc;
+    int (*selectEntry)(const char *name);
 };
 
 extern const CoreHost *coreHost;

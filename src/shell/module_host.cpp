@@ -186,7 +186,7 @@ static int CreateRecordedFolder(char *path, uint32_t attributes)
 
 static const CoreHost moduleHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0,
+    CreateRecordedFile, CreateRecordedFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0, 0,
 };
 
 /* /CHECK decodes and checks every entry and creates nothing. */
@@ -202,7 +202,7 @@ static int CreateNoFolder(char *, uint32_t)
 
 static const CoreHost checkingHost = {
     ShowMessage, AskForRunPassword, ShowFatalMessage, EndModule,
-    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0,
+    CreateNothing, CreateNoFolder, ShowEntryName, LogEntry, 0, ShowBytes, 0, 0,
 };
 
 /* The script's dialogs, groups, registry values and programs are the

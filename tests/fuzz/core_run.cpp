@@ -115,7 +115,7 @@ static void CheckEntryDone(const char *path, int what)
 
 static const CoreHost fuzzHost = {
     AnswerMessage, AnswerPassword, ShowFatal, EndRun, CreateInDestination, CreateFolderInDestination,
-    ShowNoProgress, CheckEntryDone, 0, 0, 0,
+    ShowNoProgress, CheckEntryDone, 0, 0, 0, 0,
 };
 
 /* The module's start-up and the Extract command, as far as the archive

@@ -34,7 +34,7 @@ void NoEntry(const char *, int)
 
 CoreHost QuietHost(void (*endProcess)(int exitCode), AudioRunRoutine *decodeAudioRun)
 {
-    return {GoOn, NoPassword, NoFatal, endProcess, NoOutput, NoFolder, NoProgress, NoEntry, decodeAudioRun, 0, 0};
+    return {GoOn, NoPassword, NoFatal, endProcess, NoOutput, NoFolder, NoProgress, NoEntry, decodeAudioRun, 0, 0, 0};
 }
 
 } // namespace fuzz

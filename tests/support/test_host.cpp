@@ -68,12 +68,12 @@ static void RecordEntry(const char *path, int outcome)
 
 static const CoreHost writingHost = {
     RecordMessage, AnswerPassword, ShowFatal, EndProcess,
-    CreateOutputFile, CreateFolderEntry, ShowNoProgress, RecordEntry, 0, 0, 0,
+    CreateOutputFile, CreateFolderEntry, ShowNoProgress, RecordEntry, 0, 0, 0, 0,
 };
 
 static const CoreHost checkingHost = {
     RecordMessage, AnswerPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowNoProgress, RecordEntry, 0, 0, 0,
+    CreateNothing, CreateNoFolder, ShowNoProgress, RecordEntry, 0, 0, 0, 0,
 };
 
 void ResetTestHost()

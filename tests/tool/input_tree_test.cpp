@@ -92,6 +92,44 @@ TEST(InputTree, EveryRefusalIsNamedInOneRun)
                                                             "tree/sub/", "tree/sub/a"}));
 }
 
+/* The refusals that no renaming mends say what does: a path that is not
+   there is named alone, two files that would be stored under one name are
+   told to be given by their folders; a name too long to install into most
+   folders is packed with a warning. */
+TEST(InputTree, EachRefusalGivesTheWayOutThatFits)
+{
+    TempDir t;
+    MakeFolders(t / "a");
+    MakeFolders(t / "b");
+    WriteFile(t / "a/readme.txt", "a");
+    WriteFile(t / "b/readme.txt", "b");
+    MakeFolders(t / std::string(120, 'd'));
+    WriteFile(t / (std::string(120, 'd') + "/" + std::string(60, 'n') + ".txt"), "long");
+    struct Case {
+        std::vector<std::string> paths;
+        int status;
+        const char *says;
+        const char *never;
+    } cases[] = {
+        {{"paylod"}, 1, "qel: cannot read \"paylod\": No such file or directory; nothing was written\n", "rename"},
+        {{"a/readme.txt", "b/readme.txt"}, 1,
+         "cannot store both \"a/readme.txt\" and \"b/readme.txt\": both would be stored as \"readme.txt\"",
+         "letter case"},
+        {{std::string(120, 'd')}, 0, "is a name of 185 characters, and an installed file's path holds at most 259: it installs only "
+                    "into a folder of at most 73 characters; shorten its folders or its name", "nothing was written"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paths[0]);
+        std::vector<std::string> args{"a", "x.qel"};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        RunResult add = RunQel(args, t.path());
+        EXPECT_EQ(add.exitCode, c.status) << add.out;
+        EXPECT_NE(add.out.find(c.says), std::string::npos) << add.out;
+        EXPECT_EQ(add.out.find(c.never), std::string::npos) << add.out;
+        EXPECT_EQ(fs::exists(t / "x.qel"), c.status == 0);
+    }
+}
+
 /* --exclude and --exclude-from: a folder goes with everything below it, a
    mask without '/' matches in every folder; a mask that leaves nothing out
    is said to. */

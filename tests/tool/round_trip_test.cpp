@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "tool/tool_run.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Node {
     const char *path; /* ends in '/' for a folder */
@@ -121,16 +124,40 @@ TEST(RoundTrip, AFileOver100MiB)
     ExpectSameTree(t / "big", t / "out/big");
 }
 
+/* qel x takes qel a --exclude's masks: a name at every depth, a path with
+   a '/' from the top, a folder with everything below it; no mask takes
+   everything, and nothing chosen leaves no -o folder behind. */
 TEST(RoundTrip, MasksSelectWhatIsExtracted)
 {
     TempDir t;
     Build(t.path(), SampleTree());
+    WriteFile(t / "tree/a/z.tar.gz", "z");
+    WriteFile(t / "tree/changelog.Debian.gz", "c");
     ASSERT_EQ(RunQel({"a", "x.qel", "tree"}, t.path()).exitCode, 0);
-    RunResult extract = RunQel({"x", "-o", "out", "x.qel", "tree/a/*.*", "tree\\zero"}, t.path());
-    ASSERT_EQ(extract.exitCode, 0) << extract.out;
-    /* A file's folders are made on the way; the mask's own folder entries are not selected. */
-    EXPECT_EQ(TreeOf(t / "out"), (std::vector<std::string>{"tree/", "tree/a/", "tree/a/b/", "tree/a/b/c/",
-                                                           "tree/a/b/c/deep.txt", "tree/a/emptier/", "tree/zero"}));
+    struct Case {
+        std::vector<std::string> masks;
+        std::vector<std::string> tree;
+    } cases[] = {
+        {{"*.gz"}, {"tree/", "tree/a/", "tree/a/z.tar.gz", "tree/changelog.Debian.gz"}},
+        {{"zero", "deep.txt"}, {"tree/", "tree/a/", "tree/a/b/", "tree/a/b/c/", "tree/a/b/c/deep.txt", "tree/zero"}},
+        {{"tree/*.txt"}, {"tree/", "tree/na\xC3\xAFve caf\xC3\xA9.txt", "tree/read only.txt"}},
+        {{"tree/a/b"}, {"tree/", "tree/a/", "tree/a/b/", "tree/a/b/c/", "tree/a/b/c/deep.txt"}},
+        {{"[ez]*"}, {"tree/", "tree/a/", "tree/a/emptier/", "tree/a/z.tar.gz", "tree/empty/", "tree/zero"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.masks[0]);
+        fs::remove_all(t / "out");
+        std::vector<std::string> args{"x", "-o", "out", "x.qel"};
+        args.insert(args.end(), c.masks.begin(), c.masks.end());
+        RunResult extract = RunQel(args, t.path());
+        ASSERT_EQ(extract.exitCode, 0) << extract.out;
+        EXPECT_EQ(TreeOf(t / "out"), c.tree);
+    }
+    fs::remove_all(t / "out");
+    RunResult none = RunQel({"x", "-o", "out", "x.qel", "*.doc"}, t.path());
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "qel: no entry matches \"*.doc\"\n");
+    EXPECT_FALSE(fs::exists(t / "out"));
 }
 
 TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
@@ -169,6 +196,55 @@ TEST(RoundTrip, DamageIsReportedWithTheInstallersCodes)
     EXPECT_EQ(RunQel({"x", "a.txt"}, t.path()).exitCode, 2);
 }
 
+/* --salvage takes what is intact of a damaged archive: an archive cut in
+   its last entry gives every earlier file, each checked, names the cut and
+   ends with 2; an entry whose header is damaged is left out, whatever its
+   data, since its name cannot be trusted. */
+TEST(RoundTrip, SalvageExtractsWhatIsIntact)
+{
+    TempDir t;
+    MakeFolders(t / "tree");
+    for (int i = 1; i <= 3; i++)
+        WriteFile(t / ("tree/f" + std::to_string(i) + ".txt"), std::string(size_t(i) * 4000, char('a' + i)));
+    WriteFile(t / "tree/last.bin", Noise(30000, 3));
+    ASSERT_EQ(RunQel({"a", "-m3", "x.qel", "tree"}, t.path()).exitCode, 0);
+    std::string archive = ReadFile(t / "x.qel");
+    WriteFile(t / "cut.qel", archive.substr(0, archive.size() - 5000));
+    std::string header = archive;
+    header[header.find("tree\\f2.txt") + 6] ^= 0x01; /* f2 reads f3, and its header fails its check */
+    WriteFile(t / "header.qel", header);
+
+    RunResult plain = RunQel({"x", "-o", "plain", "cut.qel"}, t.path());
+    EXPECT_EQ(plain.exitCode, 2);
+    EXPECT_NE(plain.out.find("save what is intact with qel x --salvage"), std::string::npos) << plain.out;
+    EXPECT_FALSE(fs::exists(t / "plain"));
+
+    RunResult cut = RunQel({"x", "--salvage", "-o", "cut", "cut.qel"}, t.path());
+    EXPECT_EQ(cut.exitCode, 2) << cut.out;
+    EXPECT_EQ(TreeOf(t / "cut"), (std::vector<std::string>{"tree/", "tree/f1.txt", "tree/f2.txt", "tree/f3.txt"}));
+    for (int i = 1; i <= 3; i++) {
+        std::string name = "tree/f" + std::to_string(i) + ".txt";
+        EXPECT_EQ(ReadFile(t / ("cut/" + name)), ReadFile(t / name));
+    }
+    for (const char *said : {"tree\\last.bin: cut short, the archive ends inside it",
+                             "salvaged 3 files of 4; 1 was not extracted (named above)",
+                             "the archive is cut short: it ends at byte "})
+        EXPECT_NE(cut.out.find(said), std::string::npos) << said << "\n" << cut.out;
+
+    RunResult damaged = RunQel({"x", "--salvage", "-o", "header", "header.qel"}, t.path());
+    EXPECT_EQ(damaged.exitCode, 2) << damaged.out;
+    EXPECT_EQ(TreeOf(t / "header"),
+              (std::vector<std::string>{"tree/", "tree/f1.txt", "tree/f3.txt", "tree/last.bin"}));
+    EXPECT_EQ(ReadFile(t / "header/tree/f3.txt"), ReadFile(t / "tree/f3.txt"));
+    EXPECT_NE(damaged.out.find("whose header is damaged (its name reads \"tree\\f3.txt\")"), std::string::npos)
+        << damaged.out;
+
+    /* an intact archive salvages as it extracts */
+    RunResult whole = RunQel({"x", "--salvage", "-o", "whole", "x.qel"}, t.path());
+    EXPECT_EQ(whole.exitCode, 0) << whole.out;
+    EXPECT_EQ(TreeOf(t / "whole").size(), 5u);
+}
+
 /* A write that fails (past a file-size limit, as on a full disk) ends qel x
    with code 5; the older copy at the name survives, no temporary file stays. */
 TEST(RoundTrip, AFailedWriteEndsWithCode5)
@@ -184,6 +260,13 @@ TEST(RoundTrip, AFailedWriteEndsWithCode5)
     EXPECT_NE(extract.out.find("full: cannot write"), std::string::npos) << extract.out;
     EXPECT_EQ(ReadFile(t / "out/full"), "older copy");
     EXPECT_EQ(TreeOf(t / "out"), std::vector<std::string>{"full"});
+
+    /* packing says which file it could not write */
+    RunResult add = RunQel({"a", "-m0", "big.qel", "full"}, t.path(),
+                           "QEL_LIMITED=1 bash -c 'trap \"\" XFSZ; ulimit -f 40; exec \"$0\" \"$@\"'");
+    EXPECT_EQ(add.exitCode, 5) << add.out;
+    EXPECT_NE(add.out.find("cannot write \"big.qel\": "), std::string::npos) << add.out;
+    EXPECT_FALSE(fs::exists(t / "big.qel"));
 }
 
 #ifdef QEL_FAIL_WINDOW

@@ -316,6 +316,36 @@ TEST(ScriptCheck, AModulesScriptResourceIsProvedByTheRecord)
     EXPECT_EQ(RunQel({"t", "moved"}, t.path()).exitCode, 0) << "the record names no resource any more";
 }
 
+/* qel l --script prints the script an installer runs, byte for byte: the
+   comment (stored or compressed), or the module's own, which wins. */
+TEST(ScriptCheck, TheScriptIsListedAsItStands)
+{
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    std::string script = Clean("OpenDialog Welcome\r\nInclude *.*\r\nExtract\r\n") + "; caf\xE9\n";
+    WriteFile(t / "s.txt", script);
+    WriteFile(t / "own.exe", WindowsModule({{"Welcome", {1, 2}, false}}, "Setup\n{\nInclude *.*\nExtract\n}\n"));
+    ASSERT_EQ(RunQel({"a", "-m5", "-z", "s.txt", "packed.qel", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"a", "-m0", "-z", "s.txt", "stored.qel", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"a", "-z", "s.txt", "--sfx", "own.exe", "own-setup.exe", "a.txt"}, t.path()).exitCode, 0);
+    ASSERT_EQ(RunQel({"a", "none.qel", "a.txt"}, t.path()).exitCode, 0);
+    struct Case {
+        const char *archive;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"packed.qel", 0, script},
+        {"stored.qel", 0, script},
+        {"own-setup.exe", 0, "Setup\n{\nInclude *.*\nExtract\n}\n"},
+        {"none.qel", 1, "qel: \"none.qel\" has no script: no comment\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult list = RunQel({"l", "--script", c.archive}, t.path());
+        EXPECT_EQ(list.exitCode, c.status) << c.archive;
+        EXPECT_EQ(list.out, c.out) << c.archive;
+    }
+}
+
 /* docs/SCRIPT.md's worked example is the demo's script, line for line. */
 TEST(ScriptCheck, TheManualsExampleIsTheDemoScript)
 {

@@ -121,7 +121,7 @@ struct AddOptions {
     std::vector<std::string> paths;
     bool split = false;
     qel::PasswordSource password;
-    qel::Exclusions exclusions;
+    qel::PathMasks exclusions;
     qel::InstallerResourceOptions resources;
     qel::StartAfresh afresh = qel::StartAfresh::NO;
 };
@@ -290,6 +290,36 @@ qel::Bytes ReadComment(const std::string &path)
     return comment;
 }
 
+/*
+ * An installed file's path holds at most 259 characters, the destination
+ * folder's included: a name that leaves less than ROOM_FOR_DESTINATION of
+ * them installs only into a short folder, and none at all past 258. Says
+ * so for each such name (the first few, then how many more).
+ */
+void WarnOfLongNames(const std::vector<qel::SourceEntry> &entries)
+{
+    enum { PATH_LIMIT = 259, ROOM_FOR_DESTINATION = 100, NAMED = 5 };
+    size_t named = 0, more = 0;
+    for (const qel::SourceEntry &e : entries) {
+        if (e.name.size() + ROOM_FOR_DESTINATION <= PATH_LIMIT)
+            continue;
+        if (named == NAMED) {
+            more++;
+            continue;
+        }
+        named++;
+        /* the folder's own backslash takes one more */
+        size_t room = e.name.size() + 1 < PATH_LIMIT ? PATH_LIMIT - e.name.size() - 1 : 0;
+        Complain("warning: \"" + qel::ShowName(e.name) + "\" is a name of " + std::to_string(e.name.size()) +
+                 " characters, and an installed file's path holds at most " + std::to_string(PATH_LIMIT) + ": " +
+                 (room >= 3 ? "it installs only into a folder of at most " + std::to_string(room) + " characters"
+                            : "no destination folder leaves room for it") +
+                 "; shorten its folders or its name");
+    }
+    if (more)
+        Complain("warning: and " + Plural(more, "more name", "more names") + " as long");
+}
+
 /* What to pack below the paths given, leaving out the archive being written
    and the one being replaced, with its later volumes. */
 qel::Collected CollectEntries(AddOptions &options, const ArchiveFiles &output)
@@ -315,6 +345,7 @@ qel::Collected CollectEntries(AddOptions &options, const ArchiveFiles &output)
         Complain("warning: " + warning);
     for (const std::string &mask : options.exclusions.Unused())
         Complain("warning: --exclude \"" + mask + "\" left nothing out");
+    WarnOfLongNames(collected.entries);
     return collected;
 }
 
@@ -335,7 +366,7 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
         bytes += e.directory ? 0 : e.size;
 
     if (!module.empty() && std::fwrite(module.data(), 1, module.size(), output.First()) != module.size())
-        throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
+        throw qel::WriteError("cannot write \"" + options.archive + "\": " + std::strerror(errno));
     InitCrcTable();
     qel::WriterOptions writerOptions = options.writer;
     writerOptions.scratchFolder = ScratchFolder(options.archive);
@@ -438,7 +469,11 @@ int RunAdd(const Arguments &args)
     try {
         return Pack(options);
     } catch (const std::runtime_error &e) {
-        Complain(std::string(e.what()) + "; nothing was written");
+        /* the writer says what failed; the archive is the file it failed on */
+        std::string what = e.what();
+        if (dynamic_cast<const qel::WriteError *>(&e) && what.find('"') == std::string::npos)
+            what = "cannot write \"" + options.archive + "\": " + what;
+        Complain(what + "; nothing was written");
         return StatusOf(e);
     }
 }

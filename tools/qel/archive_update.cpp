@@ -141,7 +141,7 @@ void ArchiveUpdate::Merge(std::vector<SourceEntry> &fresh, const std::string &pa
     if (int status = ExtractEverything(path, scratch, password))
         throw UpdateRefused("cannot unpack the entries of \"" + path + "\" to keep them (above)", status);
 
-    Exclusions none;
+    PathMasks none;
     std::vector<SourceEntry> old = CollectSources({scratch + "/."}, [](const std::string &) { return false; }, none).entries;
     std::map<std::string, uint32_t> stored(attributes.begin(), attributes.end());
     std::map<std::string, size_t> freshAt;

@@ -149,17 +149,22 @@ static std::string ScriptDamage()
     return why;
 }
 
-int OpenArchive(const std::string &path, bool requireIntact)
+int OpenArchive(const std::string &path, ArchiveCheck check, bool *intact)
 {
+    if (intact)
+        *intact = false;
     switch (TryOpenArchive(path)) {
     case ArchiveOpening::OPEN: {
         std::string damaged = ScriptDamage();
-        if (damaged.empty())
+        if (damaged.empty()) {
+            if (intact)
+                *intact = true;
             return 0;
+        }
         Complain("\"" + path + "\" is damaged: " + damaged + ", the install script, fails its check" +
-                 (requireIntact ? "; obtain a fresh copy" : ""));
+                 (check == ArchiveCheck::INTACT ? "; obtain a fresh copy" : ""));
         hostReport.damagedHeaders++;
-        if (!requireIntact)
+        if (check != ArchiveCheck::INTACT)
             return 0;
         CloseStream(ArchiveStream);
         ArchiveStream = 0;
@@ -177,9 +182,11 @@ int OpenArchive(const std::string &path, bool requireIntact)
     case ArchiveOpening::DAMAGED:
         break;
     }
+    static const char *const next[] = {"; obtain a fresh copy, or save what is intact with qel x --salvage", "",
+                                       "; extracting what is intact"};
     Complain("\"" + path + "\" is damaged or incomplete: it does not hold what its integrity record says" +
-             (requireIntact ? "; obtain a fresh copy" : ""));
-    if (requireIntact) {
+             next[int(check)]);
+    if (check == ArchiveCheck::INTACT) {
         CloseStream(ArchiveStream);
         ArchiveStream = 0;
         return EXIT_DAMAGED;

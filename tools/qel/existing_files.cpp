@@ -30,7 +30,7 @@ uint64_t FilesKeptUnasked()
    when the input ends. */
 static char AskAbout(const std::string &name, bool readOnly)
 {
-    TerminalUse hold;
+    TerminalUse hold(true);
     for (;;) {
         std::fprintf(stderr, "qel: \"%s\" exists%s; replace it? [y]es, [n]o, [a]ll, [N]one: ", name.c_str(),
                      readOnly ? " (read-only)" : "");

@@ -1,4 +1,5 @@
 /* qel x and qel t: run the installer's own extraction driver. */
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "progress.h"
 #include "run/fatal.h"
 #include "run/run_state.h"
+#include "salvage.h"
 #include "tool.h"
 #include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
@@ -23,16 +25,24 @@
 static const char extractHelp[] =
     "usage: qel x [OPTIONS] ARCHIVE [MASK...]\n"
     "\n"
-    "Extracts the entries that match a mask (default *.*) into the current\n"
-    "folder, with their stored dates, times and read-only bits, exactly as\n"
-    "the installer does. Masks work as in the installer: '*' stops at a dot,\n"
-    "'?' is one character, a mask with a wildcard applies to its folder and\n"
-    "every folder below it (docs/*.* for everything in docs; '/' may stand\n"
-    "for the archive's '\\'). A mask that matches no entry is an error.\n"
+    "Extracts the entries that match a mask (default: every entry) into the\n"
+    "current folder, with their stored dates, times and read-only bits,\n"
+    "exactly as the installer does. The masks are those of qel a --exclude:\n"
+    "shell patterns (* ? [...], letter case counts) that match a name in\n"
+    "every folder without a '/' ('*.gz' takes z.tar.gz anywhere), and the\n"
+    "path from the top with one (docs/*.txt; a '\\' as qel l shows names is\n"
+    "a '/'); a folder matched brings everything below it (docs). (The\n"
+    "installer's Include and Exclude keep the script's own masks, the DOS\n"
+    "way: see docs/SCRIPT.md.) A mask that matches no entry is an error.\n"
     "\n"
-    "  -o DIR, --output DIR   extract into DIR (created when missing)\n"
+    "  -o DIR, --output DIR   extract into DIR (created when an entry is\n"
+    "                         extracted)\n"
     "  -y, --yes              replace existing files without asking\n"
     "  -n, --no               keep existing files without asking\n"
+    "  --salvage              extract what is intact of a damaged or cut\n"
+    "                         archive: each entry is checked, those that\n"
+    "                         fail are named and left out, and the exit code\n"
+    "                         is the damage's (2)\n"
     "  -q, --quiet            no progress line\n"
     "%s"
     "\n"
@@ -71,8 +81,9 @@ struct ExtractOptions {
     qel::PasswordSource password;
     std::string archive;
     std::string destination;
-    std::vector<std::string> masks;
+    qel::PathMasks masks;
     Existing existing = Existing::ASK;
+    bool salvage = false;
 };
 
 /* Parses the arguments: RUN, HELP, or throws qel::UsageError. */
@@ -92,6 +103,7 @@ qel::Parsed ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &o
                                  throw qel::UsageError("give -y or -n, not both");
                              options.existing = Existing::KEEP;
                          }});
+        table.push_back({"salvage", 0, nullptr, [&](const std::string &) { options.salvage = true; }});
     }
     std::vector<std::string> operands;
     if (qel::ParseOptions(args, table, operands) == qel::Parsed::HELP)
@@ -99,27 +111,30 @@ qel::Parsed ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &o
     if (operands.empty())
         throw qel::UsageError("name the ARCHIVE to " + std::string(testOnly ? "test" : "extract"));
     options.archive = operands[0];
-    options.masks.assign(operands.begin() + 1, operands.end());
-    if (testOnly && !options.masks.empty())
-        throw qel::UsageError("qel t tests the whole archive and takes no masks (\"" + options.masks[0] + "\")");
-    if (options.masks.empty())
-        options.masks.push_back("*.*");
+    if (testOnly && operands.size() > 1)
+        throw qel::UsageError("qel t tests the whole archive and takes no masks (\"" + operands[1] + "\")");
+    try {
+        /* names are listed as stored, with '\\': a mask copied from qel l works */
+        for (size_t i = 1; i < operands.size(); i++) {
+            std::string mask = operands[i];
+            std::replace(mask.begin(), mask.end(), '\\', '/');
+            options.masks.Add(mask);
+        }
+    } catch (const qel::MaskError &e) {
+        throw qel::UsageError(e.what());
+    }
     return qel::Parsed::RUN;
 }
 
 /* destinationFolder in the installer's form, ending with a backslash;
-   the folder is created first. False after a message. */
+   the folder is made when the first entry is written. False after a
+   message. */
 bool SetDestinationFolder(const std::string &destination)
 {
     destinationFolder[0] = 0;
+    MakeDestinationWhenNeeded(destination);
     if (destination.empty())
         return true;
-    std::error_code failed;
-    std::filesystem::create_directories(destination, failed);
-    if (failed) {
-        Complain("cannot create \"" + destination + "\": " + failed.message());
-        return false;
-    }
     char folder[PATH_SIZE];
     if (!ToModuleForm(destination, folder, sizeof folder - 1)) {
         Complain("cannot use the destination \"" + destination +
@@ -134,30 +149,12 @@ bool SetDestinationFolder(const std::string &destination)
     return true;
 }
 
-/* Adds the masks in the installer's form, and watches which of them an
-   entry matches; false after a message. */
-bool SetMasks(const std::vector<std::string> &masks)
-{
-    std::vector<std::string> watched;
-    for (const std::string &mask : masks) {
-        char text[PATH_SIZE];
-        if (!ToModuleForm(mask, text, sizeof text)) {
-            Complain("cannot use the mask \"" + mask + "\": too long, or characters outside code page 1252");
-            return false;
-        }
-        AddIncludeMask(text);
-        watched.push_back(text);
-    }
-    WatchMasks(watched);
-    return true;
-}
-
 /* A mask that matched no entry is the command's failure (status 1 unless
    a worse one came). */
-int CheckMasksUsed(const std::vector<std::string> &masks, int status)
+int CheckMasksUsed(const qel::PathMasks &masks, int status)
 {
-    for (size_t i : UnmatchedMasks()) {
-        Complain("no entry matches \"" + masks[i] + "\"");
+    for (const std::string &mask : masks.Unused()) {
+        Complain("no entry matches \"" + mask + "\"");
         if (status == 0)
             status = EXIT_REFUSED;
     }
@@ -168,12 +165,14 @@ int CheckMasksUsed(const std::vector<std::string> &masks, int status)
  * Extracts (or tests) what the options name, with the password given
  * (wiped here); the exit code, after the messages of what failed.
  */
-int ExtractOrTest(const ExtractOptions &options, std::string &password, bool testOnly)
+int ExtractOrTest(ExtractOptions &options, std::string &password, bool testOnly)
 {
     UseToolHost(testOnly);
     SetExistingPolicy(options.existing);
     /* Opening resets the run state, the destination and the password with it. */
-    if (int failed = OpenArchive(options.archive, true))
+    bool intact = false;
+    if (int failed =
+            OpenArchive(options.archive, options.salvage ? ArchiveCheck::SALVAGE : ArchiveCheck::INTACT, &intact))
         return failed;
     if (!testOnly && !SetDestinationFolder(options.destination))
         return EXIT_REFUSED;
@@ -183,8 +182,8 @@ int ExtractOrTest(const ExtractOptions &options, std::string &password, bool tes
     decoder.inputBuffer = (uint8_t *)std::calloc(1, INPUT_BUFFER_SIZE);
     if (!UnpackWindow || !decoder.inputBuffer)
         FatalExit(MESSAGE_OUT_OF_MEMORY, EXIT_OUT_OF_MEMORY);
-    if (!SetMasks(options.masks))
-        return EXIT_REFUSED;
+    SelectByMasks(&options.masks);
+    StartSalvage(options.salvage, intact);
 
     std::memcpy(passwordBuffer, password.c_str(), password.size() + 1);
     qel::WipeString(password);
@@ -195,7 +194,10 @@ int ExtractOrTest(const ExtractOptions &options, std::string &password, bool tes
     int status = exitStatus;
     if (status == 0 && hostReport.damagedHeaders)
         status = EXIT_DAMAGED;
+    if (options.salvage)
+        status = EndSalvage(status);
     ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+    SelectByMasks(nullptr);
     if (!testOnly)
         status = CheckMasksUsed(options.masks, status);
     if (uint64_t kept = FilesKeptUnasked()) {
@@ -244,7 +246,6 @@ int ExtractEverything(const std::string &archive, const std::string &folder, con
     ExtractOptions options;
     options.archive = archive;
     options.destination = folder;
-    options.masks.push_back("*.*");
     options.existing = Existing::REPLACE;
     std::string copy = password;
     int status = ExtractOrTest(options, copy, false);

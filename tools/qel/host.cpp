@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "archive/entry.h"
+#include "archive/stream.h"
 #include "existing_files.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
@@ -19,6 +21,7 @@
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_state.h"
+#include "salvage.h"
 #include "tool.h"
 #include "unpack/audio_lanes.h"
 
@@ -55,7 +58,7 @@ static bool WaitForEnter(const std::string &text)
 {
     if (!qel::CanAskOnTerminal())
         return false;
-    TerminalUse hold;
+    TerminalUse hold(true);
     std::fprintf(stderr, "qel: %s and press Enter (Ctrl-D gives up): ", text.c_str());
     std::fflush(stderr);
     int c;
@@ -77,6 +80,7 @@ static int ShowMessage(const char *name)
     hostReport.messages++;
     if (dialog == DIALOG_HEADER_ERROR) {
         hostReport.damagedHeaders++;
+        NoteDamagedHeader();
         if (entryState.entryName[0])
             Complain("damaged header (at \"" + EntryName(true) + "\"); the archive is damaged");
         else
@@ -88,7 +92,10 @@ static int ShowMessage(const char *name)
         Complain(EntryName(false) + ": the password is wrong");
         passwordWasWrong = true;
     } else if (dialog == DIALOG_CRC_ERROR) {
-        Complain(EntryName(false) + ": CRC error, the data is damaged");
+        if (ArchiveStream && entryState.nextBlockPos > StreamLength(ArchiveStream))
+            Complain(EntryName(false) + ": cut short, the archive ends inside it");
+        else
+            Complain(EntryName(false) + ": CRC error, the data is damaged");
     } else if (dialog == DIALOG_CANNOT_CREATE) {
         Complain(EntryName(false) + ": cannot create the file (" + std::strerror(errno) +
                  "); check the destination folder and its rights");
@@ -178,60 +185,93 @@ static int CreateNoFolder(char *, uint32_t)
     return 0;
 }
 
-/* The masks of the command line, and whether an entry matched each. */
-static std::vector<std::string> watchedMasks;
-static std::vector<bool> maskMatched;
+/* qel x's destination, made when the first entry needs it, so that a run
+   that extracts nothing leaves no folder behind. */
+static std::string destinationToMake;
+static int destinationError; /* errno of the failed attempt, said once */
 
-void WatchMasks(const std::vector<std::string> &masks)
+void MakeDestinationWhenNeeded(const std::string &folder)
 {
-    watchedMasks = masks;
-    maskMatched.assign(masks.size(), false);
+    destinationToMake = folder;
+    destinationError = 0;
 }
 
-std::vector<size_t> UnmatchedMasks()
+/* False with errno set when the destination cannot be made. */
+static bool MakeDestination()
 {
-    std::vector<size_t> unmatched;
-    for (size_t i = 0; i < watchedMasks.size(); i++)
-        if (!maskMatched[i])
-            unmatched.push_back(i);
-    return unmatched;
+    if (destinationError) {
+        errno = destinationError;
+        return false;
+    }
+    if (destinationToMake.empty())
+        return true;
+    std::error_code failed;
+    std::filesystem::create_directories(destinationToMake, failed);
+    if (failed) {
+        destinationError = failed.value();
+        Complain("cannot create \"" + destinationToMake + "\": " + failed.message());
+        errno = destinationError;
+        return false;
+    }
+    destinationToMake.clear();
+    return true;
 }
 
-/* The core reports on every entry it selected (its name, still the
-   current one, in the installer's form): the masks it matches are used. */
-static void NoteSelected()
+static int CreateOutput(char *path)
 {
-    for (size_t i = 0; i < watchedMasks.size(); i++)
-        if (!maskMatched[i] && MatchMask(watchedMasks[i].c_str(), entryState.entryName, 1))
-            maskMatched[i] = true;
+    return MakeDestination() ? CreateUnlessKept(path) : CREATED_NONE;
+}
+
+/* The masks of qel x's command line; null or empty: every entry. */
+static qel::PathMasks *selection;
+
+void SelectByMasks(qel::PathMasks *masks)
+{
+    selection = masks;
+}
+
+/* The entry's name (code page 1252, backslashes) as the masks see it. */
+static int SelectEntry(const char *name)
+{
+    if (SalvageLeavesOut())
+        return 0;
+    if (!selection || selection->Empty())
+        return 1;
+    char text[4 * (ENTRY_NAME_MAX + 1)];
+    if (AnsiToUtf8(name, text, sizeof text) < 0)
+        return 0;
+    for (char *p = text; *p; p++)
+        if (*p == '\\')
+            *p = '/';
+    return selection->MatchesOrLiesIn(text);
 }
 
 static void ShowProgress(const char *entryName)
 {
-    NoteSelected();
     ShowExtractProgress(entryName);
 }
 
 static int CreateFolder(char *path, uint32_t attributes)
 {
-    NoteSelected();
+    if (!MakeDestination())
+        return -1;
     return CreateFolderEntry(path, attributes);
 }
 
 /* The tool's messages already say what failed. */
-static void EntryDone(const char *, int)
+static void EntryDone(const char *, int outcome)
 {
-    NoteSelected();
+    NoteSalvagedEntry(outcome);
 }
 
 static const CoreHost extractHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateUnlessKept, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc,
+    CreateOutput, CreateFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc, SelectEntry,
 };
 
 static const CoreHost testHost = {
     ShowMessage, AskForPassword, ShowFatal, EndProcess,
-    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc,
+    CreateNothing, CreateNoFolder, ShowProgress, EntryDone, DecodeAudioLanes, 0, qel::FastCrc, SelectEntry,
 };
 
 void UseToolHost(bool testOnly)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "path_masks.h"
+
 /* What the core reported through named dialogs during this run. */
 struct HostReport {
     int damagedHeaders; /* header-error and truncated-archive reports */
@@ -21,12 +23,13 @@ extern HostReport hostReport;
    checks them. Every command that reads an archive calls it first. */
 void UseToolHost(bool testOnly);
 
-/* The masks of qel x's command line (the installer's form): the host
-   notes which of them an entry matched. */
-void WatchMasks(const std::vector<std::string> &masks);
+/* The masks that choose the entries qel x extracts (null: every entry);
+   each notes whether it matched one. */
+void SelectByMasks(qel::PathMasks *masks);
 
-/* The indexes of the watched masks that no entry matched. */
-std::vector<size_t> UnmatchedMasks();
+/* qel x's destination folder (a host path), made when the first entry is
+   written; empty: the current folder. */
+void MakeDestinationWhenNeeded(const std::string &folder);
 
 /* The volume in modulePath as a host path (UTF-8, slashes). */
 std::string CurrentVolumeName();

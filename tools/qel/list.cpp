@@ -1,8 +1,13 @@
 /* qel l: one line per entry and a total. */
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 
 #include "archive/entry.h"
+#include "archive_comment.h"
+#include "extract/release.h"
+#include "module_resources.h"
+#include "pack/archive_format.h"
 #include "archive/headers.h"
 #include "archive/stream.h"
 #include "archive/volume.h"
@@ -16,7 +21,7 @@
 #include "tool.h"
 
 static const char listHelp[] =
-    "usage: qel l ARCHIVE\n"
+    "usage: qel l [--script] ARCHIVE\n"
     "\n"
     "Lists every entry: unpacked and packed size, ratio (packed in percent of\n"
     "unpacked), date and time, attributes (D folder, R read-only, H hidden,\n"
@@ -42,7 +47,12 @@ static const char listHelp[] =
     "is listed, as its uninstaller will take it away: the product and its\n"
     "registration, files with size and CRC-32, folders, program groups and\n"
     "items, registry values with the ones they replaced. A damaged record\n"
-    "gives exit code 2.\n";
+    "gives exit code 2.\n"
+    "\n"
+    "  --script   print the script the installer runs, byte for byte as it\n"
+    "             stands: the module's own script resource when it has one,\n"
+    "             else the archive's comment (for an archive, its comment);\n"
+    "             exit code 1 when there is none, 2 when it is damaged\n";
 
 /* "DRHSA"-style letters of the DOS attributes, '.' for those not set. */
 static std::string AttributeLetters(uint32_t attributes)
@@ -113,11 +123,57 @@ static std::string Notes(uint16_t flags, unsigned part)
     return notes.empty() ? notes : "  [" + notes + "]";
 }
 
+/* The module in front of the open archive, when there is one. */
+static std::optional<qel::ModuleResources> ModuleInFront(const std::string &archive)
+{
+    if (archiveOffset <= 0)
+        return std::nullopt;
+    qel::Bytes front(static_cast<size_t>(archiveOffset));
+    std::FILE *in = std::fopen(archive.c_str(), "rb");
+    bool read = in && std::fread(front.data(), 1, front.size(), in) == front.size();
+    if (in)
+        std::fclose(in);
+    if (!read)
+        return std::nullopt;
+    try {
+        return qel::ReadModuleResources(front);
+    } catch (const qel::ModuleError &) {
+        return std::nullopt; /* data of some other kind in front */
+    }
+}
+
+/* qel l --script: the script an installer runs, as the installer takes it. */
+static int PrintScript(const std::string &archive)
+{
+    std::optional<qel::ModuleResources> module = ModuleInFront(archive);
+    std::string text;
+    if (module && module->script) {
+        text = *module->script;
+    } else {
+        AllocateUnpackBuffers();
+        CommentState state = ReadArchiveComment(text);
+        ReleaseRun(RELEASE_BUFFERS | RELEASE_STREAMS);
+        if (state == CommentState::DAMAGED) {
+            Complain("the comment of \"" + archive + "\" is damaged: an installer would run no script");
+            return EXIT_DAMAGED;
+        }
+        if (state == CommentState::NONE) {
+            Complain("\"" + archive + "\" has no script: " +
+                     (module ? "no comment, and its module has no script resource" : "no comment"));
+            return EXIT_REFUSED;
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
 int RunList(const Arguments &args)
 {
     std::vector<std::string> operands;
+    bool script = false;
     try {
-        if (qel::ParseOptions(args, {}, operands) == qel::Parsed::HELP) {
+        if (qel::ParseOptions(args, {{"script", 0, nullptr, [&](const std::string &) { script = true; }}},
+                              operands) == qel::Parsed::HELP) {
             std::fputs(listHelp, stdout);
             return 0;
         }
@@ -129,10 +185,12 @@ int RunList(const Arguments &args)
         return EXIT_REFUSED;
     }
     const std::string &archive = operands[0];
-    if (IsInstallRecord(archive))
+    if (!script && IsInstallRecord(archive))
         return ListInstallRecord(archive);
-    if (int failed = OpenArchive(archive, false))
+    if (int failed = OpenArchive(archive, ArchiveCheck::LIST))
         return failed;
+    if (script)
+        return PrintScript(archive);
     bool intact = VolumeIntact();
 
     std::printf("Archive %s%s%s\n", archive.c_str(), solidArchive ? ", solid" : "",

@@ -120,7 +120,7 @@ void TemporaryFile::Close(bool executable)
     failed = std::fclose(file) != 0 || failed;
     file = nullptr;
     if (failed)
-        throw qel::WriteError(std::string("cannot write the archive: ") + std::strerror(errno));
+        throw qel::WriteError("cannot write \"" + finalPath + "\": " + std::strerror(errno));
 }
 
 void TemporaryFile::Commit()

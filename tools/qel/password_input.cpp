@@ -73,7 +73,7 @@ bool CanAskOnTerminal()
    typed answer and leave the tool waiting). */
 static std::optional<std::string> ReadHidden(const char *prompt)
 {
-    TerminalUse hold;
+    TerminalUse hold(true);
     termios saved;
     bool restore = tcgetattr(fileno(stdin), &saved) == 0;
     if (restore) {

@@ -8,6 +8,7 @@ namespace {
 std::recursive_mutex terminal;
 bool quiet;
 bool lineShown; /* a progress line is on the terminal, without its line end */
+std::chrono::steady_clock::duration timeAsking; /* of every question answered so far */
 
 /* "4 s", "2 min 05 s", "1 h 03 min". */
 std::string Duration(double seconds)
@@ -30,7 +31,7 @@ void QuietProgress()
     quiet = true;
 }
 
-TerminalUse::TerminalUse()
+TerminalUse::TerminalUse(bool asking) : asking(asking), since(std::chrono::steady_clock::now())
 {
     terminal.lock();
     if (lineShown) {
@@ -41,6 +42,8 @@ TerminalUse::TerminalUse()
 
 TerminalUse::~TerminalUse()
 {
+    if (asking)
+        timeAsking += std::chrono::steady_clock::now() - since;
     terminal.unlock();
 }
 
@@ -59,7 +62,8 @@ std::string ByteSize(uint64_t bytes)
 }
 
 Progress::Progress(uint64_t totalBytes)
-    : enabled(!quiet && isatty(2)), totalBytes(totalBytes), start(std::chrono::steady_clock::now()), lastDraw(start)
+    : enabled(!quiet && isatty(2)), totalBytes(totalBytes), start(std::chrono::steady_clock::now()), lastDraw(start),
+      askedBefore(timeAsking)
 {
 }
 
@@ -105,10 +109,15 @@ void Progress::Set(uint64_t doneBytes)
     Draw(false);
 }
 
+double Progress::WorkSeconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start - (timeAsking - askedBefore)).count();
+}
+
 /* Called with the terminal held. */
 void Progress::Draw(bool last)
 {
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = WorkSeconds();
     double rate = seconds > 0 ? bytes / seconds : 0;
     uint64_t shown = totalBytes && bytes > totalBytes ? totalBytes : bytes;
     std::string line;

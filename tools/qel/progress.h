@@ -20,13 +20,20 @@
 /* -q: no progress for the rest of the run. */
 void QuietProgress();
 
-/* Holds the terminal for other output while it lives; may nest. */
+/* Holds the terminal for other output while it lives; may nest. A use
+   that waits for the user's answer (a question, a password) is asking:
+   the time it takes is no time of the work, and the rate and the time
+   the work took leave it out. */
 class TerminalUse {
 public:
-    TerminalUse();
+    explicit TerminalUse(bool asking = false);
     ~TerminalUse();
     TerminalUse(const TerminalUse &) = delete;
     TerminalUse &operator=(const TerminalUse &) = delete;
+
+private:
+    bool asking;
+    std::chrono::steady_clock::time_point since;
 };
 
 class Progress {
@@ -48,12 +55,15 @@ public:
 private:
     void Draw(bool last);
     void StopSampling();
+    /* The seconds of work since the start, the time spent asking left out. */
+    double WorkSeconds() const;
 
     bool enabled;
     bool drawn = false;
     uint64_t totalBytes;
     uint64_t bytes = 0;
     std::chrono::steady_clock::time_point start, lastDraw;
+    std::chrono::steady_clock::duration askedBefore; /* the time spent asking before the start */
     std::thread sampler;
     std::atomic<bool> stopping{false};
 };

@@ -126,7 +126,7 @@ int RunSfx(const Arguments &args)
     const std::string &archive = operands[0], &output = operands[1];
     try {
         qel::Module module = qel::ReadModule(modulePath, true);
-        if (int failed = OpenArchive(archive, true))
+        if (int failed = OpenArchive(archive, ArchiveCheck::INTACT))
             return failed;
         if (mainHeader.flags & MAIN_VOLUME)
             throw qel::SourceError("\"" + archive + "\" is the first volume of a split archive; make a split "

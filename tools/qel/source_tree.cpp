@@ -6,7 +6,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -56,12 +55,24 @@ std::string MaskPath(const std::vector<std::string> &components)
     return path;
 }
 
+/* Why two files cannot both be stored: one name in the archive, or two
+   that the installer's systems hold as one. */
+std::string SameNameRefusal(const SourceEntry &first, const SourceEntry &second)
+{
+    std::string both = "cannot store both \"" + first.hostPath + "\" and \"" + second.hostPath + "\": ";
+    if (first.name == second.name)
+        return both + "both would be stored as \"" + ShowName(first.name) +
+               "\" (a file given by its path is stored under its own name; give the folders above them instead)";
+    return both + "their names differ only in letter case, and the installer's systems hold them as one";
+}
+
 struct Collector {
     const SkipTest &skip;
-    Exclusions &exclusions;
+    PathMasks &exclusions;
     Collected out;
-    std::map<std::string, std::string> seen; /* upper-cased name -> host path */
+    std::map<std::string, size_t> seen; /* upper-cased name -> its entry in out.entries */
     std::vector<std::string> refusals;       /* why each name cannot be stored */
+    std::vector<std::string> missing;        /* the paths given that cannot be packed at all */
     std::vector<std::pair<dev_t, ino_t>> folders; /* the folders being walked, outermost first */
 
     void PassOver(const std::string &hostPath, const std::string &why, bool unreadable)
@@ -77,7 +88,7 @@ struct Collector {
         struct stat info;
         if (lstat(hostPath.c_str(), &info) != 0) {
             if (top)
-                refusals.push_back("cannot read \"" + hostPath + "\": " + std::strerror(errno));
+                missing.push_back("cannot read \"" + hostPath + "\": " + std::strerror(errno));
             else
                 PassOver(hostPath, std::strerror(errno), true);
             return;
@@ -89,14 +100,14 @@ struct Collector {
                      errno != ENOENT && errno != ELOOP);
             return;
         }
-        if (skip(hostPath) || (!components.empty() && exclusions.Excludes(MaskPath(components))))
+        if (skip(hostPath) || (!components.empty() && exclusions.Matches(MaskPath(components))))
             return;
         if (S_ISDIR(info.st_mode))
             AddFolder(hostPath, components, info);
         else if (S_ISREG(info.st_mode))
             AddFile(hostPath, components, info);
         else if (top)
-            refusals.push_back("cannot store \"" + hostPath + "\": it is neither a file nor a folder");
+            missing.push_back("cannot store \"" + hostPath + "\": it is neither a file nor a folder");
         else
             PassOver(hostPath, "neither a file nor a folder", false);
     }
@@ -150,12 +161,11 @@ struct Collector {
         entry.size = entry.directory ? 0 : uint64_t(info.st_size);
         entry.modified = info.st_mtime;
         entry.attributes = DosAttributes(info);
-        auto [at, fresh] = seen.emplace(FoldCase(entry.name), hostPath);
+        auto [at, fresh] = seen.emplace(FoldCase(entry.name), out.entries.size());
         if (!fresh) {
-            if (at->second != hostPath)
-                refusals.push_back("cannot store both \"" + at->second + "\" and \"" + hostPath +
-                                   "\": their names differ only in letter case, and the installer's systems hold "
-                                   "them as one");
+            const SourceEntry &first = out.entries[at->second];
+            if (first.hostPath != hostPath)
+                refusals.push_back(SameNameRefusal(first, entry));
             return; /* the same path given twice is stored once */
         }
         out.entries.push_back(std::move(entry));
@@ -180,75 +190,12 @@ std::string OwnName(const std::string &path)
 
 } // namespace
 
-void Exclusions::Add(const std::string &mask)
+Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, PathMasks &exclusions)
 {
-    std::string text = mask;
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back(); /* "build/" names the folder */
-    if (text.empty())
-        throw SourceError("an empty mask for --exclude leaves nothing out");
-    given.push_back(mask);
-    masks.push_back(text);
-    used.push_back(false);
-}
-
-void Exclusions::AddFromFile(const std::string &path)
-{
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        throw SourceError("cannot read the masks of \"" + path + "\": " + std::strerror(errno));
-    std::string line;
-    for (int c = 0; c != EOF;) {
-        c = std::fgetc(in);
-        if (c != '\n' && c != EOF) {
-            line += char(c);
-            continue;
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] != '#')
-            Add(line);
-        line.clear();
-    }
-    bool failed = std::ferror(in);
-    std::fclose(in);
-    if (failed)
-        throw SourceError("cannot read the masks of \"" + path + "\"");
-}
-
-/* As the shell and other archivers match them (case matters, as on the
-   file system): a mask without a '/' matches the name in every folder, one
-   with a '/' the path from the top. */
-bool Exclusions::Excludes(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    bool excluded = false;
-    for (size_t i = 0; i < masks.size(); i++) {
-        bool whole = masks[i].find('/') != std::string::npos;
-        if (fnmatch(masks[i].c_str(), whole ? path.c_str() : name.c_str(), whole ? FNM_PATHNAME : 0) == 0) {
-            used[i] = true;
-            excluded = true;
-        }
-    }
-    return excluded;
-}
-
-std::vector<std::string> Exclusions::Unused() const
-{
-    std::vector<std::string> unused;
-    for (size_t i = 0; i < masks.size(); i++)
-        if (!used[i])
-            unused.push_back(given[i]);
-    return unused;
-}
-
-Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, Exclusions &exclusions)
-{
-    Collector collector{skip, exclusions, {}, {}, {}, {}};
+    Collector collector{skip, exclusions, {}, {}, {}, {}, {}};
     for (const std::string &given : paths) {
         if (given.empty()) {
-            collector.refusals.push_back("cannot read an empty path");
+            collector.missing.push_back("cannot read an empty path");
             continue;
         }
         std::string path = TrimSlashes(given);
@@ -258,14 +205,18 @@ Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &
             components.push_back(own);
         collector.Add(path, components, true);
     }
+    /* a path mistyped needs no renaming: it is named alone */
+    std::string all;
+    for (const std::string &refusal : collector.missing)
+        all += (all.empty() ? "" : "\nqel: ") + refusal;
+    for (const std::string &refusal : collector.refusals)
+        all += (all.empty() ? "" : "\nqel: ") + refusal;
     if (!collector.refusals.empty()) {
-        std::string all;
-        for (const std::string &refusal : collector.refusals)
-            all += (all.empty() ? "" : "\nqel: ") + refusal;
-        throw SourceError(all + "\nqel: rename " + (collector.refusals.size() == 1 ? "it" : "them") +
-                          ", or leave " + (collector.refusals.size() == 1 ? "it" : "them") +
-                          " out with --exclude MASK");
+        const char *them = collector.refusals.size() == 1 ? "it" : "them";
+        all += std::string("\nqel: rename ") + them + ", or leave " + them + " out with --exclude MASK";
     }
+    if (!all.empty())
+        throw SourceError(all);
     return std::move(collector.out);
 }
 

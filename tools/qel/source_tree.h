@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "path_masks.h"
+
 namespace qel {
 
 struct SourceEntry {
@@ -36,26 +38,6 @@ struct SourceError : std::runtime_error {
 /* Says whether a host path must be left out (the archive being written). */
 using SkipTest = std::function<bool(const std::string &hostPath)>;
 
-/* The masks of --exclude: shell patterns (* ? [...]) matched against each
-   file's and folder's name, or with a '/' in them against its path as it
-   is stored ("tree/build"). */
-class Exclusions {
-public:
-    /* Adds a mask; throws SourceError when it cannot be used. */
-    void Add(const std::string &mask);
-    /* Adds the masks of a file, one a line (blank lines and lines that
-       begin with '#' passed over); throws SourceError. */
-    void AddFromFile(const std::string &path);
-    /* True when the stored path (UTF-8, '/' between components) is left out. */
-    bool Excludes(const std::string &path);
-    /* The masks that left nothing out, as given. */
-    std::vector<std::string> Unused() const;
-
-private:
-    std::vector<std::string> given, masks;
-    std::vector<bool> used;
-};
-
 struct Collected {
     std::vector<SourceEntry> entries;
     std::vector<std::string> warnings; /* what was passed over, and why */
@@ -73,7 +55,7 @@ struct Collected {
  * names that differ only in letter case, a path given that does not exist)
  * is collected, and all of it thrown at the end as one SourceError.
  */
-Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, Exclusions &exclusions);
+Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, PathMasks &exclusions);
 
 } // namespace qel
 

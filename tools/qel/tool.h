@@ -32,10 +32,14 @@ std::string Plural(uint64_t count, const std::string &one, const std::string &ma
  */
 bool ToModuleForm(const std::string &hostPath, char *out, size_t size);
 
+/* What OpenArchive does with an archive whose integrity record does not
+   hold: refuse it, or say so and go on (to list it, or to salvage it). */
+enum class ArchiveCheck { INTACT, LIST, SALVAGE };
+
 /* Opens the archive as the core's ArchiveStream, locates it and checks its
    integrity record; on failure says why and returns the exit code (2),
-   else 0. A damaged archive is only reported unless requireIntact. */
-int OpenArchive(const std::string &path, bool requireIntact);
+   else 0. *intact, when given, tells whether the record held. */
+int OpenArchive(const std::string &path, ArchiveCheck check, bool *intact = nullptr);
 
 /* Gives the core the decoder's window and input buffer (the input zeroed,
    so a cut first block reads no stale bytes); throws std::bad_alloc. */
