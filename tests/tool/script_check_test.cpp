@@ -3,7 +3,9 @@
    module itself, its own or a standard one, Windows or Linux. */
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 #include "tool/tool_run.h"
@@ -23,8 +25,10 @@ struct BadScript {
     const char *what;
     std::string script;
     int line;
-    const char *message; /* after "s.txt:LINE: " */
+    std::string message; /* after "s.txt:LINE: " */
     bool error;
+    std::vector<std::string> files = {}; /* the installer's files: checked by qel a --sfx, which has them */
+    int findings = 0;                    /* when not 0: all there is to say, the mistake's consequences left out */
 };
 
 const BadScript badScripts[] = {
@@ -58,7 +62,7 @@ const BadScript badScripts[] = {
      "the dialog \"Finish\" never closes: none of its blocks has CloseDialog or Abort", true},
     {"If without its block", Clean("OpenDialog Welcome\nInclude *.*\nIf Silent\nExtract\n"), 5,
      "If needs its block on the next line, beginning with \"{\"; the line after it is consumed without being run",
-     true},
+     true, {}, 1},
     {"SetText without a comma", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Welcome:\n{\nSetText $101 \"Hi\"\n}\n"),
      17, "SetText $101 has no comma, so its text must be the block that follows", true},
     {"Enable without a control", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Welcome:\n{\nEnable 1\n}\n"), 17,
@@ -74,6 +78,43 @@ const BadScript badScripts[] = {
      15, "\"Welcome$1\" is no block header (Name: or Name:$id), so the block after it never runs", true},
     {"a header in a block", "Setup\n{\nInclude *.*\nExtract\nWelcome:$1\n{\nCloseDialog\n}\n", 5,
      "a dialog block's header inside a block: a \"}\" is missing above", true},
+    {"a dialog block's } missing, and nothing that follows from it",
+     "Setup\n{\nOpenDialog Welcome\nInclude *.*\nExtract\n}\nWelcome:\n{\nSetText $100, \"x\"\nWelcome:$1\n{\n"
+     "CloseDialog\n}\nWelcome:$2\n{\nAbort\n}\n",
+     10, "a dialog block's header inside a block: a \"}\" is missing above it, so the block opened at line 8 runs on "
+         "through the blocks below; add it before this line", true, {}, 1},
+    {"SetText without a comma, and nothing that follows from it",
+     "Setup\n{\nOpenDialog Welcome\nInclude *.*\nExtract\n}\nWelcome:$1\n{\nSetText $100 \"x\"\nCloseDialog\n}\n"
+     "Welcome:$2\n{\nAbort\n}\n",
+     9, "SetText $100 has no comma, so its text must be the block that follows", true, {}, 1},
+    /* what would install nothing, or somewhere else */
+    {"an Include after the Extract", Clean("OpenDialog Welcome\nExtract\nInclude *.*\n"), 4,
+     "Extract selects nothing: the Include at line 5 comes after it, and Extract takes the masks given before it "
+     "runs; move the Include above the Extract", true},
+    {"an Include no file matches", Clean("OpenDialog Welcome\nInclude *.exe\nExtract\n"), 4,
+     "Include *.exe matches no file of the archive (such as a.txt, bin\\tool); Extract installs nothing", true,
+     {"a.txt", "bin/tool"}},
+    {"typographic quotation marks", Clean("OpenDialog Welcome\nSetDestination \xE2\x80\x9C%%PMy Tool\xE2\x80\x9D\n"
+                                          "Include *.*\nExtract\n"),
+     4, "the mark \xE2\x80\x9C is not the script's quotation mark: the installer keeps it as a character (and splits "
+        "the text at its blanks); write \"%%PMy Tool\"", true},
+    {"apostrophes for quotation marks", Clean("OpenDialog Welcome\nSetDestination '%%PMy Tool'\nInclude *.*\nExtract\n"),
+     4, "the mark ' is not the script's quotation mark", true},
+    {"an environment reference nothing expands",
+     Clean("OpenDialog Welcome\nSetDestination \"%ProgramFiles%\\My Tool\"\nInclude *.*\nExtract\n"), 4,
+     "%ProgramFiles% stays as written here, a folder of that name: only Run and RunWait expand the environment's "
+     "%NAME%; the program-files folder is %%P", true},
+    {"%%p in small letters", Clean("OpenDialog Welcome\nSetDestination \"%%pMy Tool\"\nInclude *.*\nExtract\n"), 4,
+     "%%p is no sequence of the installer's, which are in capitals: it stays as written; write %%P", true},
+    {"a progress bar the dialog lacks", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Welcome:\n{\nExtract $100 $106\n}\n"),
+     17, "the dialog \"Welcome\" has no control 106 (its controls: 100, 101, 1, 2)", true},
+    {"a quotation mark left open",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\nNewGroup Tools\nAddGroupItem \"%%Dtool\" \"Tool\n"), 7,
+     "the quotation mark before \"Tool\" is not closed, so its text runs to the end of the line", true},
+    {"a quotation mark inside a word",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\nNewGroup Tools\nAddGroupItem \"%%Dtool \"Tool\"\n"), 7,
+     "the installer drops \"Tool\"\" after the quotation mark that closes \"%%Dtool \"; put it inside the marks, or a "
+     "blank before it", true},
     /* what is likely a mistake, and builds */
     {"a variable never set", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nIf wantIcns\n{\nNewGroup Demo\n}\n",
                                    "Welcome:\n{\nwantIcons = 1\n}\n"),
@@ -102,6 +143,21 @@ const BadScript badScripts[] = {
      15, "warning: the password dialog runs no blocks of the script", false},
     {"blocks of a dialog never opened", Clean("Include *.*\nExtract\n"), 6,
      "warning: no block that runs opens the dialog \"Welcome\", so its blocks never run", false},
+    {"a blank at the end of a control's value",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Welcome:\n{\nwantIcons = $101 \n}\n"), 17,
+     "warning: the value \"$101 \" ends in a blank: the installer passes over it here, but after a variable's name it "
+     "would be part of the name; remove it", false},
+    {"a mask that misses names with more dots", Clean("OpenDialog Welcome\nInclude *.*\nExclude *.gz\nExtract\n"), 5,
+     "warning: Exclude *.gz misses 2 of the archive's names that a reader would take it to match "
+     "(doc\\README.Debian.gz, doc\\changelog.Debian.gz): the installer's * stops at the first dot of a name; add "
+     "Exclude *.*.gz", false, {"a.gz", "doc/changelog.Debian.gz", "doc/README.Debian.gz"}},
+    {"a name meant in every folder", Clean("OpenDialog Welcome\nInclude *.*\nExclude readme.txt\nExtract\n"), 5,
+     "warning: Exclude readme.txt misses 1 of the archive's names that a reader would take it to match "
+     "(doc\\readme.txt): a mask without a wildcard matches in the top folder only, one with a wildcard in every folder "
+     "below too: Exclude readme.tx?", false, {"readme.txt", "doc/readme.txt"}},
+    {"a Windows variable on Linux", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"%windir%\\notepad.exe\"\n"),
+     6, "warning: %windir% is not set on Linux, where it stays as written and names no program; put the line in If "
+        "Windows { ... }, or use the script's %%D, %%P or %%T", false},
     {"a line cut at 255 characters", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"" + std::string(260, 'x') + "\"\n"),
      6, "warning: longer than 255 characters", false},
 };
@@ -112,18 +168,40 @@ TEST(ScriptCheck, EachBadScriptIsNamedWithItsLine)
     for (const BadScript &c : badScripts) {
         SCOPED_TRACE(c.what);
         WriteFile(t / "s.txt", c.script);
-        RunResult lint = RunQel({"lint", "--module", ModulePath(), "s.txt"}, t.path());
+        std::vector<std::string> args{"lint", "--module", ModulePath(), "s.txt"};
+        std::set<std::string> tops;
+        for (const std::string &file : c.files) {
+            MakeFolders(t / file.substr(0, file.rfind('/') + 1));
+            WriteFile(t / file, "x");
+            tops.insert(file.substr(0, file.find('/')));
+        }
+        if (!c.files.empty()) {
+            if (!ModuleFits())
+                continue; /* a build for the sanitizers: the module is too big to carry an archive */
+            args = {"a", "-z", "s.txt", "--sfx", ModulePath(), "setup"};
+            args.insert(args.end(), tops.begin(), tops.end());
+        }
+        RunResult lint = RunQel(args, t.path());
+        for (const std::string &top : tops)
+            fs::remove_all(t / top);
+        fs::remove(t / "setup");
         EXPECT_EQ(lint.exitCode, c.error ? 1 : 0) << lint.out;
         std::string expected = "s.txt:" + std::to_string(c.line) + ": " + c.message;
         EXPECT_NE(lint.out.find(expected), std::string::npos) << expected << "\nin\n" << lint.out;
+        if (c.findings) {
+            size_t found = 0;
+            for (size_t at = lint.out.find("s.txt:"); at != std::string::npos; at = lint.out.find("s.txt:", at + 1))
+                found += std::isdigit((unsigned char)lint.out[at + 6]) != 0;
+            EXPECT_EQ(found, size_t(c.findings)) << lint.out;
+        }
     }
-    /* messages come in the order of the lines, one of each */
-    WriteFile(t / "s.txt", "Setup\n{\nOpenDialog Welcom\nIncldue *.*\nExtract\n}\n");
+    /* messages come in the order of the lines, one of each, and a mistake's
+       consequences (no Include, no Welcome opened) are not said as well */
+    WriteFile(t / "s.txt", Clean("OpenDialog Welcom\nIncldue *.*\nExtract\n"));
     RunResult lint = RunQel({"lint", "--module", ModulePath(), "s.txt"}, t.path());
     EXPECT_EQ(lint.out, "s.txt:3: no dialog \"Welcom\" in the module; did you mean \"Welcome\"?\n"
                         "s.txt:4: unknown command \"Incldue\"; did you mean \"Include\"?\n"
-                        "s.txt:5: Extract selects nothing: no Include runs (Include *.* selects every file)\n"
-                        "s.txt: 3 errors for the Linux module \"" + ModulePath() + "\"\n");
+                        "s.txt: 2 errors for the Linux module \"" + ModulePath() + "\"\n");
 }
 
 /* The demo's script and the smallest useful one pass on both modules. */

@@ -10,6 +10,7 @@
 
 #include "archive/headers.h"
 #include "archive/volume_record.h"
+#include "archive_names.h"
 #include "archive_update.h"
 #include "installer_check.h"
 #include "installer_resources.h"
@@ -401,21 +402,20 @@ int Pack(AddOptions &options)
         module = qel::ReadModule(options.module, true);
     qel::Bytes comment = options.commentFile.empty() ? update.Comment().value_or(qel::Bytes()) : ReadComment(options.commentFile);
     options.writer.solid |= update.Solid();
+    ArchiveFiles output(options.archive);
+    qel::Collected collected = CollectEntries(options, output);
+    update.Merge(collected.entries, options.writer.password, ScratchFolder(options.archive));
+    /* the script is checked with the files it will install in hand */
     if (module) {
         std::optional<qel::Script> script;
         if (!options.commentFile.empty())
             script = qel::Script{options.commentFile, std::string(comment.begin(), comment.end())};
         else if (update.Comment())
             script = qel::Script{options.archive + " (its comment)", std::string(comment.begin(), comment.end())};
-        qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT");
-    }
-    if (module) {
+        qel::CheckInstallerScript(*module, script, "give one with -z SCRIPT", ScriptNames(collected.entries));
         qel::ApplyInstallerResources(module->bytes, options.resources, options.archive, comment);
         options.writer.scriptResource = qel::ScriptResourceCrc(module->bytes, options.writer.scriptResourceCrc);
     }
-    ArchiveFiles output(options.archive);
-    qel::Collected collected = CollectEntries(options, output);
-    update.Merge(collected.entries, options.writer.password, ScratchFolder(options.archive));
     qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
     if (options.split)
         CheckVolumeSize(options.writer.volumeSize, moduleBytes.size(), comment.size(), collected.entries);

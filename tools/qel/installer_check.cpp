@@ -80,7 +80,8 @@ std::string Tally(size_t errors, size_t warnings)
     return text;
 }
 
-void CheckInstallerScript(const Module &module, const std::optional<Script> &comment, const std::string &advice)
+void CheckInstallerScript(const Module &module, const std::optional<Script> &comment, const std::string &advice,
+                          const std::vector<std::string> &archiveNames)
 {
     std::optional<Script> script = comment;
     if (module.resources.script) {
@@ -92,7 +93,7 @@ void CheckInstallerScript(const Module &module, const std::optional<Script> &com
     if (!script)
         throw SourceError("an installer needs a script, and the module \"" + module.path +
                           "\" has none of its own: " + advice);
-    std::vector<Diagnostic> found = CheckScript(script->text, module.resources);
+    std::vector<Diagnostic> found = CheckScript(script->text, module.resources, &archiveNames);
     size_t errors = PrintDiagnostics(stderr, script->source, found);
     if (errors)
         throw SourceError("the script \"" + script->source + "\" has " + Tally(errors, found.size() - errors) +

@@ -50,11 +50,13 @@ std::string Tally(size_t errors, size_t warnings);
 /*
  * Checks the script an installer of the module will run: the module's own
  * script resource when it has one (which wins over the comment: a warning
- * says so), else the comment. Prints what it finds; throws SourceError
+ * says so), else the comment, its masks against the names of the files
+ * the installer carries (archiveNames). Prints what it finds; throws SourceError
  * when the installer is to be refused (errors, or no script at all, which
  * advice says how to give).
  */
-void CheckInstallerScript(const Module &module, const std::optional<Script> &comment, const std::string &advice);
+void CheckInstallerScript(const Module &module, const std::optional<Script> &comment, const std::string &advice,
+                          const std::vector<std::string> &archiveNames);
 
 /* The CRC-32 of the script resource of a module (its final bytes, as the
    installer will carry them) into crc; false when it has none. Throws

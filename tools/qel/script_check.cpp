@@ -13,6 +13,7 @@ namespace {
    one line. */
 const ScriptCheck scriptChecks[] = {
     CheckExtract,
+    CheckMasks,
     CheckDialogsClose,
     CheckUnopenedDialogs,
     CheckVariables,
@@ -20,9 +21,11 @@ const ScriptCheck scriptChecks[] = {
 
 } // namespace
 
-std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module)
+std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module,
+                                    const std::vector<std::string> *archiveNames)
 {
     ScriptModel model(script, module);
+    model.archiveNames = archiveNames;
     if (Walk(model).Run()) {
         Reach(model);
         for (ScriptCheck check : scriptChecks)

@@ -27,9 +27,14 @@ struct Diagnostic {
  * ("did you mean" for a near miss); blocks that balance and belong to
  * something; every dialog opened or given blocks exists, and every control
  * its blocks name; Extract runs and selects something; every dialog opened
- * can close. Sorted by line.
+ * can close. With the names of the files the installer will carry
+ * (archiveNames: code page 1252, backslashes, as the installer matches
+ * them), its Include and Exclude masks are tried on them: a mask that
+ * matches nothing, or misses names a reader would take it to match. Sorted
+ * by line.
  */
-std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module);
+std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module,
+                                    const std::vector<std::string> *archiveNames = nullptr);
 
 } // namespace qel
 

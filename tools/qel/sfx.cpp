@@ -8,6 +8,7 @@
 #include "archive/stream.h"
 #include "archive/volume_record.h"
 #include "archive_comment.h"
+#include "archive_names.h"
 #include "extract/release.h"
 #include "installer_check.h"
 #include "installer_resources.h"
@@ -131,8 +132,9 @@ int RunSfx(const Arguments &args)
         if (mainHeader.flags & MAIN_VOLUME)
             throw qel::SourceError("\"" + archive + "\" is the first volume of a split archive; make a split "
                                    "installer with qel a --sfx -v");
+        std::vector<std::string> names = ArchiveScriptNames();
         std::optional<qel::Script> script = CommentScript(archive);
-        qel::CheckInstallerScript(module, script, "give the archive a script with qel a -z SCRIPT");
+        qel::CheckInstallerScript(module, script, "give the archive a script with qel a -z SCRIPT", names);
         qel::ApplyInstallerResources(module.bytes, resources, output,
                                      script ? qel::Bytes(script->text.begin(), script->text.end()) : qel::Bytes());
         WriteInstaller(module, output);

@@ -10,6 +10,7 @@
 #define QEL_TOOLS_CHECK_CHECKS_H
 
 #include <string>
+#include <vector>
 
 #include "check/model.h"
 #include "check/walk.h"
@@ -21,6 +22,15 @@ using LineCheck = void (*)(ScriptModel &model, const ScriptLine &line);
 
 /* Runs the checks of every line. */
 void CheckLine(ScriptModel &model, const ScriptLine &line);
+
+/* quotes_check.cpp: quotation marks that do not pair, or are not the script's. */
+void CheckQuotes(ScriptModel &model, const ScriptLine &line);
+
+/* expansions_check.cpp: %%p in small letters, %NAME% where nothing expands it. */
+void CheckExpansions(ScriptModel &model, const ScriptLine &line);
+
+/* The names of the %NAME% references of a text (%% sequences passed over). */
+std::vector<std::string> EnvironmentReferences(const std::string &text);
 
 /* A command's line: lines[index] of the model, its command as the command
    table spells it, and its first argument. */
@@ -35,6 +45,11 @@ struct CommandLine {
    command that takes a block reads it). */
 using CommandCheck = size_t (*)(Walk &walk, const CommandLine &line, Context &context);
 
+/* platform_variables_check.cpp: Run and RunWait name environment
+   variables that the module's platform has (or the line runs only on the
+   other platform). */
+size_t CheckProgramLine(Walk &walk, const CommandLine &line, Context &context);
+
 /* Runs the check of the command at line i (none: the next line). */
 size_t CheckCommand(Walk &walk, size_t i, Context &context, const std::string &command);
 
@@ -43,6 +58,9 @@ using ScriptCheck = void (*)(ScriptModel &model);
 
 /* extract_check.cpp: an Extract runs, and an Include before it. */
 void CheckExtract(ScriptModel &model);
+
+/* masks_check.cpp: the masks against the files the installer carries. */
+void CheckMasks(ScriptModel &model);
 
 /* dialog_ends.cpp: every dialog opened can close, and its buttons do
    something; the dialogs no block that runs opens. */

@@ -5,24 +5,36 @@
 #include <algorithm>
 
 #include "check/checks.h"
+#include "script/tokens.h"
 
 namespace qel {
 
 namespace {
 
-/* If, IfExists, Else: the block on the next line. */
-size_t ConditionalBlock(Walk &walk, const CommandLine &line, Context &context)
+/* If, IfExists, Else: the block on the next line, whose lines run only on
+   the platform given (0: on either). */
+size_t ConditionalBlock(Walk &walk, const CommandLine &line, Context &context, int platform)
 {
     ScriptModel &m = walk.m;
     size_t i = line.index;
-    if (m.Opens(i + 1)) {
-        Context inner = context;
+    Context inner = context;
+    inner.platform = platform;
+    inner.lastTest = 0;
+    if (m.Opens(i + 1))
         return walk.ParseBlock(i + 2, inner, m.lines[i + 1].number);
-    }
     m.Error(line.line.number, line.command + " needs its block on the next line, beginning with \"{\"" +
                                   (i + 1 < m.Count() ? std::string("; the line after it is consumed without being run")
                                                      : std::string()));
-    return std::min(i + 2, m.Count());
+    if (i + 1 >= m.Count() || m.Closes(i + 1))
+        return i + 1;
+    /* the line meant as its block is checked as one, its findings kept
+       back: they would follow from this error */
+    size_t said = m.found.size();
+    size_t next = walk.ReadLine(i + 1, inner);
+    if (m.Opens(next)) /* a line slipped in between the condition and its block */
+        next = walk.ParseBlock(next + 1, inner, m.lines[next].number);
+    m.found.erase(m.found.begin() + long(said), m.found.end());
+    return next;
 }
 
 /* If or IfExists without what it tests. */
@@ -33,17 +45,30 @@ void NeverTrue(Walk &walk, const CommandLine &line)
                                              (line.command == "If" ? "an operand" : "a path") + " is never true");
 }
 
+/* The platform a condition tests: If Windows, If !Windows. */
+int TestedPlatform(const std::string &operand)
+{
+    return operand == WINDOWS_VARIABLE ? 1 : operand == "!" WINDOWS_VARIABLE ? -1 : 0;
+}
+
 size_t If(Walk &walk, const CommandLine &line, Context &context)
 {
     walk.CheckOperand(line.argument, line.line.number, context, false);
     NeverTrue(walk, line);
-    return ConditionalBlock(walk, line, context);
+    context.lastTest = TestedPlatform(line.argument);
+    return ConditionalBlock(walk, line, context, context.lastTest ? context.lastTest : context.platform);
 }
 
 size_t IfExists(Walk &walk, const CommandLine &line, Context &context)
 {
     NeverTrue(walk, line);
-    return ConditionalBlock(walk, line, context);
+    context.lastTest = 0;
+    return ConditionalBlock(walk, line, context, context.platform);
+}
+
+size_t Else(Walk &walk, const CommandLine &line, Context &context)
+{
+    return ConditionalBlock(walk, line, context, context.lastTest ? -context.lastTest : context.platform);
 }
 
 /* SetText $id, text (a comma anywhere on the line), or SetText $id and
@@ -65,7 +90,7 @@ size_t SetText(Walk &walk, const CommandLine &line, Context &context)
         m.Error(l.number, "SetText " + reference + " has no comma, so its text must be the block that follows "
                           "(\"{\" on the next line); for a text on this line write SetText " + reference +
                           ", \"...\"" + (i + 1 < m.Count() ? "; the next line is taken as its block" : ""));
-        return std::min(i + 2, m.Count());
+        return i + 1; /* read on as the author meant it: a text on this line */
     }
     size_t j = i + 2;
     while (j < m.Count() && !m.Closes(j))
@@ -103,6 +128,9 @@ size_t Extract(Walk &walk, const CommandLine &line, Context &context)
         return line.index + 1;
     }
     MaybeControl(walk, line, context);
+    std::string bar = Token(line.line.text, 2);
+    if (!bar.empty() && bar[0] == '$')
+        walk.CheckReference(bar, line.line.number, context);
     context.block->extracts.push_back(line.line.number);
     return line.index + 1;
 }
@@ -114,9 +142,19 @@ size_t OpenDialog(Walk &walk, const CommandLine &line, Context &context)
     if (name.empty()) {
         m.Error(line.line.number, "OpenDialog needs the name of a dialog");
     } else if (name.find("%%") == std::string::npos) { /* else named at run time */
-        if (!m.module.FindDialog(name))
+        std::string meant = name;
+        if (!m.module.FindDialog(name)) {
             m.Error(line.line.number, m.NoDialog(name));
-        context.block->opens.push_back({UpperAscii(name), line.line.number});
+            /* the dialog meant is opened, so that its blocks are not said to
+               run never; what else it lacks is not said for a guess */
+            if (!m.NearDialog(name).empty()) {
+                meant = m.NearDialog(name);
+                m.guessed.insert(UpperAscii(meant));
+            }
+        } else {
+            m.named.insert(UpperAscii(name));
+        }
+        context.block->opens.push_back({UpperAscii(meant), line.line.number});
     }
     return line.index + 1;
 }
@@ -136,9 +174,18 @@ size_t Abort(Walk &, const CommandLine &line, Context &context)
     return line.index + 1;
 }
 
-size_t Include(Walk &, const CommandLine &line, Context &context)
+size_t Include(Walk &walk, const CommandLine &line, Context &context)
 {
     context.block->includes.push_back(line.line.number);
+    if (!line.argument.empty())
+        walk.m.masks.push_back({line.line.number, line.argument, true, context.block});
+    return line.index + 1;
+}
+
+size_t Exclude(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (!line.argument.empty())
+        walk.m.masks.push_back({line.line.number, line.argument, false, context.block});
     return line.index + 1;
 }
 
@@ -150,7 +197,7 @@ struct CommandRow {
 const CommandRow commandChecks[] = {
     {"If", If},
     {"IfExists", IfExists},
-    {"Else", ConditionalBlock},
+    {"Else", Else},
     {"SetText", SetText},
     {"SetFont", ControlFirst},
     {"FadeText", ControlFirst},
@@ -165,6 +212,9 @@ const CommandRow commandChecks[] = {
     {"CloseDialog", CloseDialog},
     {"Abort", Abort},
     {"Include", Include},
+    {"Exclude", Exclude},
+    {"Run", CheckProgramLine},
+    {"RunWait", CheckProgramLine},
 };
 
 } // namespace

@@ -55,7 +55,8 @@ void CheckDialogEnds(ScriptModel &model, const std::string &dialog, int line)
 void CheckDialogsClose(ScriptModel &model)
 {
     for (const auto &[dialog, line] : model.opened)
-        CheckDialogEnds(model, dialog, line);
+        if (model.named.count(dialog) || !model.guessed.count(dialog))
+            CheckDialogEnds(model, dialog, line);
 }
 
 void CheckUnopenedDialogs(ScriptModel &model)

@@ -17,6 +17,8 @@ void LongLine(ScriptModel &model, const ScriptLine &line)
 
 const LineCheck lineChecks[] = {
     LongLine,
+    CheckQuotes,
+    CheckExpansions,
 };
 
 } // namespace

@@ -28,6 +28,11 @@ std::string Quoted(const std::string &text)
     return "\"" + text + "\"";
 }
 
+bool IsCommandKeyword(const std::string &word)
+{
+    return Contains(commandKeywords, word);
+}
+
 bool SameNoCase(const std::string &a, const std::string &b)
 {
     return UpperAscii(a) == UpperAscii(b);
@@ -107,17 +112,22 @@ std::vector<Block *> ScriptModel::BlocksOf(const std::string &dialog) const
     return out;
 }
 
-std::string ScriptModel::NoDialog(const std::string &name) const
+std::string ScriptModel::NearDialog(const std::string &name) const
 {
     std::vector<std::string> names;
-    std::string own;
-    for (const DialogTemplate &d : module.dialogs) {
+    for (const DialogTemplate &d : module.dialogs)
         names.push_back(Spelling(d.name));
+    names.insert(names.end(), messageDialogs.begin(), messageDialogs.end());
+    return NearMiss(name, names);
+}
+
+std::string ScriptModel::NoDialog(const std::string &name) const
+{
+    std::string own;
+    for (const DialogTemplate &d : module.dialogs)
         if (!Contains(messageDialogs, d.name))
             own += (own.empty() ? "" : ", ") + Spelling(d.name);
-    }
-    names.insert(names.end(), messageDialogs.begin(), messageDialogs.end());
-    std::string near = NearMiss(name, names);
+    std::string near = NearDialog(name);
     if (!near.empty())
         return "no dialog " + Quoted(name) + " in the module; did you mean " + Quoted(near) + "?";
     return "no dialog " + Quoted(name) + " in the module (its dialogs for scripts: " + own + ")";

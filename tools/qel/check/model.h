@@ -34,6 +34,8 @@ extern const std::vector<std::string> commandKeywords;
 enum { ID_OK = 1, ID_CANCEL = 2 };
 
 std::string Quoted(const std::string &text);
+/* True when the word is a command keyword (any letter case). */
+bool IsCommandKeyword(const std::string &word);
 bool SameNoCase(const std::string &a, const std::string &b);
 bool Contains(const std::vector<std::string> &list, const std::string &name);
 std::string TrimEnd(std::string text);
@@ -61,6 +63,16 @@ struct Context {
     bool main;
     bool message;        /* a message dialog's block: an extraction may be running */
     bool closed = false; /* CloseDialog came before, at this level */
+    int platform = 0;    /* 1: the lines run only on Windows (If Windows), -1: only on Linux */
+    int lastTest = 0;    /* the platform the last If at this level tested, for its Else */
+};
+
+/* An Include or Exclude mask as the script writes it. */
+struct MaskUse {
+    int line;
+    std::string mask;
+    bool include;
+    Block *block;
 };
 
 struct ScriptModel {
@@ -85,6 +97,9 @@ struct ScriptModel {
        name or the module's own. */
     std::string NoDialog(const std::string &name) const;
 
+    /* The module's dialog nearest to a name it lacks, or empty. */
+    std::string NearDialog(const std::string &name) const;
+
     std::vector<ScriptLine> lines;
     const ModuleResources &module;
     std::vector<Diagnostic> found;
@@ -93,6 +108,9 @@ struct ScriptModel {
     std::map<std::pair<std::string, int>, int> headers; /* dialog and control, its first line */
     std::map<std::string, int> variablesSet;            /* name, first line setting it */
     std::vector<std::pair<std::string, int>> variablesRead;
+    std::vector<MaskUse> masks;
+    std::set<std::string> named, guessed; /* dialogs opened by their name, and by a misspelt one */
+    const std::vector<std::string> *archiveNames = nullptr; /* the files the installer carries, when known */
 
     /* What runs, found after the walk (Reach). */
     int startLine = 0;

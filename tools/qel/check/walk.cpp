@@ -66,8 +66,19 @@ size_t Walk::StartOfMainBlock()
 size_t Walk::ParseBlock(size_t i, Context &context, int openedAt)
 {
     while (i < m.Count()) {
+        if (i == endedAt)
+            return i;
         if (m.Closes(i))
             return i + 1;
+        if (IsHeader(i)) {
+            /* the "}" is missing above: the blocks end here, as their author
+               meant, and the header's block is read as one of its own */
+            m.Error(m.lines[i].number, "a dialog block's header inside a block: a \"}\" is missing above it, so the "
+                                       "block opened at line " + std::to_string(openedAt) +
+                                           " runs on through the blocks below; add it before this line");
+            endedAt = i;
+            return i;
+        }
         if (m.Opens(i)) {
             m.Warning(m.lines[i].number, "a block after no command that takes one (If, IfExists, Else, "
                                          "SetText): the installer passes over it up to the next \"}\" line");
@@ -110,16 +121,27 @@ size_t Walk::OtherLine(size_t i, Context &context, const std::string &keyword)
         Assignment(l, equals, context);
         return i + 1;
     }
-    if (l.text.find(':') != std::string::npos && m.Opens(i + 1)) {
-        m.Error(l.number, "a dialog block's header inside a block: a \"}\" is missing above");
+    std::string near = NearMiss(keyword, commandKeywords);
+    if (near.empty()) {
+        m.Error(l.number, "unknown command " + Quoted(keyword) + ": the installer ignores this line");
         return i + 1;
     }
-    std::string near = NearMiss(keyword, commandKeywords);
-    if (!near.empty())
-        m.Error(l.number, "unknown command " + Quoted(keyword) + "; did you mean " + Quoted(near) + "?");
-    else
-        m.Error(l.number, "unknown command " + Quoted(keyword) + ": the installer ignores this line");
-    return i + 1;
+    m.Error(l.number, "unknown command " + Quoted(keyword) + "; did you mean " + Quoted(near) + "?");
+    /* the rest is checked as the author meant it, so that what the command
+       would have done (an Include, a CloseDialog) is not missed too */
+    size_t said = m.found.size();
+    size_t next = CheckCommand(*this, i, context, near);
+    m.found.erase(m.found.begin() + long(said), m.found.end());
+    return next;
+}
+
+/* A line that begins a dialog block: no command, a colon, and a block
+   after it. */
+bool Walk::IsHeader(size_t i) const
+{
+    const std::string &text = m.lines[i].text;
+    return text.find(':') != std::string::npos && m.Opens(i + 1) && Command(Token(text, 0)).empty() &&
+           text.find('=') == std::string::npos;
 }
 
 /* name = operand, or $id = operand; the operand is the rest of the
@@ -142,15 +164,16 @@ void Walk::CheckOperand(const std::string &text, int line, Context &context, boo
     std::string operand = !text.empty() && text[0] == '!' ? text.substr(1) : text;
     if (operand.empty())
         return;
-    if (operand[0] == '$') {
+    bool variable = operand[0] != '$' && (operand[0] < '0' || operand[0] > '9');
+    if (wholeRest && IsScriptBlank(operand.back()))
+        m.Warning(line, "the value " + Quoted(operand) + " ends in a blank" +
+                            (variable ? ", which belongs to the variable's name; remove it"
+                                      : ": the installer passes over it here, but after a variable's name it "
+                                        "would be part of the name; remove it"));
+    if (operand[0] == '$')
         CheckReference(operand, line, context);
-    } else if (operand[0] < '0' || operand[0] > '9') {
-        if (wholeRest && IsScriptBlank(operand.back()))
-            m.Warning(line, "the value " + Quoted(operand) + " ends in a blank, which belongs to the variable's "
-                            "name; remove it");
-        else
-            m.variablesRead.push_back({operand.substr(0, VARIABLE_NAME_SIZE), line});
-    }
+    else if (variable && !(wholeRest && IsScriptBlank(operand.back())))
+        m.variablesRead.push_back({operand.substr(0, VARIABLE_NAME_SIZE), line});
 }
 
 void Walk::CheckReference(const std::string &reference, int line, Context &context)
@@ -250,9 +273,16 @@ size_t Walk::Header(size_t i)
             m.Warning(l.number, "this block never runs: the one at line " + std::to_string(at->second) +
                                     " answers the same dialog and control, and comes first");
     }
-    Block *block = m.NewBlock(name, name, id, l.number);
+    /* a misspelt name is read as the dialog it was meant for, so that its
+       blocks are not missed there as well */
+    std::string meant = name;
+    if (usable && !dialog && !message && !m.NearDialog(name).empty()) {
+        meant = m.NearDialog(name);
+        dialog = m.module.FindDialog(meant);
+    }
+    Block *block = m.NewBlock(meant, name, id, l.number);
     block->usable = usable;
-    Context context{block, usable ? dialog : nullptr, name, false, message};
+    Context context{block, usable ? dialog : nullptr, meant, false, message};
     return ParseBlock(i + 2, context, m.lines[i + 1].number);
 }
 

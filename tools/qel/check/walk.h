@@ -26,6 +26,10 @@ public:
        index after it. openedAt is the line of its "{". */
     size_t ParseBlock(size_t i, Context &context, int openedAt);
 
+    /* Reads the line at i of a block with its checks; returns the index
+       of the next line to read. */
+    size_t ReadLine(size_t i, Context &context) { return BlockLine(i, context); }
+
     /* A $id reference in the running dialog. */
     void CheckReference(const std::string &reference, int line, Context &context);
 
@@ -43,8 +47,10 @@ private:
     void TopLevel(size_t i);
     size_t PassNested(size_t i);
     size_t Header(size_t i);
+    bool IsHeader(size_t i) const;
 
     bool unclosedSaid = false;
+    size_t endedAt = size_t(-1); /* a header met inside a block ends every open block there */
     int mainOpenedAt = 0;
 };
 
