@@ -73,6 +73,13 @@ if(TARGET qel_module)
     endif()
     # A fixed load address and no page padding between code and data: 12 KiB less.
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
+    # Nothing in the module unwinds its stack (it throws nothing) and nobody
+    # reads a build id of the stripped file it ships as: the frame index's
+    # segment and the id's note are left out (some 290 bytes on arm64). The
+    # sanitizers' run-time unwinds for its reports: their tree keeps both.
+    if(NOT QEL_SANITIZE)
+      target_link_options(qelsfx PRIVATE -Wl,--build-id=none -Wl,--no-eh-frame-hdr)
+    endif()
   endif()
   if(QEL_MODULE_LTO)
     target_link_options(qelsfx PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
