@@ -178,6 +178,13 @@ int PlatformRemoveFolder(const char *path);
  */
 int PlatformRemoveProgram(const char *path, int folderLevels);
 
+/* The program's arguments, without the program, each as the system gave
+   it: on Linux the list the program was started with; on Windows the
+   command line after the program's name (commandLine) split into the
+   installer's items (platform/common/switch_line.h). *count is their
+   number (0, and null returned, when there is no memory for them). */
+char **PlatformArguments(const char *commandLine, int *count);
+
 /* The copy's part: 1 when the command line is the one PlatformRemoveProgram
    gives its copy, which has then done its work and ends. */
 int PlatformFinishProgramRemoval(const char *commandLine);

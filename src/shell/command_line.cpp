@@ -4,27 +4,6 @@
 
 #include "platform/common/ascii_case.h"
 
-static int IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-/* Copies the next item of the line into item (quotation marks group and
-   are dropped); returns the line after it. */
-static const char *NextItem(const char *line, char *item)
-{
-    int quoted = 0;
-    size_t n = 0;
-    for (; *line && (quoted || !IsBlank(*line)); line++) {
-        if (*line == '"')
-            quoted = !quoted;
-        else if (n < PATH_SIZE - 1)
-            item[n++] = *line;
-    }
-    item[n] = 0;
-    return line;
-}
-
 /* 1 when item is the switch name (any letter case), with or without =
    and a value after it; *value then points at the value, or null. */
 static int IsSwitch(const char *item, const char *name, const char **value)
@@ -34,26 +13,6 @@ static int IsSwitch(const char *item, const char *name, const char **value)
         return 0;
     *value = item[length] == '=' ? item + length + 1 : 0;
     return 1;
-}
-
-/* /D= is the last switch: the folder is the rest of the line, blanks and
-   all, as installers have long taken it; quotation marks around it, or
-   around the whole switch (as a Linux shell's argument arrives), go. */
-static void TakeTarget(const char *rest, int switchQuoted)
-{
-    size_t length = strlen(rest);
-    while (length && IsBlank(rest[length - 1]))
-        length--;
-    if (switchQuoted && length && rest[length - 1] == '"') {
-        length--;
-    } else if (length >= 2 && rest[0] == '"' && rest[length - 1] == '"') {
-        rest++;
-        length -= 2;
-    }
-    if (length >= PATH_SIZE)
-        length = PATH_SIZE - 1;
-    memcpy(runOptions.target, rest, length);
-    runOptions.target[length] = 0;
 }
 
 /* A switch that takes no value: 1 when item is it (the flag then set),
@@ -69,51 +28,52 @@ static int TakeFlag(const char *item, const char *name, const char *longName, in
     return 1;
 }
 
-/* A switch with a value: /NAME=value, or --name value, --name=value. 1
-   when item is it (the value copied to out), -1 when its value is missing,
-   0 when item is another. */
-static int TakeValueSwitch(const char *item, const char *name, const char *longName, const char **line,
-                           char *out)
+/* Copies a value into a field of PATH_SIZE bytes; 0 when it does not fit,
+   since a path cut short would name another file. */
+static int TakeValue(char *out, const char *value)
 {
-    char next[PATH_SIZE];
+    size_t length = strlen(value);
+    if (length >= PATH_SIZE)
+        return 0;
+    memcpy(out, value, length + 1);
+    return 1;
+}
+
+/* A switch with a value: /NAME=value, or --name value, --name=value. 1
+   when items[*at] is it (the value copied to out; *at moves past a value
+   in the next item), -1 when its value is missing or too long, 0 when the
+   item is another. */
+static int TakeValueSwitch(char **items, int count, int *at, const char *name, const char *longName, char *out)
+{
     const char *value;
+    const char *item = items[*at];
     if (name && IsSwitch(item, name, &value)) {
         if (!value)
             return -1;
     } else if (IsSwitch(item, longName, &value)) {
         if (!value) {
-            while (IsBlank(**line))
-                (*line)++;
-            *line = NextItem(*line, next);
-            value = next;
+            if (*at + 1 >= count)
+                return -1;
+            value = items[++*at];
         }
     } else {
         return 0;
     }
-    if (!value[0])
-        return -1;
-    strncpy(out, value, PATH_SIZE - 1);
-    out[PATH_SIZE - 1] = 0;
-    return 1;
+    return value[0] && TakeValue(out, value) ? 1 : -1;
 }
 
-int ParseCommandLine(const char *line)
+int ParseCommandLine(int count, char **items)
 {
-    char item[PATH_SIZE];
     memset(&runOptions, 0, sizeof runOptions);
-    while (line && *line) {
-        while (IsBlank(*line))
-            line++;
-        if (!*line)
-            break;
-        if (ComparePrefixNoCase(line, "/D=", 3) == 0 || (line[0] == '"' && ComparePrefixNoCase(line + 1, "/D=", 3) == 0)) {
-            int quoted = line[0] == '"';
-            TakeTarget(line + 3 + quoted, quoted);
-            break;
-        }
-        const char *start = line;
-        line = NextItem(line, item);
-        int taken = TakeFlag(item, "/S", "--silent", &runOptions.silent);
+    for (int at = 0; at < count; at++) {
+        const char *item = items[at];
+        int taken = 0;
+        /* /D= is the last switch on Windows, where the folder is the rest of
+           the line; here it is the item's rest, blanks and all */
+        if (ComparePrefixNoCase(item, "/D=", 3) == 0)
+            taken = item[3] && TakeValue(runOptions.target, item + 3) ? 1 : -1;
+        if (!taken)
+            taken = TakeFlag(item, "/S", "--silent", &runOptions.silent);
         if (!taken)
             taken = TakeFlag(item, "/CHECK", "--check", &runOptions.check);
         if (!taken)
@@ -125,16 +85,19 @@ int ParseCommandLine(const char *line)
         if (!taken)
             taken = TakeFlag(item, "/HELP", 0, &runOptions.help);
         if (!taken)
-            taken = TakeValueSwitch(item, 0, "--target", &line, runOptions.target);
+            taken = TakeValueSwitch(items, count, &at, 0, "--target", runOptions.target);
         if (!taken)
-            taken = TakeValueSwitch(item, "/LOG", "--log", &line, runOptions.logPath);
+            taken = TakeValueSwitch(items, count, &at, "/LOG", "--log", runOptions.logPath);
         if (!taken)
-            taken = TakeValueSwitch(item, "/ANSWERS", "--answers", &line, runOptions.answers);
+            taken = TakeValueSwitch(items, count, &at, "/ANSWERS", "--answers", runOptions.answers);
         if (taken <= 0) {
-            size_t length = (size_t)(line - start);
+            /* an empty argument is named as the shell would show it */
+            if (!item[0])
+                item = "\"\"";
+            size_t length = strlen(item);
             if (length > PATH_SIZE - 1)
                 length = PATH_SIZE - 1;
-            memcpy(runOptions.refused, start, length);
+            memcpy(runOptions.refused, item, length);
             runOptions.refused[length] = 0;
             return 0;
         }

@@ -7,8 +7,9 @@
 
 #include "run/run_options.h"
 
-/* Reads the command line (without the program) into runOptions; 0 when a
-   switch is not understood, which runOptions.refused then names. */
-int ParseCommandLine(const char *line);
+/* Reads the command line's items (the program's arguments, without the
+   program, each as the system gave it) into runOptions; 0 when an item is
+   not understood, which runOptions.refused then names. */
+int ParseCommandLine(int count, char **items);
 
 #endif

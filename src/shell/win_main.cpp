@@ -54,7 +54,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     /* the uninstaller's copy that removes it once it has ended */
     if (PlatformFinishProgramRemoval(commandLine))
         return EXIT_OK;
-    if (!ParseCommandLine(commandLine)) {
+    int count;
+    char **items = PlatformArguments(commandLine, &count);
+    if (!ParseCommandLine(count, items)) {
         RefuseSwitch();
         return EXIT_DAMAGED;
     }

@@ -7,13 +7,34 @@
 
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "module/installer.h"
+#include "platform/common/switch_line.h"
 #include "shell/command_line.h"
 #include "support/archive_builder.h"
 #include "support/files.h"
 
 namespace {
+
+/* Parses a command line as Windows gives it: one text, split into the
+   installer's items. */
+int ParseLine(const std::string &line)
+{
+    std::vector<char> buffer(line.size() + 1);
+    std::vector<char *> items(line.size() / 2 + 1);
+    int count = SplitSwitchLine(line.c_str(), buffer.data(), items.data(), (int)items.size());
+    return ParseCommandLine(count, items.data());
+}
+
+/* Parses a list of arguments as Linux gives them. */
+int ParseList(std::vector<std::string> list)
+{
+    std::vector<char *> items;
+    for (std::string &item : list)
+        items.push_back(item.data());
+    return ParseCommandLine((int)items.size(), items.data());
+}
 
 TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
 {
@@ -50,7 +71,7 @@ TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ParseCommandLine(c.line), c.ok);
+        EXPECT_EQ(ParseLine(c.line), c.ok);
         EXPECT_EQ(runOptions.silent, c.silent);
         EXPECT_EQ(runOptions.check, c.check);
         EXPECT_EQ(runOptions.list, c.list);
@@ -60,7 +81,45 @@ TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
         EXPECT_STREQ(runOptions.answers, c.answers);
         EXPECT_STREQ(runOptions.refused, c.refused);
     }
-    ParseCommandLine("");
+    ParseLine("");
+}
+
+/* On Linux each argument is taken as it came: blanks, quotation marks,
+   backslashes and UTF-8 stay, /D= is one argument like the others, and a
+   value too long for its field is refused rather than cut. */
+TEST(CommandLine, ArgumentsAreTakenAsTheListTheyAre)
+{
+    std::string longPath(PATH_SIZE, 'x');
+    struct Case {
+        std::vector<std::string> items;
+        int ok;
+        const char *target, *log, *answers, *refused;
+        int silent;
+    } cases[] = {
+        {{"--target", "/tmp/x/Back\\slash \"q\""}, 1, "/tmp/x/Back\\slash \"q\"", "", "", "", 0},
+        {{"/D=/tmp/x/Caf\u00e9 Programs", "/S"}, 1, "/tmp/x/Caf\u00e9 Programs", "", "", "", 1},
+        {{"--log", "/tmp/\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438/log.txt", "--answers=/tmp/r\u00e9ponses.txt"},
+         1, "", "/tmp/\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438/log.txt", "/tmp/r\u00e9ponses.txt", "", 0},
+        {{"/D=\"/opt/quoted\""}, 1, "\"/opt/quoted\"", "", "", "", 0},
+        {{"--target", "--silent"}, 1, "--silent", "", "", "", 0},
+        {{"--target"}, 0, "", "", "", "--target", 0},
+        {{"/D="}, 0, "", "", "", "/D=", 0},
+        {{"/S", ""}, 0, "", "", "", "\"\"", 1},
+        {{"/D=" + longPath}, 0, "", "", "", "", 0},
+        {{"--log", longPath}, 0, "", "", "", "--log", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items[0]);
+        EXPECT_EQ(ParseList(c.items), c.ok);
+        EXPECT_STREQ(runOptions.target, c.target);
+        EXPECT_STREQ(runOptions.logPath, c.log);
+        EXPECT_STREQ(runOptions.answers, c.answers);
+        if (c.refused[0]) {
+            EXPECT_STREQ(runOptions.refused, c.refused);
+        }
+        EXPECT_EQ(runOptions.silent, c.silent);
+    }
+    ParseList({});
 }
 
 /* The demo's payload and script: the standard dialogs, a licence, a menu
@@ -106,8 +165,9 @@ TEST(Switches, SilentInstallIntoTheGivenFolderWithALog)
         EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
     EXPECT_EQ(ReadFile(installer.dir + "/out.txt") + ReadFile(installer.dir + "/err.txt"), "") << "nothing shown";
 
-    /* the long forms on Linux, the same run */
-    Shell("rm -rf '" + target + "'");
+    /* the long forms on Linux, the same run; each argument is taken as it
+       came, quotation marks and all */
+    target = installer.dir + "/say \"q\" here";
     EXPECT_EQ(installer.RunWith("--silent --log run2.log --target '" + target + "'"), 0);
     EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
 }

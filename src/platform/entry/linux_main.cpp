@@ -1,7 +1,9 @@
 /*
- * The program entry on Linux: joins the arguments into one command line
- * (quoting those with spaces, as the platform would pass them) and calls
- * the module's WinMain with the program's instance handle.
+ * The program entry on Linux: keeps the arguments for the module, which
+ * takes them as the list they are (PlatformArguments), and calls WinMain
+ * with the program's instance handle. WinMain's one command line, the
+ * arguments joined (those with blanks quoted), is for the layer's own
+ * test programs.
  */
 #include <string.h>
 
@@ -12,6 +14,8 @@ static struct QelInstance programInstance;
 int main(int argc, char **argv)
 {
     static char commandLine[8192];
+    qelArguments = argv + 1;
+    qelArgumentCount = argc - 1;
     size_t n = 0;
     for (int i = 1; i < argc; i++) {
         size_t length = strlen(argv[i]);

@@ -11,8 +11,19 @@
 
 #include "platform/linux/host_path.h"
 #include "platform/linux/last_error.h"
+#include "platform/linux/window_system.h"
 
 static DWORD lastError;
+
+char **qelArguments;
+int qelArgumentCount;
+
+char **PlatformArguments(const char *commandLine, int *count)
+{
+    (void)commandLine;
+    *count = qelArgumentCount;
+    return qelArguments;
+}
 
 /* The error code of the layer's last failed call. */
 DWORD GetLastError(void)

@@ -126,6 +126,11 @@ struct QelInstance {
     int unused;
 };
 
+/* The program's arguments as main got them, without the program: the
+   module takes them as the list they are (PlatformArguments). */
+extern char **qelArguments;
+extern int qelArgumentCount;
+
 /* Adds a generated set to the resources the program can find; returns 1. */
 int QelRegisterResources(struct QelResourceSet *set);
 
