@@ -6,6 +6,11 @@
 #include "unpack/decoder_state.h"
 #include "unpack/packed_stream.h"
 
+/* Tables are built once a table header, a few times in every 64 KiB: their
+   builders are kept small rather than fast, which the decoder's speed does
+   not notice. */
+#define TABLE_BUILDER __attribute__((cold))
+
 enum {
     HEADER_REFILL_AT = 0x1FE7,  /* refill above this before a table header */
     LENGTHS_REFILL_AT = 0x1FFB, /* and above this before each code-length symbol */
@@ -59,7 +64,7 @@ static uint32_t ReadField(uint32_t n)
 }
 
 /* n copies of entry, four at a time where there are four. */
-static void FillEntries(uint16_t *to, uint16_t entry, uint32_t n)
+TABLE_BUILDER static void FillEntries(uint16_t *to, uint16_t entry, uint32_t n)
 {
     uint64_t four = entry * 0x0001000100010001ull;
     uint32_t i = 0;
@@ -75,7 +80,7 @@ static void FillEntries(uint16_t *to, uint16_t entry, uint32_t n)
  * 1 << (16 - quickBits) or the cap 0xFFFF, above every masked peek, so the
  * length and the index depend on those top bits alone.
  */
-static void BuildQuickEntries(HuffmanTable *table)
+TABLE_BUILDER static void BuildQuickEntries(HuffmanTable *table)
 {
     uint32_t bits = table->symbolCount >= AUDIO_SYMBOLS ? QUICK_BITS : SMALL_QUICK_BITS;
     uint32_t top = 0;
@@ -107,7 +112,7 @@ static void BuildQuickEntries(HuffmanTable *table)
  * lowest bit cleared". Sorted entries past the coded symbols keep old values.
  * Assumption: count is at most MAIN_SYMBOLS.
  */
-void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count)
+TABLE_BUILDER void BuildHuffmanTable(const uint8_t *lengths, HuffmanTable *table, uint32_t count)
 {
     uint32_t n[16];
     uint32_t next[16];
@@ -160,7 +165,7 @@ uint32_t DecodeSymbol(HuffmanTable *table)
 /* Fills lengths[0..size) from pre-code symbols: 0..15 are deltas mod 16 on
    prevCodeLengths, 16 repeats the previous length (0 before the first entry),
    17 and 18 are runs of zeros; every run is cut at size. */
-static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
+TABLE_BUILDER static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
 {
     uint32_t i = 0;
     while (i < size) {
@@ -193,7 +198,7 @@ static void ReadCodeLengths(uint8_t *lengths, uint32_t size)
  * entries past the set's size, which the next delta-coded header builds on,
  * are 0.
  */
-void LoadCodeLengths()
+TABLE_BUILDER void LoadCodeLengths()
 {
     /* scratch for this header alone: nothing in it outlives the call */
     static uint8_t lengths[MAX_CODE_LENGTHS];
