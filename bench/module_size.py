@@ -138,17 +138,25 @@ def report(build):
     if "aarch64" in build:
         objdump = "aarch64-linux-gnu-objdump"
     size = os.path.getsize(module)
+    # the Linux module ships without its section table; its copy keeps it
+    listed = os.path.join(build, "src", "qelsfx.with-sections")
+    if not windows and os.path.exists(listed):
+        size_listed = os.path.getsize(listed)
+    else:
+        listed, size_listed = module, size
     print(f"## {module}: {size:,} bytes")
     print()
     print("| section | bytes |")
     print("|---|---:|")
     shown = 0
-    for name, bytes_ in sections(module, objdump):
+    for name, bytes_ in sections(listed, objdump):
         if name in (".bss", ".tbss"):
             continue
         print(f"| {name} | {bytes_:,} |")
         shown += bytes_
-    print(f"| headers, padding and section table | {size - shown:,} |")
+    print(f"| headers and padding | {size - shown:,} |")
+    if listed != module:
+        print(f"| (left out: the section table and the sections outside the segments) | {size_listed - size:,} |")
     print()
     text = relink_with_map(build, windows)
     if text:
