@@ -73,7 +73,7 @@ void ReadVolumeRecord()
        cut short or failing its check: the volume is damaged */
     volumeRecord = at > length || b[2] == BLOCK_INTEGRITY || (mainHeader.flags & MAIN_HAS_RECORD) ? RECORD_DAMAGED
                                                                                                   : RECORD_NONE;
-    if (at <= length && b[2] == BLOCK_INTEGRITY && size >= INTEGRITY_RECORD_SHORT && size <= length - at &&
+    if (b[2] == BLOCK_INTEGRITY && size >= INTEGRITY_RECORD_SHORT && size <= length - at &&
         StreamCrc(at + 2, at + size, &check) && (uint16_t)check == (uint16_t)(b[0] + 256 * b[1])) {
         volumeRecord = RECORD_PRESENT;
         recordedLength = Get32(b + 7);

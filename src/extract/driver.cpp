@@ -167,9 +167,10 @@ static int HandleEntry()
         return ENTRY_PASS_OVER;
     int deciphered = !(entryState.flags & ENTRY_ENCRYPTED) || EntryPasswordReady();
     int write = disposition == EXTRACT;
-    if (entryState.unpackVersion != UNPACK_VERSION) {
+    int unknown = entryState.unpackVersion != UNPACK_VERSION;
+    if (unknown) {
         write = 0;
-        exitStatus = EXIT_NOT_EXTRACTED;
+        SetFailureStatus(EXIT_NOT_EXTRACTED);
     }
     /* Labels and folders are passed over by their blocks: whatever data
        one claims is neither read nor taken for the next header. */
@@ -182,7 +183,7 @@ static int HandleEntry()
             if (errno == ELOOP)
                 ReportCreateFailure();
             else
-                exitStatus = EXIT_NOT_EXTRACTED;
+                SetFailureStatus(EXIT_NOT_EXTRACTED);
         }
         return ENTRY_PASS_OVER;
     }
@@ -191,6 +192,10 @@ static int HandleEntry()
             SkipEncryptedEntry();
         return ENTRY_PASS_OVER;
     }
+    /* said, not only counted: a newer writer's file is left out (the
+       message of a file not created says so too) */
+    if (unknown && disposition == EXTRACT)
+        ReportEntryFailure(FAILURE_CANNOT_CREATE);
     if (write && !PrepareOutputPath())
         write = 0;
     if (write)
@@ -269,7 +274,8 @@ int ExtractFiles()
     StartPasswordChecks();
     WalkEntries();
     int whole = exitStatus == 0;
-    if (whole)
+    /* damage found before stays, whatever this extraction did */
+    if (whole || before == EXIT_DAMAGED)
         exitStatus = before;
     return whole;
 }

@@ -24,8 +24,7 @@ void StartFailureReports()
 
 int ReportEntryFailure(int kind)
 {
-    int status = failureStatus[kind];
-    exitStatus = status;
+    SetFailureStatus(failureStatus[kind]);
     coreHost->entryDone(entryState.entryName, ENTRY_FAILED + kind);
     if (failureQuiet[kind])
         return ANSWER_GO_ON;
@@ -36,8 +35,9 @@ int ReportEntryFailure(int kind)
         failureQuiet[kind] = 1;
     answer &= ANSWER_BUTTONS;
     /* nobody can free the space a failed write needs: no silent loop */
+    /* the status the run has now: damage found before stays */
     if (answer == ANSWER_STOP || (answer == ANSWER_NONE && kind == FAILURE_WRITE))
-        FatalExit(MESSAGE_NONE, status);
+        FatalExit(MESSAGE_NONE, exitStatus);
     if (answer == ANSWER_RETRY && kind == FAILURE_WRITE && !failureQuiet[kind])
         return ANSWER_RETRY;
     return ANSWER_GO_ON;

@@ -10,13 +10,13 @@ static int IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-/* 1 when c may not stand in a name: a control character, which would
-   reach logs and terminals as it is, or one of the characters Windows
-   refuses in a name (the drive and stream colon among them). The
+/* 1 when c (not a NUL) may not stand in a name: a control character,
+   which would reach logs and terminals as it is, or one of the characters
+   Windows refuses in a name (the drive and stream colon among them). The
    separators are the name's own. */
 int IsForbiddenNameCharacter(unsigned char c)
 {
-    return c < 0x20 || c == 0x7F || (c && strchr(":*?\"<>|", c));
+    return c < 0x20 || c == 0x7F || strchr(":*?\"<>|", c);
 }
 
 /*

@@ -20,12 +20,15 @@ void StartPasswordChecks()
     passwordState = passwordBuffer[0] ? PASSWORD_UNPROVED : PASSWORD_NONE;
 }
 
-static void AskForPassword()
+/* Asks for a password; afterWrong when one was given and failed: nobody
+   to ask again then means a wrong password (3), nobody to ask at all none
+   given (1). */
+static void AskForPassword(int afterWrong)
 {
     int answer = coreHost->askForPassword();
     if (answer == PASSWORD_GIVEN && passwordBuffer[0])
         passwordState = PASSWORD_UNPROVED;
-    else if (answer == PASSWORD_UNAVAILABLE)
+    else if (answer == PASSWORD_UNAVAILABLE && afterWrong)
         passwordState = PASSWORD_FAILED;
     else
         passwordState = PASSWORD_SKIP;
@@ -40,13 +43,13 @@ static int SkippedStatus()
 int EntryPasswordReady()
 {
     if (passwordState == PASSWORD_NONE)
-        AskForPassword();
+        AskForPassword(0);
     return passwordState == PASSWORD_UNPROVED || passwordState == PASSWORD_PROVED;
 }
 
 void SkipEncryptedEntry()
 {
-    exitStatus = SkippedStatus();
+    SetFailureStatus(SkippedStatus());
     coreHost->entryDone(entryState.entryName, ENTRY_SKIPPED);
 }
 
@@ -64,11 +67,11 @@ int CheckPassword(int intact, int canRetry)
     coreHost->showMessage(DIALOG_WRONG_PASSWORD);
     WipePassword();
     if (canRetry)
-        AskForPassword();
+        AskForPassword(1);
     else
         passwordState = PASSWORD_FAILED;
     if (passwordState == PASSWORD_UNPROVED)
         return 1;
-    exitStatus = SkippedStatus();
+    SetFailureStatus(SkippedStatus());
     return 0;
 }

@@ -32,8 +32,9 @@ enum {
    an archive installs alike. */
 int HasUnsafeComponent(const char *name);
 
-/* 1 when c may not stand in an entry's name: a control character (below
-   0x20, 0x7F) or one of : * ? " < > |, which Windows refuses in names. */
+/* 1 when c (not a NUL) may not stand in an entry's name: a control
+   character (below 0x20, 0x7F) or one of : * ? " < > |, which Windows
+   refuses in names. */
 int IsForbiddenNameCharacter(unsigned char c);
 
 /*

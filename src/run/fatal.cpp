@@ -24,6 +24,12 @@ void ReportDamage(const char *message)
     coreHost->showMessage(message);
 }
 
+void SetFailureStatus(int status)
+{
+    if (exitStatus != EXIT_DAMAGED)
+        exitStatus = status;
+}
+
 void DamagedExit(int messageNumber)
 {
     FatalExit(messageNumber, EXIT_DAMAGED);

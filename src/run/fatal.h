@@ -62,4 +62,9 @@ extern void (*releaseRun)(int what);
 void ReportDamage(const char *message);
 [[noreturn]] void DamagedExit(int messageNumber);
 
+/* The run's status after a failure of that status (1, 3, 5): the last
+   failure's, but damage found in the archive stays (2, whatever else
+   failed with it). */
+void SetFailureStatus(int status);
+
 #endif

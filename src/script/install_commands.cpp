@@ -44,7 +44,7 @@ void Extract(BlockContext *block)
     int verdict = CheckDestination(destinationFolder, DESTINATION_WRITABLE, folder);
     if (verdict != DESTINATION_TAKEN) {
         coreHost->showMessage(DestinationMessage(verdict));
-        exitStatus = EXIT_NOT_EXTRACTED;
+        SetFailureStatus(EXIT_NOT_EXTRACTED);
         SetVariable(EXTRACT_OK_VARIABLE, 0);
         return;
     }

@@ -31,7 +31,7 @@ int LoadScript()
     scriptLength = 0;
     uint32_t size;
     const char *resource = FindScriptResource(&size);
-    int proved = volumeRecord == RECORD_PRESENT && recordCoversResource;
+    int proved = recordCoversResource; /* set only with a record that holds */
     if (resource) {
         SetScriptText(resource, size);
         return !proved || ~UpdateCrc(0xFFFFFFFFu, (const uint8_t *)resource, size) == recordedResourceCrc;

@@ -135,7 +135,7 @@ static void ReportUnmade(int made, const char *line, int token)
     if (!what[0])
         what = GetToken(line, 1);
     LogLine("program menu entry not made", what);
-    exitStatus = EXIT_NOT_EXTRACTED;
+    SetFailureStatus(EXIT_NOT_EXTRACTED);
     if (!menuErrorsQuiet && (OpenNamedDialog(DIALOG_PROGRAM_MENU_ERROR) & ANSWER_QUIET))
         menuErrorsQuiet = 1;
 }

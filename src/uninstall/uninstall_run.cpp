@@ -96,13 +96,17 @@ int NamedAsUninstaller()
     return CompareNoCase(name ? name + 1 : modulePath, "uninstall" PLATFORM_PROGRAM_SUFFIX) == 0;
 }
 
-/* Reads the record and its product line. 0 when it is damaged. */
+/* Reads the record and its product line. 0 when it is damaged. A sealed
+   record without a product line is whole: what it lists is removed, there
+   is no registration to take away, and the messages name the folder. */
 static int ReadRecord()
 {
     if (MergeRecordFile(recordPath) != RECORD_READ)
         return 0;
     size_t position = 0, start;
     int kind;
+    strcpy(product.name, ownFolder);
+    PlatformShowPath(product.name);
     while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
         if (kind != RECORD_PRODUCT)
             continue;
@@ -111,9 +115,9 @@ static int ReadRecord()
         strcpy(product.version, fields[3]);
         strcpy(product.publisher, fields[4]);
         strcpy(product.root, fields[5]);
-        return 1;
+        break;
     }
-    return 0;
+    return 1;
 }
 
 /* The confirmation names the product: its text comes from a script of one

@@ -88,8 +88,8 @@ TEST_F(DriverTest, EachKindOfEntryHasItsOutcome)
     } cases[] = {
         {"file", file, false, true, true, true, 0, "", true},
         {"file", file, true, true, true, true, 0, "", true},
-        {"version 29", version29, false, true, false, true, 1, "", true},
-        {"version 29", version29, true, true, false, true, 1, "", true},
+        {"version 29", version29, false, true, false, true, 1, "CannotCreate", true},
+        {"version 29", version29, true, true, false, true, 1, "CannotCreate", true},
         {"cannot create", blocked, false, true, false, true, 1, "CannotCreate", true},
         {"cannot create", blocked, true, true, false, true, 1, "CannotCreate", true},
         {"file not selected", file, false, false, false, false, 0, "", true},
@@ -181,7 +181,8 @@ TEST_F(DriverTest, DamagedArchivesAreReportedAndTheRestExtracted)
     } cases[] = {
         {"wrong header check", [] { Entry e = StoredFile("bad.txt", "x"); e.badCheck = true; return e; }(), 0, 2,
          "HeaderError"},
-        {"long name", StoredFile(std::string(300, 'n'), "x"), 0, 1, "HeaderError,PathTooLong"},
+        /* the damage's status stays, whatever failed with it */
+        {"long name", StoredFile(std::string(300, 'n'), "x"), 0, 2, "HeaderError,PathTooLong"},
         {"wrong data", [] { Entry e = StoredFile("bad.txt", "x"); e.fileCrc = 1; return e; }(), 0, 3, "CrcError"},
         {"truncated", StoredFile("bad.txt", "cut short"), 4, 2, "CrcError,TruncatedArchive"},
     };
@@ -514,7 +515,7 @@ TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
     } cases[] = {
         {"written", "middle.txt", 20, "", 0},
         {"not selected", "middle.doc", 20, "", 0},
-        {"version refused", "middle.txt", 29, "", 1},
+        {"version refused", "middle.txt", 29, "CannotCreate", 1},
         {"unsafe name", "../middle.txt", 20, "UnsafeName", 1},
         {"cannot create", "blocker/middle.txt", 20, "CannotCreate", 1},
     };

@@ -267,6 +267,33 @@ TEST(Uninstall, CancelAndDamagedRecordRemoveNothing)
     EXPECT_NE(traces.Menus(), "");
 }
 
+/* A sealed record without its product line is whole, not damaged: what it
+   lists is removed (0), and the confirmation names the folder instead. */
+TEST(Uninstall, ASealedRecordWithoutItsProductLineIsWhole)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("uninstall-no-product");
+    BuildProduct(installer);
+    Traces traces{installer};
+    ASSERT_EQ(InstallSilently(installer), 0);
+    std::string record = ReadFile(installer.dir + "/inst/uninstall.log");
+    size_t product = record.find("\nproduct\t");
+    ASSERT_NE(product, std::string::npos) << record;
+    record.erase(product + 1, record.find('\n', product + 1) - product);
+    record.resize(record.rfind("\nend\t") + 1);
+    InitCrcTable();
+    char end[16];
+    snprintf(end, sizeof end, "end\t%08X\n", ~UpdateCrc(0xFFFFFFFFu, record.data(), (uint32_t)record.size()));
+    WriteFile(installer.dir + "/inst/uninstall.log", record + end);
+    EXPECT_EQ(traces.UninstallAnswered("dialog ConfirmUninstall\nexpect 100 Do you want to remove " + installer.dir +
+                                       "/inst/ and everything its installation added to this computer?\npress 1\n"),
+              0)
+        << traces.Err();
+    EXPECT_FALSE(Exists(installer.dir + "/inst/readme.txt"));
+    EXPECT_FALSE(Exists(installer.dir + "/inst/bin/tool.sh"));
+}
+
 /* What was there before the installation comes back or stays: a registry
    value's old text, a program group with the user's own item in it. */
 TEST(Uninstall, WhatWasThereBeforeIsRestoredOrKept)

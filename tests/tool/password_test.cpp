@@ -81,7 +81,8 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries
 
     /* without a terminal nobody can be asked again: a wrong password is
        reported once, no password at all too, and the encrypted entries are
-       skipped (code 3); an older copy at their names survives */
+       skipped (code 3 after a wrong password, 1 when none was given); an
+       older copy at their names survives */
     for (std::string wrong : {"--password=Sesame 0pen?", ""}) {
         std::vector<std::string> args{"x", "-o", "wrong", "enc.qel"};
         if (!wrong.empty())
@@ -89,7 +90,7 @@ TEST_P(EncryptedRoundTrip, RightPasswordRestoresWrongOneSkipsTheEncryptedEntries
         MakeFolders(dir / "wrong/tree/sub");
         WriteFile(dir / "wrong/tree/sub/table.txt", "older copy");
         RunResult failed = RunQel(args, dir.path());
-        EXPECT_EQ(failed.exitCode, 3) << failed.out;
+        EXPECT_EQ(failed.exitCode, wrong.empty() ? 1 : 3) << failed.out;
         EXPECT_EQ(Count(failed.out, "CRC error"), 0) << failed.out;
         EXPECT_EQ(Count(failed.out, wrong.empty() ? "is encrypted: give the password" : "the password is wrong"), 1)
             << failed.out;

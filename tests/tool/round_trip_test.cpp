@@ -269,6 +269,31 @@ TEST(RoundTrip, AFailedWriteEndsWithCode5)
     EXPECT_FALSE(fs::exists(t / "big.qel"));
 }
 
+/* A destination in which no file can be made is said once, as the
+   installer says it (exit code 1, nothing written), not once for each of
+   200 entries. As root, the run is made as the user nobody. */
+TEST(RoundTrip, AFolderThatCannotBeWrittenIsSaidOnce)
+{
+    bool root = geteuid() == 0;
+    if (root && Shell("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "no setpriv to run as a plain user";
+    TempDir t;
+    MakeFolders(t / "tree");
+    for (int i = 0; i < 200; i++)
+        WriteFile(t / ("tree/f" + std::to_string(i)), "x");
+    ASSERT_EQ(RunQel({"a", "x.qel", "tree"}, t.path()).exitCode, 0);
+    MakeFolders(t / "closed");
+    chmod((t / "closed").c_str(), 0555);
+    chmod(t.path().c_str(), 0777);
+    chmod((t / "x.qel").c_str(), 0644);
+    RunResult extract =
+        RunQel({"x", "-o", "closed", "x.qel"}, t.path(), root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+    EXPECT_EQ(extract.exitCode, 1) << extract.out;
+    EXPECT_EQ(extract.out, "qel: no file can be made in \"closed\": nothing was extracted; choose another folder with "
+                           "-o or give yourself the rights to write in it\n");
+    EXPECT_TRUE(TreeOf(t / "closed").empty());
+}
+
 #ifdef QEL_FAIL_WINDOW
 /* Without memory for the decoder's window, qel t and qel x end with the
    out-of-memory code and say so. */

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "archive/stream.h"
+#include "extract/destination.h"
 #include "existing_files.h"
 #include "extract/extract.h"
 #include "extract/masks.h"
@@ -126,15 +127,28 @@ qel::Parsed ParseExtract(const Arguments &args, bool testOnly, ExtractOptions &o
     return qel::Parsed::RUN;
 }
 
+/* A destination in which no file can be made is said once, as the
+   installer's Extract says it, rather than once for every entry. */
+bool DestinationWritable(const std::string &destination)
+{
+    char checked[PATH_SIZE];
+    if (CheckDestination(destinationFolder, DESTINATION_WRITABLE, checked) != DESTINATION_UNWRITABLE)
+        return true;
+    Complain("no file can be made in \"" + (destination.empty() ? std::string(".") : destination) +
+             "\": nothing was extracted; choose another folder with -o or give yourself the rights to write in it");
+    return false;
+}
+
 /* destinationFolder in the installer's form, ending with a backslash;
-   the folder is made when the first entry is written. False after a
+   the folder is made when the first entry is written, and must be able to
+   take files. False after a
    message. */
 bool SetDestinationFolder(const std::string &destination)
 {
     destinationFolder[0] = 0;
     MakeDestinationWhenNeeded(destination);
     if (destination.empty())
-        return true;
+        return DestinationWritable(destination);
     char folder[PATH_SIZE];
     if (!ToModuleForm(destination, folder, sizeof folder - 1)) {
         Complain("cannot use the destination \"" + destination +
@@ -146,7 +160,7 @@ bool SetDestinationFolder(const std::string &destination)
         folder[length++] = '\\';
     folder[length] = 0;
     std::memcpy(destinationFolder, folder, length + 1);
-    return true;
+    return DestinationWritable(destination);
 }
 
 /* A mask that matched no entry is the command's failure (status 1 unless
@@ -192,7 +206,8 @@ int ExtractOrTest(ExtractOptions &options, std::string &password, bool testOnly)
     ExtractFiles();
     EndExtractProgress();
     int status = exitStatus;
-    if (status == 0 && hostReport.damagedHeaders)
+    /* damage ends with 2, whatever else failed with it */
+    if (hostReport.damagedHeaders)
         status = EXIT_DAMAGED;
     if (options.salvage)
         status = EndSalvage(status);

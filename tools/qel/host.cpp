@@ -96,6 +96,9 @@ static int ShowMessage(const char *name)
             Complain(EntryName(false) + ": cut short, the archive ends inside it");
         else
             Complain(EntryName(false) + ": CRC error, the data is damaged");
+    } else if (dialog == DIALOG_CANNOT_CREATE && entryState.unpackVersion != UNPACK_VERSION) {
+        Complain(EntryName(false) + ": skipped, it is stored in a form this tool cannot read (unpack version " +
+                 std::to_string(entryState.unpackVersion) + "); a newer qel is needed");
     } else if (dialog == DIALOG_CANNOT_CREATE) {
         Complain(EntryName(false) + ": cannot create the file (" + std::strerror(errno) +
                  "); check the destination folder and its rights");
@@ -152,7 +155,7 @@ static void EndProcess(int)
 
 /* Asks on the terminal for the entry's password; an empty answer or the
    end of input skips the encrypted entries. Without a terminal nobody can
-   be asked: they are skipped as failed (exit code 3). */
+   be asked: they are skipped (exit code 1, as when the password is declined). */
 static int AskForPassword()
 {
     if (!qel::CanAskOnTerminal()) {

@@ -45,7 +45,7 @@ static uint8_t madeHere[1 << 15];
 static uint32_t finalHash; /* of the entry file being written */
 
 static const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-static struct sigaction previousActions[3];
+static __sighandler_t previousHandlers[3];
 
 /* An interrupt while an entry file is open removes it, then ends as the
    handler before would have. */
@@ -55,7 +55,7 @@ static void OnInterrupt(int signalNumber)
         unlink(temporaryPath);
     for (int i = 0; i < 3; i++)
         if (interruptSignals[i] == signalNumber)
-            sigaction(signalNumber, &previousActions[i], 0);
+            signal(signalNumber, previousHandlers[i]);
     raise(signalNumber);
 }
 
@@ -77,22 +77,19 @@ static void GuardInterrupts(void)
         atexit(RemoveLeftover);
     }
     for (int i = 0; i < 3; i++) {
-        struct sigaction current;
-        sigaction(interruptSignals[i], 0, &current);
-        if (current.sa_handler != OnInterrupt)
-            QelCatchSignal(interruptSignals[i], OnInterrupt, 0, &previousActions[i]);
+        __sighandler_t before = QelCatchSignal(interruptSignals[i], OnInterrupt);
+        if (before != OnInterrupt)
+            previousHandlers[i] = before;
     }
 }
 
-/* The hash of path's first length characters, letters folded and either
-   slash a backslash. */
+/* The hash of path's first length characters, letters folded (entry
+   paths come with backslashes only). */
 static uint32_t FoldedHash(const char *path, size_t length)
 {
     uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; i++) {
-        char c = path[i] == '/' ? '\\' : LowerAscii(path[i]);
-        hash = (hash ^ (unsigned char)c) * 16777619u;
-    }
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ (unsigned char)LowerAscii(path[i])) * 16777619u;
     return hash;
 }
 

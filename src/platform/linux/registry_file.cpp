@@ -329,8 +329,11 @@ static void RewriteStore(const char *old, int change, const char *key, const cha
             if (change != STORE_MAKE_KEY)
                 continue;
         }
-        Append(t, line.start, line.length);
-        AppendText(t, "\n");
+        /* kept with its own line end: a carriage return before it is part
+           of what the line says to a reader, which drops one */
+        Append(t, line.start, (size_t)(line.next - line.start));
+        if (line.next[-1] != '\n')
+            AppendText(t, "\n");
     }
     if (inKey && !written) {
         AppendValue(t, name, value);

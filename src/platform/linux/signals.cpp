@@ -1,16 +1,9 @@
 #include "platform/linux/signals.h"
 
-#include <string.h>
-
-int QelCatchSignal(int signalNumber, void (*handler)(int), int flags, struct sigaction *previous)
+__sighandler_t QelCatchSignal(int signalNumber, __sighandler_t handler)
 {
-    struct sigaction current;
-    if (sigaction(signalNumber, 0, &current) != 0 || current.sa_handler == SIG_IGN)
-        return 0;
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    return sigaction(signalNumber, &action, previous) == 0;
+    struct sigaction now;
+    if (sigaction(signalNumber, 0, &now) != 0 || now.sa_handler == SIG_IGN)
+        return SIG_IGN;
+    return signal(signalNumber, handler);
 }

@@ -8,9 +8,9 @@
 
 #include <signal.h>
 
-/* Puts handler in place for signalNumber (with the sigaction flags given)
-   unless the signal is ignored now; previous, when not null, receives the
-   action before. Returns 1 when the handler was put in place. */
-int QelCatchSignal(int signalNumber, void (*handler)(int), int flags, struct sigaction *previous);
+/* Puts handler in place for signalNumber (system calls it interrupts go
+   on) unless the signal is ignored now. Returns the handler before, or
+   SIG_IGN when the signal stays ignored. */
+__sighandler_t QelCatchSignal(int signalNumber, __sighandler_t handler);
 
 #endif

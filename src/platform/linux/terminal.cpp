@@ -135,7 +135,7 @@ static void OnResize(int signalNumber)
 
 static void Handle(int signalNumber, void (*handler)(int))
 {
-    QelCatchSignal(signalNumber, handler, SA_RESTART, 0);
+    QelCatchSignal(signalNumber, handler);
 }
 
 /* The session's start, at the first dialog: the modes to switch between, the handlers, the end. */
