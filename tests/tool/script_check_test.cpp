@@ -158,6 +158,8 @@ const BadScript badScripts[] = {
     {"a Windows variable on Linux", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"%windir%\\notepad.exe\"\n"),
      6, "warning: %windir% is not set on Linux, where it stays as written and names no program; put the line in If "
         "Windows { ... }, or use the script's %%D, %%P or %%T", false},
+    {"a password written into the script", Clean("SetPassword \"Sesame\"\nOpenDialog Welcome\nInclude *.*\nExtract\n"),
+     3, "warning: SetPassword with the password written out: it stands in the installer as plain text", false},
     {"a line cut at 255 characters", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"" + std::string(260, 'x') + "\"\n"),
      6, "warning: longer than 255 characters", false},
 };

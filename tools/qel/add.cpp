@@ -110,6 +110,16 @@ static const char addHelp[] =
     "\n"
     "A password encrypts every file (1 to 127 bytes), given one of three ways:\n";
 
+/* What the password leaves open, said where it is given. */
+static const char passwordLimitsHelp[] =
+    "It enciphers the files' content only: their names, sizes, times and\n"
+    "attributes, the CRC-32 of each file's plain content and the script stay\n"
+    "readable without it (qel l shows them). There is no salt: identical files\n"
+    "are enciphered identically, and files that begin alike begin alike. A\n"
+    "password the script sets with SetPassword \"text\" stands in the installer\n"
+    "as plain text for anyone to read (qel lint warns of it): let the user type\n"
+    "it when the files must stay private.\n";
+
 namespace {
 
 struct AddOptions {
@@ -450,6 +460,7 @@ int RunAdd(const Arguments &args)
         if (ParseAdd(args, options) == qel::Parsed::HELP) {
             std::fputs(addHelp, stdout);
             std::fputs(qel::passwordOptionsHelp, stdout);
+            std::fputs(passwordLimitsHelp, stdout);
             std::fputs("\n" INSTALLER_RESOURCE_HELP, stdout);
             return 0;
         }

@@ -135,6 +135,18 @@ size_t Extract(Walk &walk, const CommandLine &line, Context &context)
     return line.index + 1;
 }
 
+/* SetPassword with the password written out: whoever has the installer
+   can read it there. */
+size_t SetPassword(Walk &walk, const CommandLine &line, Context &context)
+{
+    if (!line.argument.empty() && line.argument[0] != '$')
+        walk.m.Warning(line.line.number,
+                       "SetPassword with the password written out: it stands in the installer as plain text, for "
+                       "anyone who has the installer to read; let the user type it (SetPassword $101 from a field "
+                       "of a dialog, or the password dialog)");
+    return MaybeControl(walk, line, context);
+}
+
 size_t OpenDialog(Walk &walk, const CommandLine &line, Context &context)
 {
     ScriptModel &m = walk.m;
@@ -206,7 +218,7 @@ const CommandRow commandChecks[] = {
     {"Extract", Extract},
     {"SetDestination", MaybeControl},
     {"BrowseDestination", MaybeControl},
-    {"SetPassword", MaybeControl},
+    {"SetPassword", SetPassword},
     {"SetArchivePath", MaybeControl},
     {"OpenDialog", OpenDialog},
     {"CloseDialog", CloseDialog},
