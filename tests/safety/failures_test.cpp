@@ -14,16 +14,13 @@
 
 #include "archive/headers.h"
 #include "support/archive_builder.h"
+#include "safety/safety_run.h"
 #include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string BuildDir()
-{
-    return QEL_BUILD_DIR;
-}
 
 const std::string older = "older copy, good\n";
 const std::string bigText = Noise(200000, 7);
@@ -86,8 +83,7 @@ std::string CaseCommand(const Case &c, const std::string &dir)
 
 TEST(Failures, TheOlderCopySurvivesAndTheStatusSaysWhatHappened)
 {
-    struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    bool moduleFits = ModuleFits();
     bool canMount = Shell("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' 2>/dev/null") == 0;
     int at = 0;
     for (const Case &c : cases) {
@@ -135,8 +131,7 @@ namespace {
    file behind. */
 TEST(Failures, AnUnansweredOrInterruptedRunLeavesNoTemporaryFile)
 {
-    struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
+    if (!ModuleFits())
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     bool canMount = Shell("unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' 2>/dev/null") == 0;
     struct {

@@ -18,6 +18,7 @@
 
 #include "archive/headers.h"
 #include "support/archive_builder.h"
+#include "safety/safety_run.h"
 #include "support/files.h"
 
 namespace {
@@ -28,10 +29,6 @@ using qeltest::StoredFile;
 
 namespace fs = std::filesystem;
 
-std::string BuildDir()
-{
-    return QEL_BUILD_DIR;
-}
 
 /* Every path below root with its kind, content and mode, to compare. */
 std::map<std::string, std::string> Snapshot(const std::string &root)
@@ -148,8 +145,7 @@ int RunCase(const Case &c, const std::string &dir, bool module)
 TEST_P(HostileDestination, NothingIsWrittenOutsideOrThroughALink)
 {
     bool module = GetParam();
-    struct stat self;
-    if (module && (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET))
+    if (module && !ModuleFits())
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     int at = 0;
     for (const Case &c : cases) {
@@ -210,8 +206,7 @@ bool HasControlBytes(const std::string &text)
    a line that a name forged. */
 TEST(ControlCharacters, NoNameReachesTheDiskTheLogOrATerminalAsItIs)
 {
-    struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    bool moduleFits = ModuleFits();
     std::string dir = BuildDir() + "/safety-runs/control-characters";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -265,8 +260,7 @@ namespace {
    name first written, and the log names what is there. */
 TEST(LetterCase, NamesThatDifferOnlyInCaseNameOneFile)
 {
-    struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    bool moduleFits = ModuleFits();
     std::string dir = BuildDir() + "/safety-runs/letter-case";
     fs::remove_all(dir);
     fs::create_directories(dir);

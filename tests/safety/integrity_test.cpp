@@ -12,6 +12,7 @@
 
 #include "archive/headers.h"
 #include "support/archive_builder.h"
+#include "safety/safety_run.h"
 #include "support/files.h"
 
 namespace {
@@ -21,10 +22,6 @@ using qeltest::Bytes;
 using qeltest::StoredFile;
 namespace fs = std::filesystem;
 
-std::string BuildDir()
-{
-    return QEL_BUILD_DIR;
-}
 
 /* The archive with an integrity record put in front of its first file
    header, as the writer makes it: the volume's length from the marker and
@@ -72,8 +69,7 @@ TEST(Integrity, ADamagedOrCutArchiveIsRefusedBeforeAnythingIsWritten)
         {"cut inside the record", [&] { Bytes b = good; b.resize(archive.ArchiveOffset() + 7 + mainSize + 9); return b; }(), 2},
         {"the record's header damaged", [&] { Bytes b = good; b[archive.ArchiveOffset() + 7 + mainSize + 8] ^= 4; return b; }(), 2},
     };
-    struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    bool moduleFits = ModuleFits();
     int at = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,8 +143,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
     WriteFile(dir + "/script.txt", "Setup\n{\nSetDestination \"" + dir + "/inst\"\nInclude *.*\nExtract\n}\n");
     std::string qel = "'" + BuildDir() + "/bin/qel'";
     ASSERT_EQ(Shell("cd '" + dir + "/payload' && " + qel + " a -m5 -z ../script.txt ../good.qel . >/dev/null"), 0);
-    struct stat self;
-    bool moduleFits = stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
+    bool moduleFits = ModuleFits();
     std::string module = ReadFile(BuildDir() + "/bin/qelsfx");
     for (bool record : {true, false}) {
         SCOPED_TRACE(record ? "with the integrity record" : "without it");
@@ -203,8 +198,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
    installer without its record (as another writer makes it) installs. */
 TEST(Integrity, CutAndDamagedInstallersWriteNothing)
 {
-    struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
+    if (!ModuleFits())
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     std::string dir = BuildDir() + "/safety-runs/cut-installers";
     fs::remove_all(dir);
@@ -262,8 +256,7 @@ namespace {
    no message: its log has it.) */
 TEST(Integrity, ADamagedOrMissingScriptIsDamage)
 {
-    struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
+    if (!ModuleFits())
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     std::string dir = BuildDir() + "/safety-runs/damaged-script";
     fs::remove_all(dir);

@@ -14,16 +14,13 @@
 #include <string>
 
 #include "archive/headers.h"
+#include "safety/safety_run.h"
 #include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string BuildDir()
-{
-    return QEL_BUILD_DIR;
-}
 
 /* True once the process runs the program named program (the shell has
    set the signals up and started it in its place). */
@@ -58,8 +55,7 @@ int RunUnderSignals(const std::string &command, const std::string &program, int 
 
 TEST(Signals, AnIgnoredSignalStaysIgnoredThroughTheRun)
 {
-    struct stat self;
-    if (stat((BuildDir() + "/bin/qelsfx").c_str(), &self) != 0 || self.st_size > LAST_ARCHIVE_OFFSET)
+    if (!ModuleFits())
         GTEST_SKIP() << "no module small enough to carry an archive in this build";
     std::string dir = BuildDir() + "/safety-runs/signals";
     fs::remove_all(dir);

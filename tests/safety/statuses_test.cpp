@@ -13,6 +13,7 @@
 
 #include "archive/headers.h"
 #include "support/archive_builder.h"
+#include "safety/safety_run.h"
 #include "support/files.h"
 
 namespace {
@@ -22,16 +23,7 @@ using qeltest::Bytes;
 using qeltest::StoredFile;
 namespace fs = std::filesystem;
 
-std::string BuildDir()
-{
-    return QEL_BUILD_DIR;
-}
 
-bool ModuleFits()
-{
-    struct stat self;
-    return stat((BuildDir() + "/bin/qelsfx").c_str(), &self) == 0 && self.st_size <= LAST_ARCHIVE_OFFSET;
-}
 
 struct Outcome {
     int status;

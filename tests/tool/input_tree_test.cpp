@@ -165,8 +165,8 @@ TEST(InputTree, ExcludedFilesAndFoldersAreLeftOut)
    As root, the run is made as the user nobody, who is refused. */
 TEST(InputTree, WhatCannotBeReadIsPassedOverWithAWarning)
 {
-    bool root = geteuid() == 0;
-    if (root && Shell("command -v setpriv >/dev/null") != 0)
+    std::string as;
+    if (!AsPlainUser(as))
         GTEST_SKIP() << "no setpriv to run as a plain user";
     TempDir t;
     MakeFolders(t / "tree/closed");
@@ -176,7 +176,6 @@ TEST(InputTree, WhatCannotBeReadIsPassedOverWithAWarning)
     chmod((t / "tree/secret.txt").c_str(), 0);
     chmod((t / "tree/closed").c_str(), 0);
     chmod(t.path().c_str(), 0777);
-    std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
 
     RunResult add = RunQel({"a", "x.qel", "tree"}, t.path(), as);
     EXPECT_EQ(add.exitCode, 1) << add.out;

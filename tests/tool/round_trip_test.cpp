@@ -274,8 +274,8 @@ TEST(RoundTrip, AFailedWriteEndsWithCode5)
    200 entries. As root, the run is made as the user nobody. */
 TEST(RoundTrip, AFolderThatCannotBeWrittenIsSaidOnce)
 {
-    bool root = geteuid() == 0;
-    if (root && Shell("command -v setpriv >/dev/null") != 0)
+    std::string as;
+    if (!AsPlainUser(as))
         GTEST_SKIP() << "no setpriv to run as a plain user";
     TempDir t;
     MakeFolders(t / "tree");
@@ -286,8 +286,7 @@ TEST(RoundTrip, AFolderThatCannotBeWrittenIsSaidOnce)
     chmod((t / "closed").c_str(), 0555);
     chmod(t.path().c_str(), 0777);
     chmod((t / "x.qel").c_str(), 0644);
-    RunResult extract =
-        RunQel({"x", "-o", "closed", "x.qel"}, t.path(), root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+    RunResult extract = RunQel({"x", "-o", "closed", "x.qel"}, t.path(), as);
     EXPECT_EQ(extract.exitCode, 1) << extract.out;
     EXPECT_EQ(extract.out, "qel: no file can be made in \"closed\": nothing was extracted; choose another folder with "
                            "-o or give yourself the rights to write in it\n");

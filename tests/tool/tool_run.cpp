@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "archive/headers.h"
 
@@ -38,6 +39,15 @@ bool ModuleFits()
     std::error_code failed;
     auto size = fs::file_size(ModulePath(), failed);
     return !failed && size <= LAST_ARCHIVE_OFFSET;
+}
+
+bool AsPlainUser(std::string &environment)
+{
+    environment.clear();
+    if (geteuid() != 0)
+        return true;
+    environment = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    return Shell("command -v setpriv >/dev/null") == 0;
 }
 
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment)

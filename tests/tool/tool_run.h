@@ -30,6 +30,11 @@ bool ModuleFits();
 
 RunResult RunQel(const std::vector<std::string> &args, const std::string &dir, const std::string &environment = "");
 
+/* What RunQel's environment is given to run qel as a plain user, refused
+   what its rights refuse: as root (who may read and write everything) the
+   user nobody, else nothing. False when root has no setpriv to do it. */
+bool AsPlainUser(std::string &environment);
+
 /* A fresh temporary folder, removed with its contents at destruction. */
 class TempDir {
 public:
