@@ -39,6 +39,21 @@ enum { PLATFORM_MENU_LINKS = 0 };
 #include <stdint.h>
 #include <stdio.h>
 
+/*
+ * Where started programs write while the installer's dialogs hold the
+ * terminal (Linux): their standard output and error go to the run's log
+ * (null: nowhere) and they read nothing, so that they do not paint over a
+ * dialog; with no dialog on the terminal they get it as always. A Windows
+ * program gets a console of its own: there is nothing to do.
+ */
+#ifdef _WIN32
+static inline void PlatformSetProgramOutput(FILE *)
+{
+}
+#else
+void PlatformSetProgramOutput(FILE *log);
+#endif
+
 /* The exit code of a module that lacks a system library or routine it
    needs (Windows), which the start-up ends with before anything can be
    shown; the module's table of exit codes (run/fatal.h) names it too. */

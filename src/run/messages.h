@@ -64,6 +64,8 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_CHECK_DAMAGED "Not every file of the installer would be installed (see the messages)."
 #define TEXT_NO_ANSWERS "The installer cannot read its answers file."
 #define TEXT_NO_LOG "The installer cannot create its log file. Name a file in a folder you may write to."
+#define TEXT_NOT_STARTED_BEFORE "The installer could not start this program:\n\n"
+#define TEXT_NOT_STARTED_AFTER "\n\nCheck that the program is installed, or start it yourself."
 
 /* The three start-up messages, shown before any dialog can be. */
 #define STARTUP_CAPTION "Installer"

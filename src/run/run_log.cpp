@@ -15,6 +15,7 @@ int OpenRunLog()
     if (!runOptions.logPath[0])
         return 1;
     runLog = PlatformOpenFile(runOptions.logPath, "w");
+    PlatformSetProgramOutput(runLog);
     return runLog != 0;
 }
 
@@ -66,5 +67,6 @@ void CloseRunLog(int status)
     LogNumber("status", status, status == 0 ? runLogEnding : 0);
     FILE *log = runLog;
     runLog = 0;
+    PlatformSetProgramOutput(0);
     fclose(log);
 }

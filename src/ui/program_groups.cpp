@@ -218,12 +218,16 @@ static void ItemTitle(const char *command, char *title)
  * the quotation marks its program's path may have, so that the server
  * can tell the program from its arguments. A token that had to be cut
  * would start or show something else: that item is reported as not made.
+ * The word terminal after the icon marks a program without a window: a
+ * Linux desktop starts it in a terminal (Windows gives every such program
+ * a console, so the word is for Linux's server alone).
  */
 void AddGroupItem(BlockContext *block)
 {
     const char *command = GetWholeToken(block, 1);
     const char *name = GetWholeToken(block, 2);
     const char *icon = GetWholeToken(block, 3);
+    int terminal = !PLATFORM_IS_WINDOWS && CompareNoCase(GetToken(block->line, 4), "terminal") == 0;
     char arguments[EXECUTE_SIZE] = "";
     char title[EXECUTE_SIZE] = "";
     int made = 0;
@@ -234,8 +238,10 @@ void AddGroupItem(BlockContext *block)
     if (command && name && icon && AppendQuoted(arguments, command)) {
         char shortIcon[PATH_SIZE];
         DWORD n = icon[0] ? GetShortPathNameA(icon, shortIcon, PATH_SIZE) : 0;
-        if (!name[0] || (AppendQuoted(arguments, name) &&
-                         (!icon[0] || AppendQuoted(arguments, n && n < PATH_SIZE ? shortIcon : icon))))
+        if ((!name[0] && !terminal) ||
+            (AppendQuoted(arguments, name) &&
+             (!(icon[0] || terminal) || AppendQuoted(arguments, n && n < PATH_SIZE ? shortIcon : icon)) &&
+             (!terminal || AppendQuoted(arguments, "terminal"))))
             made = SendBracketed("AddItem", arguments);
         if (name[0])
             strcpy(title, name);

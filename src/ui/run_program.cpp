@@ -1,13 +1,29 @@
 #include <string.h>
 
+#include "run/messages.h"
 #include "run/run_log.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "ui/busy.h"
+#include "ui/dialogs.h"
 #include "ui/front.h"
 #include "ui/system_actions.h"
 
 enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
+
+/* A program that cannot be started is said so, unless nobody is there to
+   read it (the log has it): the script's author meant it to run. */
+static void ReportNotStarted(const char *commandLine)
+{
+    static char message[COMMAND_LINE_SIZE + 128];
+    LogLine("program not started", commandLine);
+    if (UnattendedRun())
+        return;
+    strcpy(message, TEXT_NOT_STARTED_BEFORE);
+    strcat(message, commandLine);
+    strcat(message, TEXT_NOT_STARTED_AFTER);
+    MessageBoxA(currentDialog, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
 
 /*
  * Starts a program with default settings, environment references expanded
@@ -16,7 +32,7 @@ enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
  * then keeps the installer's dialog in front for a few seconds (ui/front.h):
  * the program's windows, which may go a moment after it, took the front. A silent run shows no window: a console program
  * gets none. A command line whose expansion does not fit is refused,
- * never cut. Failures are not reported.
+ * never cut.
  */
 void RunProgram(const char *commandLine, int wait)
 {
@@ -31,7 +47,7 @@ void RunProgram(const char *commandLine, int wait)
     memset(&process, 0, sizeof process);
     DWORD flags = runOptions.silent ? CREATE_NO_WINDOW : 0;
     if (!CreateProcessA(0, expanded, 0, 0, FALSE, flags, 0, 0, &startup, &process)) {
-        LogLine("program not started", expanded);
+        ReportNotStarted(expanded);
         return;
     }
     LogLine("program started", expanded);

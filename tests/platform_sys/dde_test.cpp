@@ -1,6 +1,8 @@
 /* The program-group server behind DDE: connecting, and desktop-menu entries from its commands. */
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <stdlib.h>
 
 #include <string>
@@ -136,6 +138,41 @@ TEST_F(ProgramGroups, CommandsMakeAMenuFolderWithLaunchers)
               std::string::npos)
         << text;
     EXPECT_TRUE(Valid(launcher));
+    EXPECT_TRUE(DdeDisconnect(conversation));
+}
+
+/* The word terminal marks a launcher's program as one without a window;
+   one who may write the system's configuration (a system root of the
+   test's own stands for /) gets the menu of every user, in the system's
+   folders; the XDG folders given still win. */
+TEST_F(ProgramGroups, LaunchersForTerminalProgramsAndForEveryone)
+{
+    WriteFile("tool", "#!/bin/sh\n", true);
+    HCONV conversation = Connect("PROGMAN", "PROGMAN");
+    ASSERT_NE(conversation, nullptr);
+    ASSERT_TRUE(Execute(conversation, "[CreateGroup(Tools)][AddItem(\"" + Module("tool") + "\",Tool,,terminal)]"));
+    std::string launcher = Host("data/applications/qel-tools-tool.desktop");
+    EXPECT_NE(ReadFile(launcher).find("\nTerminal=true\n"), std::string::npos) << ReadFile(launcher);
+    EXPECT_TRUE(Valid(launcher));
+
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("QEL_SYSTEM_ROOT", Host("system").c_str(), 1);
+    std::filesystem::create_directories(Host("system/etc"));
+    ASSERT_TRUE(Execute(conversation, "[CreateGroup(Tools)][AddItem(\"" + Module("tool") + "\",Tool)]"));
+    EXPECT_EQ(ReadFile(Host("system/usr/local/share/desktop-directories/qel-tools.directory")),
+              "[Desktop Entry]\nType=Directory\nName=Tools\n");
+    EXPECT_FALSE(ReadFile(Host("system/etc/xdg/menus/applications-merged/qel-tools.menu")).empty());
+    EXPECT_EQ(ReadFile(Host("system/usr/local/share/applications/qel-tools-tool.desktop")).find("Terminal="),
+              std::string::npos);
+    ASSERT_TRUE(Execute(conversation, "[DeleteGroup(Tools)]"));
+    EXPECT_FALSE(std::filesystem::exists(Host("system/usr/local/share/applications/qel-tools-tool.desktop")));
+
+    /* where the system's configuration cannot be written, the user's own folders */
+    std::filesystem::remove_all(Host("system/etc"));
+    ASSERT_TRUE(Execute(conversation, "[CreateGroup(Tools)]"));
+    EXPECT_TRUE(std::filesystem::exists(Host(".local/share/desktop-directories/qel-tools.directory")));
+    unsetenv("QEL_SYSTEM_ROOT");
     EXPECT_TRUE(DdeDisconnect(conversation));
 }
 

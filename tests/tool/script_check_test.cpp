@@ -160,6 +160,9 @@ const BadScript badScripts[] = {
         "Windows { ... }, or use the script's %%D, %%P or %%T", false},
     {"a password written into the script", Clean("SetPassword \"Sesame\"\nOpenDialog Welcome\nInclude *.*\nExtract\n"),
      3, "warning: SetPassword with the password written out: it stands in the installer as plain text", false},
+    {"a fourth word AddGroupItem does not know",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\nNewGroup Tools\nAddGroupItem \"%%Dtool\" Tool \"\" terminl\n"), 7,
+     "warning: AddGroupItem takes a command line, a name and an icon, and then only the word terminal", false},
     {"a line cut at 255 characters", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"" + std::string(260, 'x') + "\"\n"),
      6, "warning: longer than 255 characters", false},
 };

@@ -220,7 +220,7 @@ int CreateMenuGroup(const char *group)
     Put(&b, "[Desktop Entry]\nType=Directory\nName=");
     PutEntryString(&b, group);
     Put(&b, "\n");
-    if (!FolderFile(UserDataFolder, "/desktop-directories/", id, ".directory", path, sizeof path) ||
+    if (!FolderFile(DataFolder, "/desktop-directories/", id, ".directory", path, sizeof path) ||
         !WriteBuilt(path, &b))
         return 0;
     b.length = 0;
@@ -232,7 +232,7 @@ int CreateMenuGroup(const char *group)
     Put(&b, ".directory</Directory>\n    <Include>\n      <Category>X-");
     Put(&b, id);
     Put(&b, "</Category>\n    </Include>\n  </Menu>\n</Menu>\n");
-    return FolderFile(UserConfigFolder, "/menus/applications-merged/", id, ".menu", path, sizeof path) &&
+    return FolderFile(ConfigFolder, "/menus/applications-merged/", id, ".menu", path, sizeof path) &&
            WriteBuilt(path, &b);
 }
 
@@ -244,7 +244,7 @@ int MenuItemPath(const char *group, const char *name, char *out, size_t size)
     NameToId(name, part);
     strcat(id, "-");
     strcat(id, part);
-    return FolderFile(UserDataFolder, "/applications/", id, ".desktop", out, size);
+    return FolderFile(DataFolder, "/applications/", id, ".desktop", out, size);
 }
 
 /* The file name of a program path without folder and extension, in 1252. */
@@ -260,7 +260,7 @@ static void ProgramTitle(const char *program, char *out, size_t size)
         *dot = 0;
 }
 
-int AddMenuItem(const char *group, const char *commandLine, const char *name, const char *icon)
+int AddMenuItem(const char *group, const char *commandLine, const char *name, const char *icon, int terminal)
 {
     static char text[ENTRY_MAX];
     char program[HOST_PATH_SIZE];
@@ -297,6 +297,8 @@ int AddMenuItem(const char *group, const char *commandLine, const char *name, co
         PutEntryUtf8(&b, folder);
         Put(&b, "\n");
     }
+    if (terminal)
+        Put(&b, "Terminal=true\n");
     GroupId(group, id);
     Put(&b, "Categories=X-");
     Put(&b, id);
@@ -340,12 +342,12 @@ int RemoveMenuGroup(const char *group)
     char path[HOST_PATH_SIZE];
     char folder[HOST_PATH_SIZE];
     GroupId(group, id);
-    int removed = FolderFile(UserDataFolder, "/desktop-directories/", id, ".directory", path, sizeof path) &&
+    int removed = FolderFile(DataFolder, "/desktop-directories/", id, ".directory", path, sizeof path) &&
                   unlink(path) == 0;
-    if (FolderFile(UserConfigFolder, "/menus/applications-merged/", id, ".menu", path, sizeof path))
+    if (FolderFile(ConfigFolder, "/menus/applications-merged/", id, ".menu", path, sizeof path))
         unlink(path);
     /* the group's launchers: named after its id, and marked with its category */
-    if (!UserDataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/applications"))
+    if (!DataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/applications"))
         return removed;
     DIR *dir = opendir(folder);
     if (!dir)
@@ -391,7 +393,7 @@ int ListMenuGroupNames(char *out, size_t size)
     char name[TEXT_MAX + 1];
     size_t used = 0;
     out[0] = 0;
-    if (!UserDataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/desktop-directories"))
+    if (!DataFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/desktop-directories"))
         return 0;
     DIR *dir = opendir(folder);
     if (!dir)

@@ -17,9 +17,11 @@ int CreateMenuGroup(const char *group);
  * Writes the launcher of an item of a group: commandLine is a command line
  * of the module (program, then arguments, split as CreateProcessA does);
  * name, when empty, becomes the program's file name without extension;
- * icon may be empty. An item of the same name is replaced. Returns 0 on failure.
+ * icon may be empty; terminal marks a program without a window, which the
+ * desktop starts in a terminal. An item of the same name is replaced.
+ * Returns 0 on failure.
  */
-int AddMenuItem(const char *group, const char *commandLine, const char *name, const char *icon);
+int AddMenuItem(const char *group, const char *commandLine, const char *name, const char *icon, int terminal);
 
 /* Removes the launcher of the named item of a group. Returns 0 when there was none. */
 int RemoveMenuItem(const char *group, const char *name);

@@ -19,6 +19,7 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/host_path.h"
 #include "platform/linux/last_error.h"
+#include "platform/linux/window_system.h"
 
 enum { MAX_CHILDREN = 64 };
 
@@ -32,6 +33,7 @@ struct ChildRecord {
 };
 
 static ChildRecord children[MAX_CHILDREN];
+static FILE *programOutput; /* the run's log, for programs started under a dialog */
 static char processTags[MAX_CHILDREN]; /* the process handles point here */
 static char threadTags[MAX_CHILDREN];  /* the thread handles point here */
 
@@ -165,11 +167,49 @@ static void KeepOnlyStandardStreams()
         fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+void PlatformSetProgramOutput(FILE *log)
+{
+    programOutput = log;
+}
+
+/* In the child, while a dialog is on the terminal: input from nowhere
+   (the lowest free descriptor, 0, once it is closed), output and errors
+   to the log or nowhere (each a copy at the lowest free number). */
+static void KeepOffTheTerminal(int output)
+{
+    close(0);
+    if (open("/dev/null", O_RDWR) != 0)
+        return;
+    for (int fd = 1; fd <= 2; fd++) {
+        close(fd);
+        fcntl(output >= 0 ? output : 0, F_DUPFD, fd);
+    }
+}
+
+/* -1 when the child may have the terminal; else where its output goes (the
+   log's descriptor, or -2 for nowhere). With no dialog open the terminal
+   is given back first, as for any program that ends the installer's
+   session on it; the next dialog takes it again. */
+static int ChildOutput()
+{
+    if (!QelTerminalHeld())
+        return -1;
+    if (qelModalDepth == 0) {
+        QelTerminalGiveBack();
+        return -1;
+    }
+    if (!programOutput)
+        return -2;
+    fflush(programOutput);
+    return fileno(programOutput);
+}
+
 /* Forks and executes the program with the UTF-8 arguments in folder (null:
    the current one); the child tells the parent through a close-on-exec pipe
    why exec failed. Returns the child's pid, or -1 with errno set. */
 static pid_t StartChild(const char *path, char **argv, const char *folder, int inherit)
 {
+    int output = ChildOutput();
     int report[2];
     int error = 0;
     ssize_t got;
@@ -186,6 +226,8 @@ static pid_t StartChild(const char *path, char **argv, const char *folder, int i
     }
     if (pid == 0) {
         close(report[0]);
+        if (output != -1)
+            KeepOffTheTerminal(output);
         if (!inherit)
             KeepOnlyStandardStreams();
         if (!folder || chdir(folder) == 0)

@@ -117,13 +117,15 @@ static int CreateGroupCommand(ProgmanState *state, const Command *command)
     return 1;
 }
 
-/* AddItem(cmdline[,name[,icon[,...]]]): a launcher in the current group. */
+/* AddItem(cmdline[,name[,icon[,terminal]]]): a launcher in the current
+   group; the word terminal marks a program without a window of its own. */
 static int AddItemCommand(ProgmanState *state, const Command *command)
 {
     if (!state->hasGroup || command->count < 1 || !command->arguments[0][0])
         return 0;
     return AddMenuItem(state->group, command->arguments[0], command->count > 1 ? command->arguments[1] : "",
-                       command->count > 2 ? command->arguments[2] : "");
+                       command->count > 2 ? command->arguments[2] : "",
+                       command->count > 3 && CompareNoCase(command->arguments[3], "terminal") == 0);
 }
 
 /* ReplaceItem(name): removes the item so that the next AddItem takes its

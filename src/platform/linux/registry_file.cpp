@@ -34,7 +34,7 @@ int SameText(const char *a, const char *b)
 /* The store's file name, with ".lock" appended when lock is set. */
 static int StorePath(char *out, size_t size, int lock)
 {
-    return UserConfigFolder(out, size) && AppendPath(out, size, "/qel/registry") &&
+    return ConfigFolder(out, size) && AppendPath(out, size, "/qel/registry") &&
            (!lock || AppendPath(out, size, ".lock"));
 }
 
@@ -358,7 +358,7 @@ int ChangeRegistry(int change, const char *key, const char *name, const char *te
     if (strlen(text) > REGISTRY_TEXT_MAX || strlen(key) > REGISTRY_PATH_MAX || strlen(name) > REGISTRY_PATH_MAX)
         return 0;
     if (!StorePath(path, sizeof path, 0) || !StorePath(lockPath, sizeof lockPath, 1) ||
-        !UserConfigFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/qel") ||
+        !ConfigFolder(folder, sizeof folder) || !AppendPath(folder, sizeof folder, "/qel") ||
         !MakeFolders(folder))
         return 0;
     lock = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -1,6 +1,6 @@
 /*
- * The registry's persistent store: one text file in the user's configuration
- * folder, $XDG_CONFIG_HOME/qel/registry (else ~/.config/qel/registry).
+ * The registry's persistent store: one text file, qel/registry in the
+ * configuration folder (user_folders.h).
  *
  * Format (UTF-8 lines): "# ..." comments and blank lines are ignored; a line
  * "[ROOT\key\sub]" starts a key, the lines "name=text" below it are its text

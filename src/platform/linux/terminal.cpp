@@ -67,6 +67,11 @@ void QelTerminalGiveBack(void)
     tcsetattr(0, TCSANOW, &savedMode);
 }
 
+int QelTerminalHeld(void)
+{
+    return sessionOn;
+}
+
 /* Takes the terminal: keys one at a time without echo (signals stay), the alternate screen. */
 static void TakeTerminal(void)
 {

@@ -1,4 +1,4 @@
-/* The user's folders and the file operations the layer's own stores need. */
+/* The configuration and data folders and the file operations the layer's own stores need. */
 #include "platform/linux/user_folders.h"
 
 #include <errno.h>
@@ -19,33 +19,43 @@ int AppendPath(char *path, size_t size, const char *text)
     return 1;
 }
 
-/* The folder named by an environment variable when it is an absolute path,
-   else HOME followed by fallback. Returns 0 when neither can be had. */
-static int XdgFolder(const char *variable, const char *fallback, char *out, size_t size)
+/* Copies the value of an environment variable that is an absolute path
+   and fits; 0 when it is none. */
+static int AbsoluteSetting(const char *variable, char *out, size_t size)
 {
     const char *value = getenv(variable);
-    const char *home;
-    if (value && value[0] == '/') {
-        if (strlen(value) + 1 > size)
-            return 0;
-        strcpy(out, value);
-        return 1;
-    }
-    home = getenv("HOME");
-    if (!home || home[0] != '/' || strlen(home) + 1 > size)
+    if (!value || value[0] != '/' || strlen(value) + 1 > size)
         return 0;
-    strcpy(out, home);
-    return AppendPath(out, size, fallback);
+    strcpy(out, value);
+    return 1;
 }
 
-int UserConfigFolder(char *out, size_t size)
+/* The folder named by an environment variable when it is an absolute path;
+   else, for one who may write the system's configuration (/etc, below
+   QEL_SYSTEM_ROOT when set: root), the system's folder there; else HOME
+   followed by fallback. Returns 0 when none can be had. */
+static int XdgFolder(const char *variable, const char *system, const char *fallback, char *out, size_t size)
 {
-    return XdgFolder("XDG_CONFIG_HOME", "/.config", out, size);
+    if (AbsoluteSetting(variable, out, size))
+        return 1;
+    if (!AbsoluteSetting("QEL_SYSTEM_ROOT", out, size))
+        out[0] = 0;
+    size_t root = strlen(out);
+    if (AppendPath(out, size, "/etc") && access(out, W_OK) == 0) {
+        out[root] = 0;
+        return AppendPath(out, size, system);
+    }
+    return AbsoluteSetting("HOME", out, size) && AppendPath(out, size, fallback);
 }
 
-int UserDataFolder(char *out, size_t size)
+int ConfigFolder(char *out, size_t size)
 {
-    return XdgFolder("XDG_DATA_HOME", "/.local/share", out, size);
+    return XdgFolder("XDG_CONFIG_HOME", "/etc/xdg", "/.config", out, size);
+}
+
+int DataFolder(char *out, size_t size)
+{
+    return XdgFolder("XDG_DATA_HOME", "/usr/local/share", "/.local/share", out, size);
 }
 
 int MakeFolders(const char *path)

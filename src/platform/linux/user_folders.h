@@ -1,5 +1,5 @@
 /*
- * The user's configuration and data folders, folder creation and atomic file
+ * The configuration and data folders, folder creation and atomic file
  * replacement: what the registry store and the desktop menu share. All paths
  * here are file-system paths (slashes, UTF-8).
  */
@@ -8,11 +8,17 @@
 
 #include <stddef.h>
 
-/* The configuration folder ($XDG_CONFIG_HOME, else ~/.config). 0 when neither is known or it does not fit. */
-int UserConfigFolder(char *out, size_t size);
-
-/* The data folder ($XDG_DATA_HOME, else ~/.local/share). 0 when neither is known or it does not fit. */
-int UserDataFolder(char *out, size_t size);
+/*
+ * The folders the registry store and the desktop menu go to. A user's
+ * own: the configuration folder $XDG_CONFIG_HOME, else ~/.config, the data
+ * folder $XDG_DATA_HOME, else ~/.local/share. One who may write the
+ * system's configuration (/etc: root) installs for everyone, into /etc/xdg
+ * and /usr/local/share (all three below $QEL_SYSTEM_ROOT when it is set),
+ * which every user's menu reads, unless XDG_CONFIG_HOME or XDG_DATA_HOME
+ * names a folder of its own. 0 when none is known or it does not fit.
+ */
+int ConfigFolder(char *out, size_t size);
+int DataFolder(char *out, size_t size);
 
 /* Creates a folder and any missing parents. Returns 0 on failure. */
 int MakeFolders(const char *path);

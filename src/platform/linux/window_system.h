@@ -215,6 +215,7 @@ int QelTerminalAvailable(void);
 void QelTerminalWait(HWND dialog);
 void QelTerminalShowChange(void);                  /* a label changed while no loop waits */
 void QelTerminalGiveBack(void);                    /* the terminal as it was, for a message on stderr */
+int QelTerminalHeld(void);                         /* the dialogs are on the terminal now */
 
 /* text helpers */
 void QelCopyText(char *out, int size, const char *text);

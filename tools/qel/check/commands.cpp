@@ -201,6 +201,18 @@ size_t Exclude(Walk &walk, const CommandLine &line, Context &context)
     return line.index + 1;
 }
 
+/* AddGroupItem command name icon [terminal]: a fourth word is the mark of
+   a program without a window, nothing else. */
+size_t AddGroupItem(Walk &walk, const CommandLine &line, Context &)
+{
+    std::string word = Token(line.line.text, 4);
+    if (!word.empty() && !SameNoCase(word, "terminal"))
+        walk.m.Warning(line.line.number, "AddGroupItem takes a command line, a name and an icon, and then only the "
+                                         "word terminal (for a program without a window); " + Quoted(word) +
+                                         " is passed over");
+    return line.index + 1;
+}
+
 struct CommandRow {
     const char *command; /* as the command table spells it */
     CommandCheck check;
@@ -227,6 +239,7 @@ const CommandRow commandChecks[] = {
     {"Exclude", Exclude},
     {"Run", CheckProgramLine},
     {"RunWait", CheckProgramLine},
+    {"AddGroupItem", AddGroupItem},
 };
 
 } // namespace
