@@ -90,6 +90,10 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_REMOVED_AFTER " has been removed from this computer."
 #define TEXT_NOT_REMOVED_AFTER " could not be removed completely. These are left:"
 #define TEXT_TRY_AGAIN "\n\nClose the programs that use them and start the uninstaller again."
+#define TEXT_TRY_AGAIN_AS_OWNER \
+    "\n\nYou may not remove them: start the uninstaller again as the user who installed the program " \
+    "(with sudo for a program installed for everyone)."
+#define TEXT_TRY_AGAIN_MENDED "\n\nMend what the reasons say, then start the uninstaller again."
 #define TEXT_KEPT_CHANGED "\n\nThese files were changed after the installation and have been kept:"
 #define TEXT_AND_MORE "\n    and more"
 #define TEXT_REGISTRY_PREFIX "registry key "

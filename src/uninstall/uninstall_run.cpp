@@ -7,6 +7,7 @@
  * else. What could not be removed stays in the record, with the record,
  * the uninstaller and the registration, so that it can be run again.
  */
+#include <errno.h>
 #include <string.h>
 
 #include "integrity/crc.h"
@@ -76,6 +77,24 @@ static void Failed(const char *what, const char *prefix, const char *name)
         LogPath(what, name);
     AddName(&notRemoved, prefix, name);
     failures++;
+}
+
+static int denied; /* a failure for want of rights, which the advice names */
+
+/* A file not removed, named with the system's reason (errno). */
+static void FileFailed(const char *what, const char *path)
+{
+    int reason = errno;
+    char named[PATH_SIZE + 80];
+    const char *why = strerror(reason);
+    size_t length = strlen(why) < 64 ? strlen(why) : 64;
+    strcpy(named, path);
+    strcat(named, " (");
+    size_t used = strlen(named);
+    memcpy(named + used, why, length);
+    strcpy(named + used + length, ")");
+    denied |= reason == EACCES || reason == EPERM;
+    Failed(what, "", named);
 }
 
 int UninstallRecordBeside()
@@ -349,7 +368,7 @@ static void RemoveFiles()
                             ? Unchanged(path, size, crc)
                             : -1;
             if (state < 0) {
-                Failed("not removed (it cannot be read)", "", path);
+                FileFailed("not removed (it cannot be read)", path);
                 continue;
             }
             if (state == 0) {
@@ -358,7 +377,7 @@ static void RemoveFiles()
             } else if (fields[4][0] == '1') {
                 LogPath("kept (there before the installation)", path);
             } else if (!RemoveInstalledFile(path)) {
-                Failed("not removed", "", path);
+                FileFailed("not removed", path);
                 continue;
             } else {
                 LogPath("removed", path);
@@ -453,8 +472,10 @@ static void FinalMessage()
     strcpy(message, product.name);
     strcat(message, failures ? TEXT_NOT_REMOVED_AFTER : TEXT_REMOVED_AFTER);
     AppendList(message, "", &notRemoved);
+    /* what helps differs: on Windows a file in use cannot go, on Linux
+       it can, and rights are what is wanting */
     if (failures)
-        strcat(message, TEXT_TRY_AGAIN);
+        strcat(message, PLATFORM_IS_WINDOWS ? TEXT_TRY_AGAIN : denied ? TEXT_TRY_AGAIN_AS_OWNER : TEXT_TRY_AGAIN_MENDED);
     AppendList(message, TEXT_KEPT_CHANGED, &keptFiles);
     LogLine("message", message);
     if (!UnattendedRun())

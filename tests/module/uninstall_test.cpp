@@ -6,6 +6,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -345,8 +347,10 @@ TEST(Uninstall, WhatCannotBeRemovedStaysForTheNextRun)
     EXPECT_NE(log.find("registry value kept (changed since the installation): .qeldemo\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("registry value removed: .qeldemo\n"), std::string::npos) << log;
     EXPECT_NE(traces.Registry().find("=Mine.Document"), std::string::npos) << traces.Registry();
-    EXPECT_NE(log.find("not removed (it cannot be read): " + installer.dir + "/inst/readme.txt"), std::string::npos)
+    EXPECT_NE(log.find("not removed (it cannot be read): " + installer.dir + "/inst/readme.txt (Is a directory)"),
+              std::string::npos)
         << log;
+    EXPECT_NE(log.find("Mend what the reasons say, then start the uninstaller again."), std::string::npos) << log;
     EXPECT_TRUE(Exists(installer.dir + "/inst/uninstall"));
     EXPECT_FALSE(Exists(installer.dir + "/inst/bin"));
     EXPECT_NE(traces.Registry().find("Uninstall\\QelDemo]"), std::string::npos);
@@ -358,6 +362,32 @@ TEST(Uninstall, WhatCannotBeRemovedStaysForTheNextRun)
     EXPECT_EQ(traces.Uninstall("/S"), 0) << traces.Err();
     EXPECT_FALSE(Exists(installer.dir + "/inst"));
     EXPECT_EQ(traces.Registry().find("QelDemo"), std::string::npos);
+}
+
+/* What the user may not remove is named with the system's reason, and the
+   advice says who may: the user who installed it. */
+TEST(Uninstall, WhatTheUserMayNotRemoveIsNamedWithTheReason)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "uninstalling as another user needs root";
+    Installer installer("uninstall-denied");
+    BuildProduct(installer);
+    ASSERT_EQ(InstallSilently(installer), 0);
+    Shell("mkdir -p '" + installer.dir + "/logs' && chmod 0777 '" + installer.dir + "/logs'");
+    int code = Shell("cd '" + installer.dir + "' && env -u QEL_ANSWERS HOME='" + installer.dir + "' XDG_DATA_HOME='" +
+                     installer.dir + "/data' XDG_CONFIG_HOME='" + installer.dir +
+                     "/config' setpriv --reuid=65534 --regid=65534 --clear-groups ./inst/uninstall /S "
+                     "/LOG=logs/uninstall.txt >/dev/null 2>&1");
+    EXPECT_EQ(code, 1);
+    std::string log = ReadFile(installer.dir + "/logs/uninstall.txt");
+    EXPECT_NE(log.find("not removed: " + installer.dir + "/inst/readme.txt (Permission denied)"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("You may not remove them: start the uninstaller again as the user who installed the program"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(Exists(installer.dir + "/inst/readme.txt"));
 }
 
 } // namespace
