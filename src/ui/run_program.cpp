@@ -11,13 +11,15 @@
 
 enum { COMMAND_LINE_SIZE = 8192, STARTUP_INFO_SIZE = 68 };
 
-/* A program that cannot be started is said so, unless nobody is there to
-   read it (the log has it): the script's author meant it to run. */
+/* A program that cannot be started is logged. On Linux it is said too,
+   unless nobody is there to read it: a viewer or a tool the script counts
+   on may be missing there (xdg-open), where a Windows installer's programs
+   are the system's own or its files, and its run goes on as it always has. */
 static void ReportNotStarted(const char *commandLine)
 {
     static char message[COMMAND_LINE_SIZE + 128];
     LogLine("program not started", commandLine);
-    if (UnattendedRun())
+    if (PLATFORM_IS_WINDOWS || UnattendedRun())
         return;
     strcpy(message, TEXT_NOT_STARTED_BEFORE);
     strcat(message, commandLine);
