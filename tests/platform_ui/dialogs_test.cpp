@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/headless.h"
+#include "platform/linux/window_system.h"
 #include "test_ids.h"
 
 namespace {
@@ -266,7 +267,8 @@ TEST_F(DialogsTest, SetTextPutsTheCaretFirstAndEndingMovesTheFocusAway)
 TEST_F(DialogsTest, EditKeysMoveTheCaretAndALineBreakIsOneStep)
 {
     // Keys: < > Left and Right, ^ $ Home and End, ~ Delete, * selects all;
-    // other characters are typed (\b is Backspace, \r a line break).
+    // L R H E the same four with Shift; other characters are typed (\b is
+    // Backspace, \r a line break, \x01 Ctrl+A).
     struct Case {
         const char *keys;
         const char *text;
@@ -280,6 +282,11 @@ TEST_F(DialogsTest, EditKeysMoveTheCaretAndALineBreakIsOneStep)
         {"ab~>\b", "a", 3},             // Delete at the end changes nothing; Right stays at the end
         {"ab*~", "", 3},                // Delete takes a selection
         {"*\b~", "", 0},                // nothing to take: no change is told
+        {"abcd<<H\b", "cd", 5},         // Shift+Home selects back to the line's start
+        {"abcdLL\b", "ab", 5},          // each Shift+Left takes one more
+        {"abcdLR\b", "abc", 5},         // back where it began: nothing is selected
+        {"abcd^E~", "", 5},             // Shift+End from the start takes the line
+        {"abcd\x01x", "x", 5},          // Ctrl+A selects all, which typing replaces
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -288,12 +295,13 @@ TEST_F(DialogsTest, EditKeysMoveTheCaretAndALineBreakIsOneStep)
         steps = Steps{{[&](HWND d) {
             HWND memo = GetDlgItem(d, IDC_MEMO);
             for (const char *k = c.keys; *k; k++) {
-                const char *keys = "<>^$~", *at = strchr(keys, *k);
-                static const WPARAM codes[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE};
+                const char *keys = "<>^$~LRHE", *at = strchr(keys, *k);
+                static const WPARAM codes[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE,
+                                               VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
                 if (*k == '*')
                     PostMessageA(memo, EM_SETSEL, 0, -1);
                 else if (at)
-                    PostMessageA(memo, WM_KEYDOWN, codes[at - keys], 0);
+                    PostMessageA(memo, WM_KEYDOWN, codes[at - keys], at - keys > 4 ? QEL_KEY_SHIFT : 0);
                 else
                     PostMessageA(memo, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
             }

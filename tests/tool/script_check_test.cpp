@@ -44,7 +44,7 @@ const BadScript badScripts[] = {
     {"a control the dialog lacks",
      Clean("OpenDialog Welcome\nOpenDialog Destination\nInclude *.*\nExtract\n",
            "Destination:$1\n{\nSetDestination $999\nCloseDialog\n}\nDestination:$2\n{\nAbort\n}\n"),
-     18, "the dialog \"Destination\" has no control 999 (its controls: 100, 101, 102, 103, 104, 10, 1, 2)", true},
+     18, "the dialog \"Destination\" has no control 999 (its controls: 100, 101, 103, 102, 104, 10, 1, 2)", true},
     {"a misspelt command in the Cancel block", "Setup\n{\nOpenDialog Welcome\nInclude *.*\nExtract\n}\n"
                                                "Welcome:$1\n{\nCloseDialog\n}\nWelcome:$2\n{\nAbrot\n}\n",
      13, "unknown command \"Abrot\"; did you mean \"Abort\"?", true},

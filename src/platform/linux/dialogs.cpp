@@ -183,7 +183,7 @@ static void DialogKey(HWND dialog, int key, int shift)
             if (next)
                 FocusControl(next);
         } else if (f) {
-            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, 0);
+            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, shift ? QEL_KEY_SHIFT : 0);
         }
         return;
     case VK_SPACE:
@@ -194,7 +194,7 @@ static void DialogKey(HWND dialog, int key, int shift)
         return;
     default:
         if (f)
-            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, 0);
+            SendMessageA(focus, WM_KEYDOWN, (WPARAM)key, shift ? QEL_KEY_SHIFT : 0);
         return;
     }
 }

@@ -274,7 +274,8 @@ void QelNeedAnswer(HWND dialog)
              HeadlessDialogName(dialog));
     struct QelWindow *w = QelWindowOf(dialog);
     if (w)
-        Fail("dialog \"%s\" (%s) waits for an answer; run it on a terminal or name an answers file in QEL_ANSWERS",
+        Fail("dialog \"%s\" (%s) waits for an answer; run the installer on a terminal, start it with --silent to "
+             "take each dialog's default, or give it an answers file (--answers FILE)",
              w->templateName, w->text ? w->text : "");
     Fail("the program waits for input, but no window can get any");
 }

@@ -29,7 +29,7 @@ static void Splice(HWND window, struct QelWindow *w, size_t at, size_t remove, c
     size_t n = strlen(text), add = strlen(insert);
     memmove(text + at + add, text + at + remove, n - at - remove + 1);
     memcpy(text + at, insert, add);
-    w->selectAll = 0;
+    w->selectAll = w->selectFrom = 0;
     w->caret = (int)(at + add);
     QelSetText(window, text);
     QelInvalidate(window, 0);
@@ -50,12 +50,26 @@ static size_t StepForward(const struct QelWindow *w, size_t at, size_t n)
     return at < n ? 1 : 0;
 }
 
-/* The selection a key acts on: all of the text, or none at the caret. */
+/* The selection a key acts on: all of the text, what Shift selected
+   from the caret, or none at the caret. */
 static void Selection(const struct QelWindow *w, size_t *from, size_t *to, size_t *n)
 {
     *n = w->text ? strlen(w->text) : 0;
     *from = w->selectAll ? 0 : QelEditCaret(w);
     *to = w->selectAll ? *n : *from;
+    size_t other = (size_t)w->selectFrom - 1;
+    if (!w->selectAll && w->selectFrom && other <= *n) {
+        if (other < *from)
+            *from = other;
+        else
+            *to = other;
+    }
+}
+
+void QelEditSelection(const struct QelWindow *w, size_t *from, size_t *to)
+{
+    size_t n;
+    Selection(w, from, to, &n);
 }
 
 /*
@@ -76,6 +90,11 @@ static enum EditOutcome TypeCharacter(HWND window, struct QelWindow *w, int c)
         Splice(window, w, from, to - from, "");
         return EDIT_CHANGED;
     }
+    if (c == 1) { /* Ctrl+A */
+        w->selectAll = 1;
+        QelInvalidate(window, 0);
+        return EDIT_NONE;
+    }
     char insert[3] = {(char)c, 0, 0};
     if (c == '\r' || c == '\n') {
         if (!(w->style & ES_MULTILINE))
@@ -94,13 +113,25 @@ static enum EditOutcome TypeCharacter(HWND window, struct QelWindow *w, int c)
 /*
  * A key that is not a character: Delete takes the selection or the
  * character after the caret; the arrows, Home and End move the caret (from
- * the end of a selection) and drop the selection.
+ * the end of a selection) and drop the selection, or with Shift move it
+ * and select what lies between where it was and where it goes.
  */
-static enum EditOutcome PressKey(HWND window, struct QelWindow *w, WPARAM key)
+static enum EditOutcome PressKey(HWND window, struct QelWindow *w, WPARAM key, int shift)
 {
     size_t from, to, n;
     Selection(w, &from, &to, &n);
     size_t at = to;
+    if (shift && key != VK_DELETE) {
+        if (w->selectAll)
+            w->caret = (int)n, w->selectFrom = 0;
+        at = QelEditCaret(w);
+        if (!w->selectFrom)
+            w->selectFrom = (int)(w->selectAll ? 0 : at) + 1;
+        w->selectAll = 0;
+        QelInvalidate(window, 0);
+    } else {
+        w->selectFrom = 0;
+    }
     switch (key) {
     case VK_DELETE:
         if (w->style & ES_READONLY)
@@ -130,6 +161,8 @@ static enum EditOutcome PressKey(HWND window, struct QelWindow *w, WPARAM key)
     }
     w->selectAll = 0;
     w->caret = (int)at;
+    if (w->selectFrom == (int)at + 1)
+        w->selectFrom = 0; /* back where it began: nothing selected */
     return EDIT_NONE;
 }
 
@@ -157,17 +190,18 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             Notify(window, TypeCharacter(window, w, (int)(unsigned char)wParam));
         return 0;
     case WM_KEYDOWN:
-        Notify(window, PressKey(window, w, wParam));
+        Notify(window, PressKey(window, w, wParam, (lParam & QEL_KEY_SHIFT) != 0));
         return 0;
     case WM_SETTEXT:
         DefWindowProcA(window, message, wParam, lParam);
-        w->selectAll = 0;
+        w->selectAll = w->selectFrom = 0;
         w->caret = 0;
         w->scrollTop = w->scrollCaret = 0; /* a new text shows from its start */
         if (!(w->style & ES_MULTILINE))
             Notify(window, EDIT_CHANGED);
         return TRUE;
     case EM_SETSEL:
+        w->selectFrom = 0;
         w->selectAll = wParam == 0 && (lParam == -1 || (w->text && lParam >= (LPARAM)strlen(w->text)));
         w->caret = lParam < 0 ? (int)(w->text ? strlen(w->text) : 0) : (int)lParam;
         return 0;
@@ -178,7 +212,7 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         QelNotifyParent(window, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        w->selectAll = 0;
+        w->selectAll = w->selectFrom = 0;
         QelNotifyParent(window, EN_KILLFOCUS);
         return 0;
     case WM_PAINT:

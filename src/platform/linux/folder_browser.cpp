@@ -37,8 +37,7 @@ static const struct QelDialogItem browserItems[] = {
     {"EDIT", "", HEADLESS_BROWSER_PATH, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 7, 22,
      226, 12},
     {"STATIC",
-     "Enter opens the marked folder, Backspace goes up. OK takes the folder in the field above, where a path may "
-     "be typed.",
+     "Enter opens the marked folder, Backspace goes up. OK takes the path in the field, where one may be typed.",
      BROWSER_HINT, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 7, 121, 226, 16},
     {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 129, 140, 50, 14},
     {"BUTTON", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 183, 140, 50, 14},

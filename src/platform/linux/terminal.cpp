@@ -13,6 +13,7 @@
  * loop: after a change of size, a continue, a key or a timer.
  */
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -38,18 +39,29 @@ static int dialogShown = 1;              /* the innermost dialog fits the termin
 static sigset_t redrawSignals;           /* the signals whose handlers ask for a redraw */
 static DWORD lastRender;
 
-/* Non-zero when both standard input and output are a usable terminal. */
+int qelScreen = 1;
+
+/*
+ * Non-zero when the keys come from a terminal (standard input) and the
+ * dialogs can be drawn on one: standard output, else standard error (for
+ * ./setup | tee log), else the controlling terminal, which qelScreen then
+ * names.
+ */
 int QelTerminalAvailable(void)
 {
     const char *term = getenv("TERM");
-    return isatty(0) && isatty(1) && !(term && strcmp(term, "dumb") == 0);
+    if (!isatty(0) || (term && strcmp(term, "dumb") == 0))
+        return 0;
+    if (!isatty(1))
+        qelScreen = isatty(2) ? 2 : open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    return qelScreen >= 0;
 }
 
 /* Writes all of a text at once, as a signal handler may (write is async-signal-safe). */
 static void WriteNow(const char *text, size_t length)
 {
     while (length) {
-        ssize_t n = write(1, text, length);
+        ssize_t n = write(qelScreen, text, length);
         if (n <= 0)
             return;
         text += n, length -= (size_t)n;
@@ -173,7 +185,7 @@ static void Render(void)
 {
     struct winsize size;
     int rows = 24, columns = 80, cursorRow, cursorColumn;
-    if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col)
+    if (ioctl(qelScreen, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col)
         rows = size.ws_row, columns = size.ws_col;
     if (rows > SCREEN_ROWS)
         rows = SCREEN_ROWS; /* a bigger terminal shows the dialogs in its top left part */
@@ -198,20 +210,23 @@ enum { ON_CONTROL, ON_LINE_FIELD, ON_TEXT_FIELD, ON_LIST };
  * elsewhere arrow down or right moves on like Tab. 0 for a sequence that
  * means nothing here.
  */
-static int SequenceKey(const unsigned char *sequence, ssize_t n, int focusKind)
+static int SequenceKey(const unsigned char *sequence, ssize_t n, int focusKind, int *shift)
 {
     static const char finals[] = "ABCDHF~PN";
     static const int keys[] = {VK_UP, VK_DOWN, VK_RIGHT, VK_LEFT, VK_HOME, VK_END, VK_DELETE, VK_PRIOR, VK_NEXT};
     if (n < 2 || (sequence[0] != '[' && sequence[0] != 'O'))
         return 0;
-    int final = sequence[1];
-    if (n >= 3 && sequence[2] == '~') /* the numbered keys: ESC [ 3 ~ is Delete */
-        final = final == '1' || final == '7'   ? 'H'
-                : final == '4' || final == '8' ? 'F'
-                : final == '3'                 ? '~'
-                : final == '5'                 ? 'P'
-                : final == '6'                 ? 'N'
-                                               : 0;
+    int final = sequence[n - 1];
+    /* a key with modifiers: ESC [ 1 ; 2 H is Shift+Home (2, 4, 6 and 8 hold Shift) */
+    const unsigned char *semicolon = (const unsigned char *)memchr(sequence, ';', (size_t)n);
+    *shift = semicolon && semicolon + 1 < sequence + n && ((semicolon[1] - '1') & 1);
+    if (final == '~') /* the numbered keys: ESC [ 3 ~ is Delete */
+        final = sequence[1] == '1' || sequence[1] == '7'   ? 'H'
+                : sequence[1] == '4' || sequence[1] == '8' ? 'F'
+                : sequence[1] == '3'                       ? '~'
+                : sequence[1] == '5'                       ? 'P'
+                : sequence[1] == '6'                       ? 'N'
+                                                           : 0;
     const char *at = final ? strchr(finals, final) : 0;
     if (!at)
         return 0;
@@ -294,9 +309,12 @@ static void TakeKey(HWND dialog, unsigned char key)
                    : f->kind != KIND_EDIT    ? ON_CONTROL
                    : f->style & ES_MULTILINE ? ON_TEXT_FIELD
                                              : ON_LINE_FIELD;
-        int mapped = SequenceKey(sequence, n, kind);
+        int shift = 0;
+        int mapped = SequenceKey(sequence, n, kind, &shift);
         if (kind == ON_TEXT_FIELD && (mapped == VK_UP || mapped == VK_DOWN || mapped == VK_PRIOR || mapped == VK_NEXT))
             QelScrollField(f, mapped);
+        else if (mapped && shift && kind == ON_LINE_FIELD)
+            QelDialogShiftKey(dialog, mapped);
         else if (mapped)
             QelDialogKey(dialog, mapped);
         return;
@@ -309,6 +327,8 @@ static void TakeKey(HWND dialog, unsigned char key)
         QelDialogKey(dialog, VK_SPACE);
     else if ((key == 0x7F || key == 0x08) && focus)
         PostMessageA(focus, WM_CHAR, VK_BACK, 0);
+    else if (key == 0x01 && f && f->kind == KIND_EDIT) /* Ctrl+A selects the whole field */
+        PostMessageA(focus, WM_CHAR, key, 0);
     else if (key >= 0x80 && focus)
         TypeUtf8(focus, key);
     else if (key >= 0x20 && focus)

@@ -27,6 +27,10 @@ enum {
 
 enum { SCREEN_ROWS = 128, SCREEN_COLUMNS = 256 };
 
+/* Where the dialogs are drawn: standard output, or the terminal when that
+   is piped (terminal.cpp). */
+extern int qelScreen;
+
 /* The terminal's own colour, where a cell keeps it. */
 #define TERMINAL_COLOUR 0xFFFFFFFFu
 

@@ -328,8 +328,17 @@ static void DrawEdit(struct QelWindow *c, struct Place at, struct QelPen pen, in
         if (!readOnly)
             pen.flags |= CELL_MONO_UNDERLINE, textPen.flags |= CELL_MONO_UNDERLINE;
         struct Line line;
-        TakeLine(body + FirstShown(c, at.width), at.width, 0, 0, &line);
-        PutLine(at.row, at.column, &line, at.width, 0, (c->style & ES_PASSWORD) ? '*' : 0, &pen, &textPen);
+        size_t first = FirstShown(c, at.width), from, to;
+        char mask = (c->style & ES_PASSWORD) ? '*' : 0;
+        TakeLine(body + first, at.width, 0, 0, &line);
+        PutLine(at.row, at.column, &line, at.width, 0, mask, &pen, &textPen);
+        /* a part selected with Shift shows as the selection does */
+        QelEditSelection(c, &from, &to);
+        struct QelPen selected = Highlight();
+        selected.flags |= pen.flags;
+        for (size_t i = from > first ? from : first; focused && !c->selectAll && i < to && i - first < (size_t)line.length; i++)
+            QelSetCell(at.row, at.column + (int)(i - first),
+                       Cp1252ToUnicode((unsigned char)(mask ? mask : line.text[i - first])), &selected);
         return;
     }
     struct Place text = at;

@@ -32,7 +32,7 @@ static int outputUsed;
 void QelOutputFlush(void)
 {
     for (int done = 0; done < outputUsed;) {
-        ssize_t n = write(1, output + done, (size_t)(outputUsed - done));
+        ssize_t n = write(qelScreen, output + done, (size_t)(outputUsed - done));
         if (n <= 0)
             break;
         done += (int)n;

@@ -49,6 +49,7 @@ struct QelWindow {
     INT_PTR result;
     /* edits */
     int selectAll;
+    int selectFrom;         /* the other end of a selection Shift made, plus one; 0: none */
     int caret;              /* where typing inserts, unless all is selected; a list's current item */
     int limit;
     int scrollTop;          /* the terminal's first line of a multi-line field or a list */
@@ -204,6 +205,7 @@ const char *QelListItem(const struct QelWindow *w, int index); /* up to its line
 /* edit_field.cpp */
 LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 size_t QelEditCaret(const struct QelWindow *w);    /* the end when all is selected */
+void QelEditSelection(const struct QelWindow *w, size_t *from, size_t *to); /* from == to: none */
 
 /* driver.cpp: the headless driver and the terminal, called when a loop waits */
 int QelDriverStep(HWND dialog);                    /* 1 when it acted */
