@@ -21,6 +21,8 @@ int CheckDestination(const char *folder, int checks, char *out)
     if (length >= PATH_SIZE)
         return DESTINATION_TOO_LONG;
     memmove(out, folder, length + 1);
+    PlatformExpandHome(out, PATH_SIZE);
+    length = strlen(out);
     /* kept in the module's own form; a Linux user types slashes */
     for (char *p = out; *p; p++)
         if (*p == '/')

@@ -28,11 +28,14 @@ enum { PLATFORM_IS_WINDOWS = 1 };
 enum { PLATFORM_MENU_LINKS = 1 };
 /* What a program's file name ends with. */
 #define PLATFORM_PROGRAM_SUFFIX ".exe"
+/* The switch a user of the system asks a program's help with. */
+#define PLATFORM_HELP_SWITCH "/?"
 #else
 #include "platform/linux/win32.h"
 enum { PLATFORM_IS_WINDOWS = 0 };
 enum { PLATFORM_MENU_LINKS = 0 };
 #define PLATFORM_PROGRAM_SUFFIX ""
+#define PLATFORM_HELP_SWITCH "--help"
 #endif
 
 #include <errno.h>
@@ -52,6 +55,21 @@ static inline void PlatformSetProgramOutput(FILE *)
 }
 #else
 void PlatformSetProgramOutput(FILE *log);
+#endif
+
+/*
+ * A folder a user gives (typed, chosen, on the command line) that begins
+ * with ~ (alone, or before a separator) is the home folder there on Linux,
+ * as the shell would take it in front of a word but not after "=": the
+ * home folder (module form) is put in its place, when the result fits in
+ * size bytes. A Windows path has no such form.
+ */
+#ifdef _WIN32
+static inline void PlatformExpandHome(char *, size_t)
+{
+}
+#else
+void PlatformExpandHome(char *folder, size_t size);
 #endif
 
 /* The exit code of a module that lacks a system library or routine it

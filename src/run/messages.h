@@ -51,13 +51,27 @@ enum { MESSAGE_QUIET_ID = 110 };
     "  /ANSWERS=FILE, --answers FILE  answer the dialogs from FILE\n" \
     "  /CHECK, --check                check every file of the installer and write nothing\n" \
     "  /LIST, --list                  list the files of the installer\n" \
+    "  /INFO, --info                  show the product, its files and its folder, and install nothing\n" \
+    "  /VERSION, --version            show the product and its version\n" \
+    "  /NODISKSPACE, --nodiskspace    do not check the free space first\n" \
+    "  -- NAME[=NUMBER]...            set variables of the script (a NAME alone: 1)\n" \
     "  /?, --help                     show this text\n" \
     "Exit codes: 0 done; 1 a file was not installed; 2 damaged installer or unknown switch; " \
     "3 a damaged file; 5 a write error; 6 the installer cannot read itself; 7 a volume is missing; " \
     "8 out of memory; 9 a system library is missing; 254 a dialog could not be answered; 255 stopped."
 #define TEXT_UNKNOWN_SWITCH_BEFORE "The installer does not know the switch "
-#define TEXT_UNKNOWN_SWITCH_AFTER ". Start it with /? for the switches it knows."
+#define TEXT_SWITCH_NEEDS_BEFORE "The switch "
+#define TEXT_SWITCH_NEEDS " needs "
+#define TEXT_SWITCH_NEEDS_AFTER " after it"
+/* platform.h's help switch: /? on Windows, --help on Linux */
+#define TEXT_SWITCH_HELP ". Start it with " PLATFORM_HELP_SWITCH " for the switches it knows."
 #define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."
+#define TEXT_INFO_PRODUCT "Product: "
+#define TEXT_INFO_FILES "\nFiles:   "
+#define TEXT_INFO_SIZE ", "
+#define TEXT_INFO_KIB " KiB unpacked"
+#define TEXT_INFO_FOLDER "\nFolder:  "
+#define TEXT_INFO_NO_FOLDER "the current folder"
 #define TEXT_CHECK_INTACT "The installer is intact: every file passed its check."
 /* Whatever kept a file out (a damaged file or archive, a refused name, no
    password): the messages and the exit code say which. */

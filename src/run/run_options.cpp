@@ -6,3 +6,8 @@ int UnattendedRun()
 {
     return runOptions.silent || runOptions.answers[0];
 }
+
+int ReportOnly()
+{
+    return runOptions.check || runOptions.list || runOptions.info || runOptions.version;
+}

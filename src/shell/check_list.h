@@ -1,5 +1,6 @@
 /*
- * What the installer does instead of its script for /CHECK and /LIST.
+ * What the installer does instead of its script for /CHECK, /LIST, --info
+ * and --version.
  */
 #ifndef QEL_SHELL_CHECK_LIST_H
 #define QEL_SHELL_CHECK_LIST_H
@@ -9,5 +10,13 @@ void CheckArchive();
 
 /* Prints every entry's size and name. */
 void ListArchive();
+
+/* --info: the product, its files and their size unpacked, and the folder
+   it installs into, from the script (its Uninstaller line, its first
+   SetDestination text) or the command line; the script itself is not run. */
+void ShowInfo();
+
+/* --version: the product and version the script's Uninstaller line names. */
+void ShowVersion();
 
 #endif

@@ -3,6 +3,11 @@
 #include <string.h>
 
 #include "platform/common/ascii_case.h"
+#include "platform/platform.h"
+
+/* What a switch without its value needs, for the message that says so. */
+static const char NEEDS_FOLDER[] = "a folder";
+static const char NEEDS_FILE[] = "a file";
 
 /* 1 when item is the switch name (any letter case), with or without =
    and a value after it; *value then points at the value, or null. */
@@ -41,10 +46,12 @@ static int TakeValue(char *out, const char *value)
 
 /* A switch with a value: /NAME=value, or --name value, --name=value. 1
    when items[*at] is it (the value copied to out; *at moves past a value
-   in the next item), -1 when its value is missing or too long, 0 when the
-   item is another. */
-static int TakeValueSwitch(char **items, int count, int *at, const char *name, const char *longName, char *out)
+   in the next item), -1 when its value is missing or too long (what it
+   needs, what, then in runOptions.needs), 0 when the item is another. */
+static int TakeValueSwitch(char **items, int count, int *at, const char *name, const char *longName, char *out,
+                           const char *what)
 {
+    runOptions.needs = what;
     const char *value;
     const char *item = items[*at];
     if (name && IsSwitch(item, name, &value)) {
@@ -59,7 +66,10 @@ static int TakeValueSwitch(char **items, int count, int *at, const char *name, c
     } else {
         return 0;
     }
-    return value[0] && TakeValue(out, value) ? 1 : -1;
+    if (!value[0] || !TakeValue(out, value))
+        return -1;
+    runOptions.needs = 0;
+    return 1;
 }
 
 int ParseCommandLine(int count, char **items)
@@ -70,8 +80,16 @@ int ParseCommandLine(int count, char **items)
         int taken = 0;
         /* /D= is the last switch on Windows, where the folder is the rest of
            the line; here it is the item's rest, blanks and all */
-        if (ComparePrefixNoCase(item, "/D=", 3) == 0)
+        if (strcmp(item, "--") == 0) {
+            /* what follows is the script's */
+            runOptions.arguments = items + at + 1;
+            runOptions.argumentCount = count - at - 1;
+            break;
+        }
+        if (ComparePrefixNoCase(item, "/D=", 3) == 0) {
             taken = item[3] && TakeValue(runOptions.target, item + 3) ? 1 : -1;
+            runOptions.needs = taken < 0 ? NEEDS_FOLDER : 0;
+        }
         if (!taken)
             taken = TakeFlag(item, "/S", "--silent", &runOptions.silent);
         if (!taken)
@@ -83,18 +101,28 @@ int ParseCommandLine(int count, char **items)
         if (!taken)
             taken = TakeFlag(item, "/H", "-h", &runOptions.help);
         if (!taken)
+            taken = TakeFlag(item, "/INFO", "--info", &runOptions.info);
+        if (!taken)
+            taken = TakeFlag(item, "/VERSION", "--version", &runOptions.version);
+        if (!taken)
+            taken = TakeFlag(item, "/NODISKSPACE", "--nodiskspace", &runOptions.noDiskSpace);
+        if (!taken)
             taken = TakeFlag(item, "/HELP", 0, &runOptions.help);
         if (!taken)
-            taken = TakeValueSwitch(items, count, &at, 0, "--target", runOptions.target);
+            taken = TakeValueSwitch(items, count, &at, 0, "--target", runOptions.target, NEEDS_FOLDER);
         if (!taken)
-            taken = TakeValueSwitch(items, count, &at, "/LOG", "--log", runOptions.logPath);
+            taken = TakeValueSwitch(items, count, &at, "/LOG", "--log", runOptions.logPath, NEEDS_FILE);
         if (!taken)
-            taken = TakeValueSwitch(items, count, &at, "/ANSWERS", "--answers", runOptions.answers);
+            taken = TakeValueSwitch(items, count, &at, "/ANSWERS", "--answers", runOptions.answers, NEEDS_FILE);
         if (taken <= 0) {
-            /* an empty argument is named as the shell would show it */
+            /* an empty argument is named as the shell would show it; a
+               switch without its value by its name, up to its "=" */
+            if (!taken)
+                runOptions.needs = 0;
             if (!item[0])
                 item = "\"\"";
-            size_t length = strlen(item);
+            const char *equals = runOptions.needs ? strchr(item, '=') : 0;
+            size_t length = equals ? (size_t)(equals - item) + (item[0] == '/') : strlen(item);
             if (length > PATH_SIZE - 1)
                 length = PATH_SIZE - 1;
             memcpy(runOptions.refused, item, length);
@@ -102,5 +130,8 @@ int ParseCommandLine(int count, char **items)
             return 0;
         }
     }
+    /* the shell takes ~ only in front of a word: --log=~/x is expanded here */
+    PlatformExpandHome(runOptions.logPath, PATH_SIZE);
+    PlatformExpandHome(runOptions.answers, PATH_SIZE);
     return 1;
 }

@@ -137,11 +137,15 @@ static LRESULT OnCreate(HWND window)
         return 0;
     }
     CheckOwnArchive();
-    if (runOptions.check || runOptions.list) {
+    if (ReportOnly()) {
         if (runOptions.check)
             CheckArchive();
-        else
+        else if (runOptions.list)
             ListArchive();
+        else if (runOptions.info)
+            ShowInfo();
+        else
+            ShowVersion();
         DestroyWindow(mainWindow);
         return 0;
     }

@@ -226,8 +226,8 @@ void UseModuleCheckHost()
 void ShowStartupMessage(const char *text)
 {
     LogLine("message", text);
-    /* /CHECK and /LIST answer on standard output, where their caller looks */
-    if (runOptions.check || runOptions.list) {
+    /* /CHECK, /LIST and --info answer on standard output, where their caller looks */
+    if (ReportOnly()) {
         PlatformWriteOutput(text);
         PlatformWriteOutput("\n");
     } else if (!runOptions.silent)

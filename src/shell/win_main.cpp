@@ -37,13 +37,22 @@ ATOM RegisterMainClass(HINSTANCE instance)
  * reports the creation as failed, so the run's own status is returned whenever
  * the run has started. 0 only when no run could start.
  */
-/* The switch the command line refuses, named in a message box. */
+/* The switch the command line refuses, named in a message box: one it
+   does not know, or one without the value it needs. */
 static void RefuseSwitch()
 {
-    static char message[PATH_SIZE + 128];
-    strcpy(message, TEXT_UNKNOWN_SWITCH_BEFORE);
-    strcat(message, runOptions.refused);
-    strcat(message, TEXT_UNKNOWN_SWITCH_AFTER);
+    static char message[PATH_SIZE + 160];
+    if (runOptions.needs) {
+        strcpy(message, TEXT_SWITCH_NEEDS_BEFORE);
+        strcat(message, runOptions.refused);
+        strcat(message, TEXT_SWITCH_NEEDS);
+        strcat(message, runOptions.needs);
+        strcat(message, TEXT_SWITCH_NEEDS_AFTER);
+    } else {
+        strcpy(message, TEXT_UNKNOWN_SWITCH_BEFORE);
+        strcat(message, runOptions.refused);
+    }
+    strcat(message, TEXT_SWITCH_HELP);
     MessageBoxA(0, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -64,9 +73,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         PlatformShowText(STARTUP_CAPTION, TEXT_USAGE);
         return EXIT_OK;
     }
-    /* checking and listing ask nobody anything: their messages are answered
-       as a silent run answers them */
-    if (runOptions.check || runOptions.list)
+    /* checking, listing and describing ask nobody anything: their messages
+       are answered as a silent run answers them */
+    if (ReportOnly())
         runOptions.silent = 1;
     if (!OpenRunLog()) {
         MessageBoxA(0, TEXT_NO_LOG, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);

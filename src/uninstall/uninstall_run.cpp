@@ -495,7 +495,7 @@ int Uninstall()
 {
     runLogEnding = "the uninstall ran to its end";
     LogPath("uninstall record", recordPath);
-    if (runOptions.check || runOptions.list)
+    if (ReportOnly())
         return Refuse(TEXT_UNINSTALLER_ONLY, EXIT_DAMAGED);
     if (!ReadRecord())
         return Refuse(TEXT_DAMAGED_RECORD, EXIT_DAMAGED);

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "extract/destination.h"
 #include "extract/paths.h"
+#include "run/run_state.h"
 
 /* Runs in a fresh temporary folder made the current directory. */
 class PathsTest : public ::testing::Test {
@@ -166,4 +168,34 @@ TEST(OutputPath, TakesPlainRelativeNamesAndRefusesTheRest)
     EXPECT_EQ(strlen(out), 259u);
     EXPECT_EQ(BuildOutputPath(out, folder.c_str(), std::string(60, 'n').c_str()), OUTPUT_PATH_TOO_LONG);
     EXPECT_STREQ(out, "");
+}
+
+/* A destination the user gives is put in the module's form and checked for
+   a full path; on Linux ~/ before it is the home folder, as a shell takes it. */
+TEST(Destination, TheFormOfAFolderAndTheHomeFolder)
+{
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/ann", 1);
+    struct Case {
+        const char *folder;
+        int checks, verdict;
+        const char *form;
+    } cases[] = {
+        {"/opt/My Tool", DESTINATION_FULL, DESTINATION_TAKEN, "\\opt\\My Tool\\"},
+        {"~/apps", DESTINATION_FULL, DESTINATION_TAKEN, "\\home\\ann\\apps\\"},
+        {"~", DESTINATION_FULL, DESTINATION_TAKEN, "\\home\\ann\\"},
+        {"~x/apps", DESTINATION_FULL, DESTINATION_RELATIVE, ""},
+        {"apps", DESTINATION_FULL, DESTINATION_RELATIVE, ""},
+        {"apps", DESTINATION_FORM, DESTINATION_TAKEN, "apps\\"},
+        {"", DESTINATION_FORM, DESTINATION_TAKEN, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        char out[PATH_SIZE];
+        EXPECT_EQ(CheckDestination(c.folder, c.checks, out), c.verdict);
+        if (c.verdict == DESTINATION_TAKEN) {
+            EXPECT_STREQ(out, c.form);
+        }
+    }
+    setenv("HOME", home.c_str(), 1);
 }

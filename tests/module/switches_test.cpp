@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +123,49 @@ TEST(CommandLine, ArgumentsAreTakenAsTheListTheyAre)
     ParseList({});
 }
 
+/* What follows -- is the script's; a switch without its value says what it
+   needs; a file or folder given with ~/ after "=" is the home folder's. */
+TEST(CommandLine, WhatASwitchNeedsAndWhatFollowsTheSwitches)
+{
+    /* the options keep pointers into the list: it lives as long as they are read */
+    std::vector<std::string> list{"--silent", "--", "wantIcons=0", "Docs", "--target"};
+    std::vector<char *> items;
+    for (std::string &item : list)
+        items.push_back(item.data());
+    EXPECT_EQ(ParseCommandLine((int)items.size(), items.data()), 1);
+    EXPECT_EQ(runOptions.silent, 1);
+    ASSERT_EQ(runOptions.argumentCount, 3);
+    EXPECT_STREQ(runOptions.arguments[0], "wantIcons=0");
+    EXPECT_STREQ(runOptions.arguments[2], "--target");
+    EXPECT_STREQ(runOptions.target, "");
+    EXPECT_EQ(ParseList({"--info", "/VERSION", "--nodiskspace"}), 1);
+    EXPECT_EQ(runOptions.info + runOptions.version + runOptions.noDiskSpace, 3);
+    struct Case {
+        std::vector<std::string> items;
+        const char *refused, *needs;
+    } cases[] = {
+        {{"--target"}, "--target", "a folder"},
+        {{"--target", ""}, "--target", "a folder"},
+        {{"--log="}, "--log", "a file"},
+        {{"/D="}, "/D=", "a folder"},
+        {{"--answers"}, "--answers", "a file"},
+        {{"--frobnicate"}, "--frobnicate", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items[0]);
+        EXPECT_EQ(ParseList(c.items), 0);
+        EXPECT_STREQ(runOptions.refused, c.refused);
+        EXPECT_STREQ(runOptions.needs, c.needs);
+    }
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(ParseList({"--log=~/setup.log", "--answers", "~x"}), 1);
+    EXPECT_STREQ(runOptions.logPath, "\\home\\ann/setup.log");
+    EXPECT_STREQ(runOptions.answers, "~x") << "only ~ before a slash is the home folder";
+    setenv("HOME", home.c_str(), 1);
+    ParseList({});
+}
+
 /* The demo's payload and script: the standard dialogs, a licence, a menu
    entry and a registry value. */
 void BuildDemo(Installer &installer)
@@ -143,9 +187,40 @@ TEST(Switches, HelpAndAnUnknownSwitch)
         EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("/S, --silent"), std::string::npos);
     }
     EXPECT_EQ(installer.RunWith("/Q"), 2);
-    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("does not know the switch /Q"), std::string::npos)
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("does not know the switch /Q. Start it with --help for"),
+              std::string::npos)
+        << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.RunWith("--target"), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("The switch --target needs a folder after it"),
+              std::string::npos)
         << ReadFile(installer.dir + "/err.txt");
     EXPECT_FALSE(Exists(installer.dir + "/inst"));
+
+    /* --version and --info say what the installer holds, and install nothing */
+    EXPECT_EQ(installer.RunWith("--version"), 0);
+    EXPECT_EQ(ReadFile(installer.dir + "/out.txt"), "Qel Demo 1.0 (Qel)\n");
+    EXPECT_EQ(installer.RunWith("--info --target '" + installer.dir + "/elsewhere'"), 0);
+    EXPECT_EQ(ReadFile(installer.dir + "/out.txt"), "Product: Qel Demo 1.0 (Qel)\nFiles:   2, 2 KiB unpacked\n"
+                                                    "Folder:  " + installer.dir + "/elsewhere/\n");
+    EXPECT_FALSE(Exists(installer.dir + "/elsewhere"));
+}
+
+/* The arguments after -- are variables of the script, which a run tests. */
+TEST(Switches, ArgumentsAfterTheSwitchesAreTheScriptsVariables)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("switches-variables");
+    installer.Add("a.txt", "a\n");
+    installer.Add("docs.txt", "docs\n");
+    installer.Build("Setup\n{\nSetDestination inst\nInclude a.txt\nIf Docs\n{\nInclude docs.txt\n}\n"
+                    "If wantIcons\n{\nInclude nothing.txt\n}\nExtract\n}\n");
+    EXPECT_EQ(installer.RunWith("/S"), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_FALSE(Exists(installer.dir + "/inst/docs.txt"));
+    Shell("rm -rf '" + installer.dir + "/inst'");
+    EXPECT_EQ(installer.RunWith("/S -- Docs wantIcons=0 Silent=0"), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.Installed("docs.txt"), "docs\n");
+    EXPECT_EQ(installer.Installed("a.txt"), "a\n");
 }
 
 /* A silent run answers the standard dialogs with their defaults and logs

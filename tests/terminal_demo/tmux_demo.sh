@@ -10,19 +10,11 @@
 set -u
 qel=$1 module=$2 examples=$3 screens=$4 work=$5
 command -v tmux >/dev/null || { echo "tmux_demo: no tmux here" >&2; exit 77; }
-socket=qel-demo-$$
+name=demo
 rm -rf "$work"
 mkdir -p "$work" "$screens" || exit 1
 work=$(cd "$work" && pwd)
-T() { tmux -L "$socket" "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
-fail() {
-    echo "tmux_demo: $*" >&2
-    echo "--- the screen:" >&2
-    T capture-pane -t demo -p >&2
-    exit 1
-}
+. "$(dirname "$0")/tmux_session.sh"
 
 # The installer: the example payload and script, with a licence longer than its field.
 cp -a "$examples/payload" "$work/payload"
@@ -32,25 +24,8 @@ awk '{ print } /It comes without any warranty/ {
 (cd "$work/payload" && "$qel" a -m5 -s -z "$work/install.txt" --sfx "$module" "$work/setup" . >/dev/null) ||
     { echo "tmux_demo: the installer could not be made" >&2; exit 1; }
 
-# screen: the pane's text now. wait_for TEXT: until the pane shows it (10 s at most).
-screen() { T capture-pane -t demo -p; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
 # keep NAME: the pane with its colours, as build/screens/NAME.ans.
-wait_gone() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "the screen still shows: $1"
-}
 keep() { T capture-pane -t demo -e -p -N > "$screens/$1.ans"; }
-keys() { T send-keys -t demo "$@"; sleep 0.3; }
 
 home=$work/home
 mkdir -p "$home"
