@@ -75,7 +75,7 @@ if(TARGET qel_module)
     target_link_options(qelsfx PRIVATE -s -no-pie -Wl,--gc-sections -Wl,--as-needed -Wl,-z,noseparate-code)
     # Nothing in the module unwinds its stack (it throws nothing) and nobody
     # reads a build id of the stripped file it ships as: the frame index's
-    # segment and the id's note are left out (some 290 bytes on arm64). The
+    # segment and the id's note are left out (some 130 bytes on arm64). The
     # sanitizers' run-time unwinds for its reports: their tree keeps both.
     if(NOT QEL_SANITIZE)
       target_link_options(qelsfx PRIVATE -Wl,--build-id=none -Wl,--no-eh-frame-hdr)
