@@ -15,6 +15,9 @@
 EntryState entryState;
 const int nameCase = 0;
 
+/* The code page of names in file headers: the DOS OEM set. */
+enum { OEM_NAME_CODE_PAGE = 437 };
+
 static uint32_t DirectoryOrFile()
 {
     return (entryState.flags & ENTRY_DIRECTORY_BITS) == ENTRY_DIRECTORY_BITS ? ATTRIBUTE_DIRECTORY : ATTRIBUTE_ARCHIVE;
@@ -96,10 +99,14 @@ int32_t ReadFileHeader()
     }
     if (entryState.nameSize >= ENTRY_NAME_MAX)
         entryState.nameSize = ENTRY_NAME_MAX;
-    int32_t got = ReadBytes(ArchiveStream, entryState.entryName, entryState.nameSize);
-    entryState.entryName[got > 0 ? got : 0] = 0;
-    entryState.entryName[entryState.nameSize] = 0;
-    headerCheck = UpdateCrc(headerCheck, entryState.entryName, entryState.nameSize);
+    char stored[ENTRY_NAME_MAX + 1];
+    int32_t got = ReadBytes(ArchiveStream, stored, entryState.nameSize);
+    memset(stored + (got > 0 ? got : 0), 0, (size_t)(entryState.nameSize - (got > 0 ? got : 0)) + 1);
+    headerCheck = UpdateCrc(headerCheck, stored, entryState.nameSize);
+    /* in the module's text form before anything (a damage report too) names it */
+    if (PlatformConvertText(OEM_NAME_CODE_PAGE, stored, entryState.nameSize, entryState.entryName,
+                            sizeof entryState.entryName) < 0)
+        entryState.entryName[0] = 0;
     if ((uint16_t)~headerCheck != entryState.headerCrc)
         ReportDamage(DIALOG_HEADER_ERROR);
     /* A control character (a NUL, a new line, an escape) would reach the

@@ -19,7 +19,9 @@ enum {
     ATTRIBUTE_DIRECTORY = 0x10,
     ATTRIBUTE_ARCHIVE = 0x20,
 
-    ENTRY_NAME_MAX = 259,
+    ENTRY_NAME_MAX = 259, /* bytes of a name as a file header holds it */
+    /* a name in the module's text form: 259 characters of up to four bytes */
+    ENTRY_NAME_SIZE = 4 * ENTRY_NAME_MAX + 4,
     UNPACK_VERSION = 20,
     METHOD_STORED = 0x30,
     METHOD_FASTEST = 0x31,
@@ -43,9 +45,10 @@ struct FileHeader {
     uint32_t attributes;
 };
 
-/* The current entry: its header's fields, its name and where it lies. */
+/* The current entry: its header's fields, its name (in the module's text
+   form, converted from the archive's code page 437) and where it lies. */
 struct EntryState : FileHeader {
-    char entryName[ENTRY_NAME_MAX + 1];
+    char entryName[ENTRY_NAME_SIZE];
     int32_t blockStart;
     int32_t nextBlockPos;
 };

@@ -8,6 +8,7 @@
 #include "archive/volume_record.h"
 #include "platform/platform.h"
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_state.h"
@@ -20,10 +21,12 @@ const char VolumeStartNumber[3] = "00";
 int NextVolumeName()
 {
     size_t length = strlen(modulePath);
+    /* the characters a path may still take: 259 in all */
+    size_t room = PATH_CHARACTERS - TextCharacters(modulePath);
     char *dot = strrchr(modulePath, '.');
     if (!dot) {
-        /* room for ".qel" and the terminator */
-        if (length + 4 >= PATH_SIZE)
+        /* room for ".qel" */
+        if (length + 4 >= PATH_SIZE || room < 4)
             return 0;
         modulePath[length] = '.';
         memcpy(modulePath + length + 1, ArchiveExtension, 4);
@@ -32,7 +35,7 @@ int NextVolumeName()
         memcpy(dot + 1, ArchiveExtension, 4);
     }
     /* an extension shorter than three characters gets the start number after its first */
-    if ((size_t)(dot - modulePath) + 4 >= PATH_SIZE)
+    if ((size_t)(dot - modulePath) + 4 >= PATH_SIZE || TextCharacters(dot) + room < 4)
         return 0;
     if (dot[1] == 0)
         return 0;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/common/text_form.h"
 #include "run/messages.h"
 #include "run/run_state.h"
 
@@ -18,7 +19,8 @@ static int IsFullPath(const char *folder)
 int CheckDestination(const char *folder, int checks, char *out)
 {
     size_t length = strlen(folder);
-    if (length >= PATH_SIZE)
+    size_t characters = TextCharacters(folder);
+    if (length >= PATH_SIZE || characters > PATH_CHARACTERS)
         return DESTINATION_TOO_LONG;
     memmove(out, folder, length + 1);
     PlatformExpandHome(out, PATH_SIZE);
@@ -30,7 +32,7 @@ int CheckDestination(const char *folder, int checks, char *out)
     if ((checks & DESTINATION_FULL) && length && !IsFullPath(out))
         return DESTINATION_RELATIVE;
     if (length && out[length - 1] != '\\' && out[length - 1] != ':') {
-        if (length + 1 >= PATH_SIZE)
+        if (characters + 1 > PATH_CHARACTERS)
             return DESTINATION_TOO_LONG;
         out[length++] = '\\';
         out[length] = 0;

@@ -241,10 +241,8 @@ static void WalkEntries()
         int32_t n = ReadFileHeader();
         if (n <= 0 && !packedStream.continuesInNextVolume)
             return;
-        if (n > 0) {
+        if (n > 0)
             NormaliseAttributes();
-            OemToCharA(entryState.entryName, entryState.entryName);
-        }
         if ((entryState.flags & ENTRY_CONTINUED_FROM) && solidArchive)
             return;
         if (n <= 0)

@@ -4,13 +4,14 @@
 #include <string.h>
 
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/fatal.h"
 
 MaskList includeMasks;
 MaskList excludeMasks;
-char currentMask[260];
+char currentMask[PATH_SIZE];
 
-enum { PART_SIZE = 260 };
+enum { PART_SIZE = PATH_SIZE };
 
 /* Appends a copy of mask, its slashes made backslashes: entry names keep
    backslashes, and an author used to Linux writes a folder with a slash.
@@ -123,6 +124,7 @@ int SplitPath(const char *path, char *folderPart, char *namePart)
 /* The DOS name rule: '*' runs to the next dot, '?' takes one character or none at the end. */
 static int MatchName(const char *m, const char *s)
 {
+    int utf8 = TextIsUtf8();
     for (;;) {
         if (*m == 0)
             return *s == 0;
@@ -141,7 +143,10 @@ static int MatchName(const char *m, const char *s)
         }
         if (*m == '?') {
             m++;
+            /* one character: all the bytes of its UTF-8 */
             if (*s)
+                s++;
+            while (utf8 && ((unsigned char)*s & 0xC0) == 0x80)
                 s++;
             continue;
         }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "run/run_state.h"
+
 struct MaskList {
     char *storage; /* the masks, each followed by a NUL, in the order added */
     uint32_t used;
@@ -16,7 +18,7 @@ struct MaskList {
 
 extern MaskList includeMasks;
 extern MaskList excludeMasks;
-extern char currentMask[260];
+extern char currentMask[PATH_SIZE];
 
 void AddIncludeMask(const char *mask);
 int WalkIncludeMasks(int action);

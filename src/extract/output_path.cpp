@@ -2,8 +2,8 @@
 
 #include "extract/paths.h"
 #include "platform/common/ascii_case.h"
-
-enum { OUTPUT_PATH_MAX = 259 };
+#include "platform/common/text_form.h"
+#include "run/run_state.h"
 
 static int IsSeparator(char c)
 {
@@ -110,7 +110,8 @@ int BuildOutputPath(char *out, const char *folder, const char *name)
        stream after a colon another file: neither is taken as relative */
     if (nameLength == 0 || IsSeparator(name[0]) || HasParentComponent(name) || HasUnsafeComponent(name))
         return OUTPUT_PATH_UNSAFE;
-    if (folderLength + nameLength > OUTPUT_PATH_MAX)
+    if (folderLength + nameLength >= PATH_SIZE ||
+        TextCharacters(folder) + TextCharacters(name) > PATH_CHARACTERS)
         return OUTPUT_PATH_TOO_LONG;
     memcpy(out, folder, folderLength);
     memcpy(out + folderLength, name, nameLength + 1);

@@ -4,9 +4,10 @@
 
 #include "platform/platform.h"
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/run_state.h"
 
-enum { PATH_BUFFER = 260, PATH_MAX_LENGTH = 259 };
+enum { PATH_BUFFER = PATH_SIZE };
 
 /*
  * Creates one folder and gives it attributes. Returns 0 when it was created,
@@ -37,11 +38,12 @@ void CreatePathDirectories(char *path)
     }
 }
 
-/* Appends text to out (holding used characters); 0 when it would not fit. */
+/* Appends text to out (holding used bytes); 0 when the whole would hold
+   more than 259 characters. */
 static int AppendPath(char *out, size_t *used, const char *text)
 {
     size_t length = strlen(text);
-    if (*used + length > PATH_MAX_LENGTH)
+    if (*used + length >= PATH_SIZE || TextCharacters(out) + TextCharacters(text) > PATH_CHARACTERS)
         return 0;
     memcpy(out + *used, text, length + 1);
     *used += length;
@@ -100,7 +102,7 @@ size_t MakeFullFolderPath(char *out, const char *path)
 {
     MakeFullPath(out, path);
     size_t length = strlen(out);
-    if (length && out[length - 1] != '\\' && length + 1 < PATH_SIZE) {
+    if (length && out[length - 1] != '\\' && TextCharacters(out) < PATH_CHARACTERS) {
         out[length++] = '\\';
         out[length] = 0;
     }

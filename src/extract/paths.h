@@ -13,7 +13,7 @@ int MakeDirectory(const char *path, uint32_t attributes);
 /* Creates every folder along path (not its last component); slashes become backslashes. */
 void CreatePathDirectories(char *path);
 
-/* Completes a folder to a full path in out (260 characters). */
+/* Completes a folder to a full path in out (PATH_SIZE bytes, 259 characters). */
 void MakeFullPath(char *out, const char *path);
 
 /* MakeFullPath, ending in a backslash. Returns its length, 0 when the
@@ -38,11 +38,12 @@ int HasUnsafeComponent(const char *name);
 int IsForbiddenNameCharacter(unsigned char c);
 
 /*
- * Builds the output path of an entry into out (260 characters): folder
- * followed by name. A name that is not a plain relative path (empty, a
- * leading separator, a drive or any colon, a forbidden character, a ".."
- * component, a device name or a name Windows would shorten) is refused.
- * Returns one of the OUTPUT_PATH values; out is empty unless it is OK.
+ * Builds the output path of an entry into out (PATH_SIZE bytes, 259
+ * characters): folder followed by name. A name that is not a plain
+ * relative path (empty, a leading separator, a drive or any colon, a
+ * forbidden character, a ".." component, a device name or a name Windows
+ * would shorten) is refused. Returns one of the OUTPUT_PATH values; out is
+ * empty unless it is OK.
  */
 int BuildOutputPath(char *out, const char *folder, const char *name);
 

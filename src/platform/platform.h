@@ -6,10 +6,12 @@
  * declarations of our own Win32 subset (platform/linux/win32.h). No other file
  * of the module may test which platform it is built for.
  *
- * The module keeps its paths as backslash paths in the ANSI code page (1252).
- * The few run-time library file operations that take a path go through the
- * Platform* routines below, so that the Linux layer can translate module paths
- * to file-system paths (slashes, UTF-8) in exactly one place.
+ * The module keeps its paths as backslash paths in its text form, the
+ * process's code page (platform/common/text_form.h): UTF-8 on Linux and on
+ * Windows wherever the system honours the installer's manifest. The few
+ * run-time library file operations that take a path go through the
+ * Platform* routines below, so that the Linux layer can translate module
+ * paths to file-system paths (slashes) in exactly one place.
  */
 #ifndef QEL_PLATFORM_PLATFORM_H
 #define QEL_PLATFORM_PLATFORM_H
@@ -71,6 +73,10 @@ static inline void PlatformExpandHome(char *, size_t)
 #else
 void PlatformExpandHome(char *folder, size_t size);
 #endif
+
+/* The room of a path in the module's text form: 259 characters (the
+   systems' limit) of up to four bytes each in UTF-8, and the NUL. */
+enum { PLATFORM_PATH_SIZE = 4 * 259 + 4 };
 
 /* The exit code of a module that lacks a system library or routine it
    needs (Windows), which the start-up ends with before anything can be
@@ -138,12 +144,31 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
 /* Closes the new file and removes it; what path named stays as it was. */
 void PlatformDropEntryFile(FILE *stream);
 
+/*
+ * Converts length bytes of text in a code page (437, the archive names' OEM
+ * set; 1252; CP_UTF8) into the module's text form, NUL-terminated in out
+ * (size bytes); characters the form lacks become the system's nearest or
+ * '?'. Returns the length written, or -1 when it does not fit.
+ */
+int PlatformConvertText(UINT codePage, const char *text, int length, char *out, int size);
+
+/* A path as the system's users give it (on the command line, or typed in
+   a field) in the module's form, in out (size bytes): as it is on Windows;
+   on Linux with backslashes for slashes and a backslash of a name kept as
+   a character (platform/linux/host_path.h), unless it is in the module's
+   form already (a drive, or a backslash first). given and out may be the
+   same. 0 when it does not fit. */
+int PlatformPathFromUser(const char *given, char *out, int size);
+
+/* The system's reason why the last call failed (a file that could not be
+   opened, say), as its users read it, in out (size bytes). */
+void PlatformErrorText(char *out, int size);
+
 /* Turns a module path into the form the system's users read and type, in
    place: as it is on Windows, with slashes on Linux. */
 void PlatformShowPath(char *path);
 
-/* Writes module text (code page 1252) to a stream as the system's users
-   read text: as it is on Windows, in UTF-8 on Linux. */
+/* Writes module text to a stream as it is. */
 void PlatformWriteText(FILE *stream, const char *text);
 
 /* Writes module text to the program's standard output (on Windows, the

@@ -83,8 +83,9 @@ enum { MESSAGE_QUIET_ID = 110 };
 
 /* The three start-up messages, shown before any dialog can be. */
 #define STARTUP_CAPTION "Installer"
-#define TEXT_CANNOT_OPEN_SELF \
-    "The installer cannot read its own program file. Copy the installer to a local folder and start it again."
+/* ... the path: the system's reason, and a full stop. */
+#define TEXT_CANNOT_OPEN_SELF "The installer cannot read its own program file "
+#define TEXT_CANNOT_FIND_SELF "The installer cannot find its own program file"
 #define TEXT_NO_ARCHIVE \
     "The installer holds no archive to install: it is damaged or incomplete. Obtain a fresh copy of the installer."
 #define TEXT_DAMAGED_INSTALLER "This installer is damaged or incomplete. Download it again."

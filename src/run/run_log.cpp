@@ -34,6 +34,15 @@ void LogLine(const char *what, const char *text)
     fflush(runLog);
 }
 
+void LogShownPath(const char *what, const char *path)
+{
+    char shown[PLATFORM_PATH_SIZE];
+    strncpy(shown, path, sizeof shown - 1);
+    shown[sizeof shown - 1] = 0;
+    PlatformShowPath(shown);
+    LogLine(what, shown);
+}
+
 void FormatNumber(char *out, long number)
 {
     char digits[16];

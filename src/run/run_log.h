@@ -11,6 +11,9 @@ int OpenRunLog();
 /* "what: text", or "what" alone when text is null. */
 void LogLine(const char *what, const char *text);
 
+/* "what: path", the path as the system's users write it (slashes on Linux). */
+void LogShownPath(const char *what, const char *path);
+
 /* "what: number: text", for exit codes and counts. */
 void LogNumber(const char *what, long number, const char *text);
 

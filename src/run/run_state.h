@@ -14,8 +14,11 @@
 #include "platform/platform.h"
 
 enum {
-    PATH_SIZE = 260,
-    PASSWORD_SIZE = 128,
+    /* A path holds at most 259 characters, which in UTF-8 take up to four
+       bytes each; the script's other lengths count characters too. */
+    PATH_CHARACTERS = 259,
+    PATH_SIZE = PLATFORM_PATH_SIZE,
+    PASSWORD_SIZE = 128, /* bytes: the cipher's key is made of them */
 };
 
 /* The executable's path at start-up, later the current volume's. */

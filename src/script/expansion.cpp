@@ -4,12 +4,13 @@
 
 #include "archive/entry.h"
 #include "extract/paths.h"
+#include "platform/common/text_form.h"
 #include "run/run_state.h"
 #include "script/text.h"
 
 /* A piece holds a folder of 259 characters and its added backslash, so a
    result that cannot hold it is seen to be cut. */
-enum { FOLDER_SIZE = 260, PIECE_SIZE = FOLDER_SIZE + 2 };
+enum { FOLDER_SIZE = PATH_SIZE, PIECE_SIZE = FOLDER_SIZE + 8 };
 
 /* Where Windows records its program-files folder, under HKEY_LOCAL_MACHINE. */
 static const char programFilesKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -139,6 +140,11 @@ int ExpandVariables(char *text)
         if (!AppendBounded(result + used, sizeof result - used, piece))
             cut = 1;
         used += strlen(result + used);
+    }
+    if (TextCharacters(result) > EXPANDED_CHARACTERS) {
+        used = TextPrefixBytes(result, EXPANDED_CHARACTERS);
+        result[used] = 0;
+        cut = 1;
     }
     memcpy(text, result, used + 1);
     return cut;

@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "script/tokens.h"
 
-enum { BLOCK_LINE_SIZE = 260 };
+/* Holds a line (LINE_SIZE) and a token once expanded (EXPANDED_SIZE). */
+enum { BLOCK_LINE_SIZE = EXPANDED_SIZE };
 
 /* The state of one active ExecuteBlock call; a nested call has its own. */
 struct BlockContext {

@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include "platform/common/text_form.h"
 #include "script/text.h"
 
 /*
@@ -14,8 +15,9 @@ int ReadRawLine(char *line)
 {
     const char *text = InstallScript;
     uint32_t pos;
-    uint32_t length = 0;
+    uint32_t length = 0, characters = 0;
     int read = LINE_READ;
+    int utf8 = TextIsUtf8();
     if (!text)
         return 0;
     pos = scriptPos;
@@ -24,7 +26,10 @@ int ReadRawLine(char *line)
     if (!text[pos])
         return 0;
     while (text[pos] && text[pos] != '\n' && text[pos] != '\r') {
-        if (length < LINE_SIZE - 1)
+        /* a character's continuation bytes go with it */
+        if (!utf8 || ((unsigned char)text[pos] & 0xC0) != 0x80)
+            characters++;
+        if (characters <= LINE_CHARACTERS && length < LINE_SIZE - 1)
             line[length++] = text[pos];
         else
             read = LINE_CUT;

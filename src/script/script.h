@@ -7,7 +7,8 @@
 #include <stdint.h>
 
 enum {
-    LINE_SIZE = 256, /* 255 characters and the NUL */
+    LINE_CHARACTERS = 255,
+    LINE_SIZE = 4 * LINE_CHARACTERS + 4, /* 255 characters of up to four bytes and the NUL */
     LINE_READ = 1,
     LINE_CUT = 2, /* the line was longer and kept its first 255 characters */
 };

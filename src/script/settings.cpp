@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "extract/destination.h"
+#include "platform/common/text_form.h"
 #include "run/host.h"
 #include "run/messages.h"
 #include "run/run_options.h"
@@ -16,19 +17,24 @@ enum { BROWSE_TITLE_SIZE = 512 };
 /*
  * Fills buffer (size bytes, holding the current value) from token 1: a "$"
  * reference reads the control's text, anything else is taken as it stands.
- * Returns 0, buffer unchanged, when the text would have to be cut.
+ * Returns 0 when the text would have to be cut: when it does not fit the
+ * buffer or holds more than `characters` characters (the buffer is then
+ * not to be used).
  */
-static int TakeWholeText(BlockContext *block, char *buffer, int size)
+static int TakeWholeText(BlockContext *block, char *buffer, int size, size_t characters)
 {
     const char *token = GetWholeToken(block, 1);
     if (!token)
         return 0;
-    if (token[0] == '$')
-        return ReadControlText(block, token, buffer, size, 1);
-    if (strlen(token) >= (size_t)size)
+    if (token[0] == '$') {
+        if (!ReadControlText(block, token, buffer, size, 1))
+            return 0;
+    } else if (strlen(token) < (size_t)size) {
+        strcpy(buffer, token);
+    } else {
         return 0;
-    strcpy(buffer, token);
-    return 1;
+    }
+    return TextCharacters(buffer) <= characters;
 }
 
 /* Tells the user why the folder is refused; DestinationOk becomes 0. */
@@ -51,7 +57,7 @@ void SetDestination(BlockContext *block)
 {
     char folder[PATH_SIZE];
     strcpy(folder, destinationFolder);
-    if (!TakeWholeText(block, folder, PATH_SIZE)) {
+    if (!TakeWholeText(block, folder, PATH_SIZE, PATH_CHARACTERS)) {
         RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
         return;
     }
@@ -59,6 +65,11 @@ void SetDestination(BlockContext *block)
     /* the command line's destination wins over the script's own */
     if (!typed && runOptions.target[0]) {
         SetVariable(DESTINATION_OK_VARIABLE, 1);
+        return;
+    }
+    /* what the user typed is a path as the system's users write them */
+    if (typed && !PlatformPathFromUser(folder, folder, PATH_SIZE)) {
+        RefuseDestination(DIALOG_DESTINATION_TOO_LONG);
         return;
     }
     int verdict = CheckDestination(folder, typed ? DESTINATION_FROM_USER : DESTINATION_FORM, folder);
@@ -93,7 +104,7 @@ void SetPassword(BlockContext *block)
     char password[PASSWORD_SIZE];
     volatile char *wipe = password;
     memcpy(password, passwordBuffer, PASSWORD_SIZE);
-    if (TakeWholeText(block, password, PASSWORD_SIZE))
+    if (TakeWholeText(block, password, PASSWORD_SIZE, PASSWORD_SIZE - 1))
         memcpy(passwordBuffer, password, PASSWORD_SIZE);
     for (int i = 0; i < PASSWORD_SIZE; i++)
         wipe[i] = 0;
@@ -105,6 +116,6 @@ void SetArchivePath(BlockContext *block)
 {
     char path[PATH_SIZE];
     strcpy(path, modulePath);
-    if (TakeWholeText(block, path, PATH_SIZE))
+    if (TakeWholeText(block, path, PATH_SIZE, PATH_CHARACTERS))
         strcpy(modulePath, path);
 }

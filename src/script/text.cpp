@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/common/text_form.h"
+
 int IsWhiteSpace(char c)
 {
     return c == ' ' || (c >= 9 && c <= 13);
@@ -17,7 +19,7 @@ int CopyBounded(char *buffer, size_t size, const char *text)
     size_t length = strlen(text);
     int fits = length < size;
     if (!fits)
-        length = size - 1;
+        length = TextCutBytes(text, size - 1);
     memcpy(buffer, text, length);
     buffer[length] = 0;
     return fits;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/common/text_form.h"
 #include "script/text.h"
 
 static char tokenSlots[TOKEN_SLOTS][EXPANDED_SIZE];
@@ -68,6 +69,10 @@ static int CopyTokenText(char *slot, const char *p)
     }
     memcpy(slot, p, length);
     slot[length] = 0;
+    if (TextCharacters(slot) > TOKEN_CHARACTERS) {
+        slot[TextPrefixBytes(slot, TOKEN_CHARACTERS)] = 0;
+        fits = 0;
+    }
     return fits;
 }
 

@@ -10,8 +10,10 @@
 #include "platform/platform.h"
 
 enum {
-    TOKEN_SIZE = 256,      /* a token holds at most 255 characters before expansion */
-    EXPANDED_SIZE = 260,   /* and at most 259 after it */
+    TOKEN_CHARACTERS = 255,    /* a token holds at most 255 characters before expansion */
+    EXPANDED_CHARACTERS = 259, /* and at most 259 after it */
+    TOKEN_SIZE = 4 * TOKEN_CHARACTERS + 4,
+    EXPANDED_SIZE = 4 * EXPANDED_CHARACTERS + 4,
     TOKEN_SLOTS = 16,
     VARIABLE_NAME_SIZE = 32,
 };

@@ -45,7 +45,7 @@ static void PutNumber(char *out, unsigned long n, int width)
 }
 
 /* Hands every entry to take once (a split one at its first part), its
-   name in code page 1252, across every volume. */
+   name in the module's text form, across every volume. */
 static void EachEntry(void (*take)())
 {
     SeekStream(ArchiveStream, archiveOffset + MARKER_SIZE + mainHeader.headerSize, SEEK_FROM_START);
@@ -58,7 +58,6 @@ static void EachEntry(void (*take)())
             OpenNextVolume();
         } else if (!(entryState.flags & ENTRY_CONTINUED_FROM)) {
             NormaliseAttributes();
-            OemToCharA(entryState.entryName, entryState.entryName);
             take();
         }
         continues = (entryState.flags & ENTRY_CONTINUES) != 0;
@@ -66,14 +65,16 @@ static void EachEntry(void (*take)())
     }
 }
 
-/* One line an entry: its size and its name (a folder's ends in a backslash). */
+/* One line an entry: its size and its name as the system's users write
+   paths (a folder's ends in a separator). */
 static void ListEntry()
 {
-    char line[16 + ENTRY_NAME_MAX + 4];
+    char line[16 + ENTRY_NAME_SIZE + 4];
     PutNumber(line, entryState.unpackedSize, 12);
     strcat(line, "  ");
     strcat(line, entryState.entryName);
     strcat(line, IsDirectoryAttribute(entryState.attributes) ? "\\\n" : "\n");
+    PlatformShowPath(line);
     PlatformWriteOutput(line);
 }
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "platform/platform.h"
 
 /* What a switch without its value needs, for the message that says so. */
@@ -33,15 +34,15 @@ static int TakeFlag(const char *item, const char *name, const char *longName, in
     return 1;
 }
 
-/* Copies a value into a field of PATH_SIZE bytes; 0 when it does not fit,
-   since a path cut short would name another file. */
+/* Takes a path into a field of PATH_SIZE bytes, in the module's form; 0
+   when it does not fit or holds more than 259 characters, since a path
+   cut short would name another file. */
 static int TakeValue(char *out, const char *value)
 {
-    size_t length = strlen(value);
-    if (length >= PATH_SIZE)
-        return 0;
-    memcpy(out, value, length + 1);
-    return 1;
+    if (PlatformPathFromUser(value, out, PATH_SIZE) && TextCharacters(out) <= PATH_CHARACTERS)
+        return 1;
+    out[0] = 0;
+    return 0;
 }
 
 /* A switch with a value: /NAME=value, or --name value, --name=value. 1

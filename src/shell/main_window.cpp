@@ -43,9 +43,19 @@ static void StartupMessage(const char *text)
    record beside it): 0 then. */
 static int OpenOwnArchive()
 {
-    ArchiveStream = PlatformOpenFile(modulePath, "rb");
+    ArchiveStream = modulePath[0] ? PlatformOpenFile(modulePath, "rb") : 0;
     if (!ArchiveStream) {
-        StartupMessage(TEXT_CANNOT_OPEN_SELF);
+        /* why, from the system, and where */
+        static char message[PATH_SIZE + 512];
+        char reason[256];
+        PlatformErrorText(reason, sizeof reason);
+        strcpy(message, modulePath[0] ? TEXT_CANNOT_OPEN_SELF : TEXT_CANNOT_FIND_SELF);
+        strcat(message, modulePath);
+        PlatformShowPath(message);
+        strcat(message, ": ");
+        strcat(message, reason);
+        strcat(message, ".");
+        StartupMessage(message);
         FatalExit(MESSAGE_NONE, EXIT_CANNOT_OPEN_SELF);
     }
     if (!LocateArchive()) {
@@ -87,7 +97,7 @@ static void TakeTargetFolder()
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
     }
     memcpy(destinationFolder, full, length + 1);
-    LogLine("destination", destinationFolder);
+    LogShownPath("destination", destinationFolder);
 }
 
 /* The decoder's buffers, kept for the whole run, and the dialogs unpacked
@@ -124,10 +134,7 @@ static LRESULT OnCreate(HWND window)
     GetModuleFileNameA(appInstance, modulePath, PATH_SIZE);
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
-    char shown[PATH_SIZE];
-    strcpy(shown, modulePath);
-    PlatformShowPath(shown);
-    LogLine("installer", shown);
+    LogShownPath("installer", modulePath);
     TakeTargetFolder();
     /* the uninstaller's dialogs too come from the packed templates */
     AllocateBuffers();

@@ -53,9 +53,12 @@ static void ShowVolumeMessage(int messageNumber)
         before = TEXT_DAMAGED_VOLUME_BEFORE;
         after = TEXT_DAMAGED_VOLUME_AFTER;
     }
+    char shown[PATH_SIZE];
+    strcpy(shown, modulePath);
+    PlatformShowPath(shown);
     message[0] = 0;
     Append(message, sizeof message, before);
-    Append(message, sizeof message, modulePath);
+    Append(message, sizeof message, shown);
     Append(message, sizeof message, after);
     ShowStartupMessage(message);
 }
@@ -82,9 +85,17 @@ static void EndModule(int exitCode)
         DestroyWindow(mainWindow);
 }
 
-/* A line for the log; /CHECK prints its failures too. */
-static void Report(const char *what, const char *text)
+/* A line for the log, a path in it as users write paths; /CHECK prints
+   its failures too. */
+static void Report(const char *what, const char *path)
 {
+    char shown[PATH_SIZE];
+    const char *text = 0;
+    if (path) {
+        strcpy(shown, path);
+        PlatformShowPath(shown);
+        text = shown;
+    }
     LogLine(what, text);
     if (runOptions.check) {
         PlatformWriteOutput(what);
@@ -145,22 +156,22 @@ static void LogEntry(const char *path, int outcome)
 {
     if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
         RecordFile(path, entryState.unpackedSize, entryState.fileCrc, outcome == ENTRY_REPLACED);
-    char shown[PATH_SIZE];
-    strncpy(shown, path, PATH_SIZE - 1);
-    shown[PATH_SIZE - 1] = 0;
-    PlatformShowPath(shown);
     if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
-        LogLine(outcomeWords[outcome], shown);
+        LogShownPath(outcomeWords[outcome], path);
     else
-        Report(outcomeWords[outcome], shown);
+        Report(outcomeWords[outcome], path);
 }
 
-/* The name of the file being written goes into the script's control, and
-   the progress bar moves. */
+/* The name of the file being written goes into the script's control, as
+   users write paths, and the progress bar moves. */
 static void ShowEntryName(const char *entryName)
 {
-    if (progressControl)
-        SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)entryName);
+    if (progressControl) {
+        char shown[ENTRY_NAME_SIZE];
+        strcpy(shown, entryName);
+        PlatformShowPath(shown);
+        SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)shown);
+    }
     ShowExtractionProgress(1);
 }
 

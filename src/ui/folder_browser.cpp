@@ -2,6 +2,7 @@
 
 #include "extract/destination.h"
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "ui/answers.h"
@@ -32,7 +33,7 @@ static void KeepProductFolder(char *path, const char *keep)
     size_t keepLength = strlen(keep);
     if (!keepLength || ((size_t)(path + length - last) == keepLength && ComparePrefixNoCase(last, keep, (int)keepLength) == 0))
         return;
-    if (length + 1 + keepLength + 1 >= PATH_SIZE)
+    if (length + 1 + keepLength + 1 >= PATH_SIZE || TextCharacters(path) + TextCharacters(keep) + 2 > PATH_CHARACTERS)
         return;
     path[length] = '\\';
     memcpy(path + length + 1, keep, keepLength + 1);

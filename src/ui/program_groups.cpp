@@ -2,6 +2,7 @@
 
 #include "record/install_record.h"
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_log.h"
@@ -13,7 +14,8 @@
 #include "ui/script_commands.h"
 #include "ui/system_actions.h"
 
-enum { EXECUTE_SIZE = 260, DDE_TIMEOUT = 5000 };
+/* An execute string holds at most 259 characters. */
+enum { EXECUTE_SIZE = PATH_SIZE, DDE_TIMEOUT = 5000 };
 
 /* An execute transaction answers TRUE, which is no data handle to free. */
 #define EXECUTE_DONE ((HDDEDATA)(ULONG_PTR)1)
@@ -71,7 +73,7 @@ int SendBracketed(const char *word, const char *arguments)
 {
     char text[EXECUTE_SIZE];
     size_t needed = strlen(word) + strlen(arguments) + 4;
-    if (needed >= EXECUTE_SIZE)
+    if (needed >= EXECUTE_SIZE || TextCharacters(word) + TextCharacters(arguments) + 4 > PATH_CHARACTERS)
         return 0;
     strcpy(text, "[");
     strcat(text, word);

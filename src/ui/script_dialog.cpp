@@ -17,7 +17,7 @@ HWND currentDialog;
 COLORREF dialogBackground;
 
 enum {
-    TEXT_SIZE = 260,
+    TEXT_SIZE = EXPANDED_SIZE, /* what ExpandVariables works in */
     WM_SILENT_ANSWER = WM_APP + 1,
     WM_COME_TO_FRONT = WM_APP + 2, /* once the dialog is shown */
     SILENT_PRESSES = 4,
@@ -50,7 +50,7 @@ static BOOL CALLBACK LimitField(HWND control, LPARAM)
     char name[8];
     if (GetClassNameA(control, name, sizeof name) && CompareNoCase(name, "Edit") == 0 &&
         !(GetWindowLongPtrA(control, GWL_STYLE) & ES_MULTILINE))
-        SendMessageA(control, EM_LIMITTEXT, PATH_SIZE - 2, 0);
+        SendMessageA(control, EM_LIMITTEXT, PATH_CHARACTERS - 1, 0);
     return TRUE;
 }
 

@@ -3,11 +3,12 @@
 
 #include "script/interpreter.h"
 #include "script/script.h"
+#include "script/text.h"
 #include "script/tokens.h"
 #include "ui/control_reference.h"
 #include "ui/script_commands.h"
 
-enum { TEXT_BLOCK_SIZE = 65536, EXPANDED_LINE_SIZE = 260 };
+enum { TEXT_BLOCK_SIZE = 65536, EXPANDED_LINE_SIZE = EXPANDED_SIZE };
 
 /* Appends text to buffer (holding used characters) as far as it fits;
    returns the new length. */
@@ -34,8 +35,7 @@ static size_t AppendQuotedLine(char *buffer, size_t used, char *line)
     if (!first)
         return used;
     char expanded[EXPANDED_LINE_SIZE];
-    strncpy(expanded, first + 1, EXPANDED_LINE_SIZE - 1);
-    expanded[EXPANDED_LINE_SIZE - 1] = 0;
+    CopyBounded(expanded, EXPANDED_LINE_SIZE, first + 1);
     ExpandVariables(expanded);
     return AppendText(buffer, used, expanded);
 }

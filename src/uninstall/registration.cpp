@@ -10,7 +10,7 @@ static const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion
 static const char machineRoot[] = "HKEY_LOCAL_MACHINE";
 static const char userRoot[] = "HKEY_CURRENT_USER";
 
-enum { KEY_SIZE = sizeof uninstallKey + 260 };
+enum { KEY_SIZE = sizeof uninstallKey + PATH_SIZE };
 
 /* The entry's key below its root; 0 when the id does not fit. */
 static int EntryKey(const Product *product, char *key)

@@ -9,11 +9,13 @@
 
 #include <stdint.h>
 
+#include "run/run_state.h"
+
 struct Product {
-    char name[260];
-    char id[260];
-    char version[260];
-    char publisher[260];
+    char name[PATH_SIZE];
+    char id[PATH_SIZE];
+    char version[PATH_SIZE];
+    char publisher[PATH_SIZE];
     char root[32]; /* the root the entry went under, by name */
 };
 

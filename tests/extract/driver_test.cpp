@@ -375,10 +375,10 @@ TEST_F(DriverTest, OemNamesAreConvertedBeforeMatchingAndWriting)
 {
     ArchiveBuilder archive;
     archive.Add(StoredFile("\x81" "ber.txt", "u")); /* u-umlaut in the OEM code page */
-    AddIncludeMask("\xfc*.txt");                    /* and in the ANSI one */
+    AddIncludeMask("\xc3\xbc*.txt");                /* and in the module's UTF-8 */
     Extract(archive.Build());
     EXPECT_EQ(Read("\xc3\xbc" "ber.txt"), "u");
-    EXPECT_STREQ(entryState.entryName, "\xfc" "ber.txt");
+    EXPECT_STREQ(entryState.entryName, "\xc3\xbc" "ber.txt");
 }
 
 using DriverDeathTest = DriverTest;

@@ -42,6 +42,9 @@ TEST_F(MaskTest, SelectsByTheDosNameRuleAndTheFolderRule)
         {{"ab?"}, {}, "abc", true},
         {{"ab?"}, {}, "abcd", false},
         {{"a?c"}, {}, "ac", false},
+        {{"?ber.txt"}, {}, "\xc3\xbc" "ber.txt", true}, /* '?' is one character, all its bytes */
+        {{"??.txt"}, {}, "\xe6\x97\xa5\xe6\x9c\xac.txt", true},
+        {{"?.txt"}, {}, "\xe6\x97\xa5\xe6\x9c\xac.txt", false},
         {{"readme.txt"}, {}, "README.TXT", true},
         {{"readme.txt"}, {}, "docs\\readme.txt", false},
         {{"docs\\*.*"}, {}, "docs\\a.txt", true},
@@ -96,7 +99,7 @@ TEST_F(MaskTest, MasksAddedLaterJoinTheListAndTheWalkRewinds)
 
 TEST(MaskStrings, SplitCompareAndNamePart)
 {
-    char folder[260], name[260];
+    char folder[PATH_SIZE], name[PATH_SIZE];
     EXPECT_TRUE(SplitPath("C:dir\\sub\\*.txt", folder, name));
     EXPECT_STREQ(folder, "dir\\sub\\");
     EXPECT_STREQ(name, "*.txt");

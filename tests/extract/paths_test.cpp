@@ -90,14 +90,14 @@ TEST_F(PathsTest, MakeFullPathCompletesFromTheCurrentDirectory)
         {"\\" + std::string(259, 'y'), ""},
     };
     for (const Case &c : cases) {
-        char out[260];
+        char out[PATH_SIZE];
         memset(out, '#', sizeof out);
         MakeFullPath(out, c.path.c_str());
         EXPECT_EQ(std::string(out), c.full) << c.path;
     }
 
     ASSERT_EQ(chdir("/"), 0);
-    char out[260];
+    char out[PATH_SIZE];
     MakeFullPath(out, "setup");
     EXPECT_STREQ(out, "\\setup");
 }
@@ -158,16 +158,23 @@ TEST(OutputPath, TakesPlainRelativeNamesAndRefusesTheRest)
         {"C:\\dest\\", "", OUTPUT_PATH_UNSAFE, ""},
     };
     for (const Case &c : cases) {
-        char out[260] = "junk";
+        char out[PATH_SIZE] = "junk";
         EXPECT_EQ(BuildOutputPath(out, c.folder, c.name), c.result) << c.name;
         EXPECT_STREQ(out, c.path) << c.name;
     }
     std::string folder(200, 'f');
-    char out[260];
+    char out[PATH_SIZE];
     EXPECT_EQ(BuildOutputPath(out, folder.c_str(), std::string(59, 'n').c_str()), OUTPUT_PATH_OK);
     EXPECT_EQ(strlen(out), 259u);
     EXPECT_EQ(BuildOutputPath(out, folder.c_str(), std::string(60, 'n').c_str()), OUTPUT_PATH_TOO_LONG);
     EXPECT_STREQ(out, "");
+    /* the limit counts characters: 259 of two bytes each are taken */
+    std::string accents, greek;
+    for (int i = 0; i < 59; i++)
+        accents += "\xc3\xa9", greek += "\xce\xbb";
+    EXPECT_EQ(BuildOutputPath(out, folder.c_str(), accents.c_str()), OUTPUT_PATH_OK);
+    EXPECT_EQ(strlen(out), 200u + 118u);
+    EXPECT_EQ(BuildOutputPath(out, folder.c_str(), (greek + "x").c_str()), OUTPUT_PATH_TOO_LONG);
 }
 
 /* A destination the user gives is put in the module's form and checked for

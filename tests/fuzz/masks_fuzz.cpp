@@ -3,8 +3,8 @@
  * (IsSelected) against a reference written from the rules as they read:
  * a drive prefix is dropped, a mask with a wildcard applies to its folder
  * and the folders below it, one without only to its own folder, and names
- * match the DOS way ('*' runs to the next dot, '?' takes one character or
- * none at the end, letters fold). Input: lines; the first is the entry's
+ * match the DOS way ('*' runs to the next dot, '?' takes one character, all
+ * the bytes of its UTF-8, or none at the end, letters fold). Input: lines; the first is the entry's
  * name, every other a mask, an exclude mask when it begins with '-'.
  */
 #include <stddef.h>
@@ -47,8 +47,12 @@ bool NameMatches(const std::string &m, const std::string &s)
             return false;
         return NameMatches(maskRest, nameRest);
     }
-    if (m[0] == '?')
-        return NameMatches(m.substr(1), s.empty() ? s : s.substr(1));
+    if (m[0] == '?') {
+        size_t character = s.empty() ? 0 : 1;
+        while (character < s.size() && (static_cast<unsigned char>(s[character]) & 0xC0) == 0x80)
+            character++;
+        return NameMatches(m.substr(1), s.substr(character));
+    }
     return !s.empty() && Upper(m.substr(0, 1)) == Upper(s.substr(0, 1)) && NameMatches(m.substr(1), s.substr(1));
 }
 

@@ -268,7 +268,7 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     (void)lParam;
     if (message == WM_INITDIALOG) {
         SetDlgItemTextA(dialog, ID_NOTES, "one two three four five six seven eight nine ten eleven twelve");
-        SetDlgItemTextA(dialog, ID_HINT, "a caf\xe9 label too long for one row wraps at its blanks");
+        SetDlgItemTextA(dialog, ID_HINT, "a caf\xc3\xa9 label too long for one row wraps at its blanks");
         return TRUE;
     }
     if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
@@ -280,6 +280,26 @@ static INT_PTR CALLBACK KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     for (DWORD start = GetTickCount(); GetTickCount() - start < 150;) {
     }
     SetDlgItemTextA(dialog, ID_HINT, "busy with the second part");
+    EndDialog(dialog, LOWORD(wParam));
+    Say(LOWORD(wParam) == IDOK ? "typed: %s" : "cancelled", text);
+    return TRUE;
+}
+
+/* For the terminal test: texts in a script whose characters take two cells. */
+static INT_PTR CALLBACK WideProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    if (message == WM_INITDIALOG) {
+        SetDlgItemTextA(dialog, ID_FIELD, "\xe6\x9d\xb1\xe4\xba\xac\xe9\x83\xbd");
+        SetDlgItemTextA(dialog, ID_NOTES, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe5\xad\x97\xe3\x81\xaf"
+                                          "\xe4\xba\x8c\xe3\x81\xa4\xe3\x81\xae\xe6\x9e\xa0\xe3\x82\x92\xe5\x8f\x96\xe3\x82\x8b");
+        SetDlgItemTextA(dialog, ID_HINT, "a \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e label");
+        return TRUE;
+    }
+    if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return FALSE;
+    char text[64];
+    GetDlgItemTextA(dialog, ID_FIELD, text, sizeof text);
     EndDialog(dialog, LOWORD(wParam));
     Say(LOWORD(wParam) == IDOK ? "typed: %s" : "cancelled", text);
     return TRUE;
@@ -320,17 +340,6 @@ static void Probes(void)
         char out[64];
         DWORD n = ExpandEnvironmentStringsA(expansions[i], out, sizeof out);
         Say("%s expands to %s (%u)", expansions[i], out, (unsigned)n);
-    }
-    for (int row = 0x80; row < 0x100; row += 32) {
-        char oem[33], ansi[33], line[100];
-        for (int i = 0; i < 32; i++)
-            oem[i] = (char)(row + i);
-        oem[32] = 0;
-        OemToCharA(oem, ansi);
-        for (int i = 0; i < 32; i++)
-            snprintf(line + 3 * i, 4, "%02x ", (unsigned char)ansi[i]);
-        line[3 * 32 - 1] = 0;
-        Say("OEM %02x to ANSI: %s", row, line);
     }
 }
 
@@ -490,9 +499,23 @@ static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+/* The mode the program was started in: its one argument. */
+static const char *Mode(const char *commandLine)
+{
+#ifdef _WIN32
+    return commandLine;
+#else
+    (void)commandLine;
+    int count;
+    char **arguments = PlatformArguments("", &count);
+    return count ? arguments[0] : "";
+#endif
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR line, int show)
 {
     (void)previous, (void)show;
+    const char *commandLine = Mode(line);
     programInstance = instance;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     Say("common controls: %d", InitCommonControlsEx(&controls) != 0);
@@ -507,6 +530,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     mainWindow = CreateWindowExA(0, "LayerProgram", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0, instance, 0);
     if (commandLine && strcmp(commandLine, "keys") == 0)
         return DialogBoxParamA(instance, "Second", mainWindow, KeysProc, 0) == IDOK ? 0 : 1;
+    if (commandLine && strcmp(commandLine, "wide") == 0)
+        return DialogBoxParamA(instance, "Second", mainWindow, WideProc, 0) == IDOK ? 0 : 1;
     if (commandLine && strcmp(commandLine, "bar") == 0)
         return (int)DialogBoxParamA(instance, "Focus", mainWindow, BarProc, 0);
     if (commandLine && strcmp(commandLine, "nested") == 0)

@@ -85,7 +85,7 @@ protected:
 TEST_F(ScriptDialogs, SetTextOneLineAndBlockForms)
 {
     strcpy(destinationFolder, "\\inst\\");
-    char folder[260] = "%%D";
+    char folder[EXPANDED_SIZE] = "%%D";
     ExpandVariables(folder);
     std::string caption, joined, consumed;
     Run("Setup\n{\nOpenDialog Welcome\n}\n"

@@ -141,7 +141,10 @@ TEST(ModuleRun, UnreadableOwnFileEndsWith6)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 6);
     std::string err = ReadFile(errPath);
-    EXPECT_NE(err.find("cannot read its own program file"), std::string::npos) << err;
+    /* why, and which file */
+    EXPECT_NE(err.find("cannot read its own program file /memfd:setup (deleted): No such file or directory."),
+              std::string::npos)
+        << err;
     EXPECT_EQ(MessageBoxes(err), 1) << err;
 }
 
@@ -255,7 +258,7 @@ TEST(ModuleRun, ScriptedInstall)
     int code = installer.Run("dialog Welcome\npress 1\n"
                              "dialog Destination\nexpect 101 nowhere\ntype 101 " + installer.dir + "/inst\npress 1\n"
                              "dialog Progress\npress 1\n"
-                             "dialog Progress\nexpect 1 Next\nexpect 100 docs\\guide.txt\npress 1\n"
+                             "dialog Progress\nexpect 1 Next\nexpect 100 docs/guide.txt\npress 1\n"
                              "dialog Finish\ncheck 102 1\npress 1\n");
     EXPECT_EQ(code, 0) << ReadFile(installer.dir + "/err.txt");
     EXPECT_EQ(installer.Installed("tool.txt"), "the tool\n");

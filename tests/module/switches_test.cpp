@@ -28,6 +28,14 @@ int ParseLine(const std::string &line)
     return ParseCommandLine(count, items.data());
 }
 
+/* A path option as its user reads it: the module keeps its own form. */
+std::string Shown(const char *path)
+{
+    std::string shown = path;
+    PlatformShowPath(shown.data());
+    return shown.c_str();
+}
+
 /* Parses a list of arguments as Linux gives them. */
 int ParseList(std::vector<std::string> list)
 {
@@ -50,11 +58,12 @@ TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
         {"--silent --list", 1, 1, 0, 1, 0, "", "", "", ""},
         {"/S /D=C:\\Program Files\\My App  ", 1, 1, 0, 0, 0, "C:\\Program Files\\My App", "", "", ""},
         {"/D=\"C:\\quoted dir\"", 1, 0, 0, 0, 0, "C:\\quoted dir", "", "", ""},
-        {"/S \"/D=/opt/quoted whole\"", 1, 1, 0, 0, 0, "/opt/quoted whole", "", "", ""},
+        /* a Linux path (here) is kept in the module's form */
+        {"/S \"/D=/opt/quoted whole\"", 1, 1, 0, 0, 0, "\\opt\\quoted whole", "", "", ""},
         {"/D=C:\\x /S", 1, 0, 0, 0, 0, "C:\\x /S", "", "", ""},
-        {"--target /opt/my tool", 0, 0, 0, 0, 0, "/opt/my", "", "", "tool"},
-        {"--target \"/opt/my tool\" --silent", 1, 1, 0, 0, 0, "/opt/my tool", "", "", ""},
-        {"--target=/opt/x", 1, 0, 0, 0, 0, "/opt/x", "", "", ""},
+        {"--target /opt/my tool", 0, 0, 0, 0, 0, "\\opt\\my", "", "", "tool"},
+        {"--target \"/opt/my tool\" --silent", 1, 1, 0, 0, 0, "\\opt\\my tool", "", "", ""},
+        {"--target=/opt/x", 1, 0, 0, 0, 0, "\\opt\\x", "", "", ""},
         {"/LOG=\"C:\\my logs\\setup.txt\" /ANSWERS=a.txt", 1, 0, 0, 0, 0, "", "C:\\my logs\\setup.txt", "a.txt", ""},
         {"/log=x.txt --answers b.txt", 1, 0, 0, 0, 0, "", "x.txt", "b.txt", ""},
         {"--log=y.txt", 1, 0, 0, 0, 0, "", "y.txt", "", ""},
@@ -86,11 +95,16 @@ TEST(CommandLine, SwitchesInBothFormsAndTheirValues)
 }
 
 /* On Linux each argument is taken as it came: blanks, quotation marks,
-   backslashes and UTF-8 stay, /D= is one argument like the others, and a
-   value too long for its field is refused rather than cut. */
+   backslashes and UTF-8 stay (a backslash of a Linux name is no separator),
+   /D= is one argument like the others, and a value too long for its field
+   is refused rather than cut. */
 TEST(CommandLine, ArgumentsAreTakenAsTheListTheyAre)
 {
     std::string longPath(PATH_SIZE, 'x');
+    /* 259 characters are taken, whatever bytes they take; 260 are not */
+    std::string accents = "/";
+    for (int i = 0; i < 258; i++)
+        accents += "\xc3\xa9";
     struct Case {
         std::vector<std::string> items;
         int ok;
@@ -108,13 +122,15 @@ TEST(CommandLine, ArgumentsAreTakenAsTheListTheyAre)
         {{"/S", ""}, 0, "", "", "", "\"\"", 1},
         {{"/D=" + longPath}, 0, "", "", "", "", 0},
         {{"--log", longPath}, 0, "", "", "", "--log", 0},
+        {{"--target", accents}, 1, accents.c_str(), "", "", "", 0},
+        {{"--target", accents + "e"}, 0, "", "", "", "--target", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.items[0]);
         EXPECT_EQ(ParseList(c.items), c.ok);
-        EXPECT_STREQ(runOptions.target, c.target);
-        EXPECT_STREQ(runOptions.logPath, c.log);
-        EXPECT_STREQ(runOptions.answers, c.answers);
+        EXPECT_EQ(Shown(runOptions.target), c.target);
+        EXPECT_EQ(Shown(runOptions.logPath), c.log);
+        EXPECT_EQ(Shown(runOptions.answers), c.answers);
         if (c.refused[0]) {
             EXPECT_STREQ(runOptions.refused, c.refused);
         }
@@ -160,7 +176,7 @@ TEST(CommandLine, WhatASwitchNeedsAndWhatFollowsTheSwitches)
     std::string home = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(ParseList({"--log=~/setup.log", "--answers", "~x"}), 1);
-    EXPECT_STREQ(runOptions.logPath, "\\home\\ann/setup.log");
+    EXPECT_STREQ(runOptions.logPath, "\\home\\ann\\setup.log"); /* in the module's form */
     EXPECT_STREQ(runOptions.answers, "~x") << "only ~ before a slash is the home folder";
     setenv("HOME", home.c_str(), 1);
     ParseList({});

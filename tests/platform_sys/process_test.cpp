@@ -49,9 +49,9 @@ protected:
 TEST_F(Process, QuotedProgramPathWithBlanksGetsItsArguments)
 {
     WriteArgumentPrinter("my programs/print args");
-    /* 0xE9 is e-acute in 1252; the program sees UTF-8. */
-    /* An argument that begins with a backslash is a module path, and is translated. */
-    std::string line = "\"" + Module("my programs/print args") + "\" one \"two three\" \\\"q\\\" caf\xe9 " +
+    /* The module's texts are UTF-8 as the program's are. An argument that
+       begins with a backslash is a module path, and is translated. */
+    std::string line = "\"" + Module("my programs/print args") + "\" one \"two three\" \\\"q\\\" caf\xc3\xa9 " +
                        "\"\\my dir\\file\" a\\b";
     EXPECT_EQ(RunToEnd(line), 0u);
     EXPECT_EQ(ReadFile(Host("args.txt")), "one\ntwo three\n\"q\"\ncaf\xc3\xa9\n/my dir/file\na\\b\n");

@@ -175,7 +175,7 @@ TEST_F(Registry, NamedValuesAndDeletion)
 
 TEST_F(Registry, TextsSurviveTheStoreUnchanged)
 {
-    const char *texts[] = {"plain", "a=b [c] #d", "100% %41", "two\nlines\r\tand tab", "caf\xe9 \x80 \xff",
+    const char *texts[] = {"plain", "a=b [c] #d", "100% %41", "two\nlines\r\tand tab", "caf\xc3\xa9 \xe2\x82\xac \xce\xbb",
                            " leading and trailing blanks "};
     const char *keys[] = {"k1", "key with blanks", "x=y", "[bracketed]", "#hash", "pct%20key"};
     for (size_t i = 0; i < sizeof texts / sizeof texts[0]; i++)

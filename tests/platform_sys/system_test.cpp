@@ -22,7 +22,7 @@ TEST(ExpandEnvironment, ReplacesKnownNamesAndKeepsTheRest)
     const Case cases[] = {
         {"%QEL_T_DIR%\\run", "/opt/app\\run"},
         {"x%qel_t_dir%y", "x/opt/appy"},
-        {"%QEL_T_UML%", "gr\xfc\xdf \x80 ?"},
+        {"%QEL_T_UML%", "gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xe4\xb8\xad"}, /* as it is */
         {"[%QEL_T_EMPTY%]", "[]"},
         {"%QEL_T_NONE%\\a", "%QEL_T_NONE%\\a"},
         {"100% sure", "100% sure"},

@@ -167,7 +167,9 @@ TEST_F(DriverTest, FolderBrowserListsFoldersAndOpensThemByKeys)
     char made[] = "/tmp/qel-browse-XXXXXX";
     ASSERT_TRUE(mkdtemp(made));
     std::string root = made;
-    for (const char *folder : {"/beta", "/alpha", "/.hidden", "/alpha/inner"})
+    /* every folder shows, whatever its script */
+    for (const char *folder : {"/beta", "/alpha", "/.hidden", "/alpha/inner", "/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+                               "/\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac"})
         ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
     WriteFile(root + "/file.txt", "not a folder");
     std::string moduleRoot = root;
@@ -212,12 +214,14 @@ TEST_F(DriverTest, FolderBrowserListsFoldersAndOpensThemByKeys)
     info.lParam = reinterpret_cast<LPARAM>(moduleRoot.c_str());
     PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
     ASSERT_NE(list, nullptr);
-    char path[MAX_PATH];
+    char path[PLATFORM_PATH_SIZE];
     SHGetPathFromIDListA(list, path);
     EXPECT_EQ(path, moduleRoot + "\\new");
     // the field shows the folder asked for as it was asked, then each folder opened
-    EXPECT_EQ(seen, (std::vector<std::string>{" | *.. alpha beta ", " | .. *alpha beta ", "/alpha/ | *.. inner ",
-                                              "/ | .. *alpha beta ", "new | .. *alpha beta "}));
+    const std::string others = " \xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ";
+    EXPECT_EQ(seen, (std::vector<std::string>{" | *.. alpha beta" + others, " | .. *alpha beta" + others,
+                                              "/alpha/ | *.. inner ", "/ | .. *alpha beta" + others,
+                                              "new | .. *alpha beta" + others}));
     LPMALLOC allocator;
     SHGetMalloc(&allocator);
     allocator->Free(list);
@@ -243,10 +247,10 @@ TEST_F(DriverTest, MessageBoxPrintsAndTakesAnAnswerOnlyWhenItHasAChoice)
 {
     HeadlessAddAnswers("message cancel\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(nullptr, "No archive found in caf\xe9.exe", "Setup", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "No archive found in caf\xc3\xa9.exe", "Setup", MB_OK | MB_ICONEXCLAMATION), IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_YESNO), IDYES);
-    // the texts are code page 1252, the terminal's UTF-8
+    // the texts are UTF-8, as the terminal's
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Setup: No archive found in caf\xc3\xa9.exe\nSetup: Go on?\nSetup: Go on?\n");
 }

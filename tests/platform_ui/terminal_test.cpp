@@ -82,6 +82,15 @@ public:
         return alternate_[r][column].underline;
     }
 
+    // The column of the last cell of row r of the alternate screen that shows glyph, or -1.
+    int LastColumnOf(int r, const std::string &glyph) const
+    {
+        for (int column = columns_ - 1; column >= 0; column--)
+            if (alternate_[r][column].glyph == glyph)
+                return column;
+        return -1;
+    }
+
     // Non-zero when some complete picture of the alternate screen showed the text.
     bool Showed(const std::string &text) const
     {
@@ -104,13 +113,30 @@ private:
 
     void Snapshot() { snapshots_.push_back(Text(true)); }
 
+    // An ideograph, a kana or a Hangul syllable takes two cells, as in the
+    // terminals of East Asia; the second is left empty.
+    static bool IsWide(const std::string &glyph)
+    {
+        if (glyph.size() != 3)
+            return false;
+        unsigned c = (static_cast<unsigned char>(glyph[0]) & 0x0f) << 12 |
+                     (static_cast<unsigned char>(glyph[1]) & 0x3f) << 6 | (static_cast<unsigned char>(glyph[2]) & 0x3f);
+        return (c >= 0x3040 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7a3) || (c >= 0xff00 && c <= 0xff60);
+    }
+
     void Put(const std::string &glyph)
     {
-        if (column_ >= columns_)
+        int width = IsWide(glyph) ? 2 : 1;
+        if (column_ + width > columns_)
             column_ = 0, NewLine();
         Cell &c = Current()[row_][column_++];
         c.glyph = glyph;
         c.underline = underline_;
+        if (width == 2) {
+            Cell &tail = Current()[row_][column_++];
+            tail.glyph = "";
+            tail.underline = underline_;
+        }
     }
 
     void NewLine()
@@ -221,6 +247,9 @@ public:
         child_ = forkpty(&terminal_, nullptr, nullptr, &size);
         if (child_ == 0) {
             setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1); // a UTF-8 terminal, unless a test says otherwise
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
             unsetenv("COLORTERM");
             unsetenv("NO_COLOR");
             unsetenv("QEL_ANSWERS");
@@ -332,9 +361,9 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
         // a label wraps at its blanks; Tab to the notes, then arrow down scrolls them
         {"\x1b", "cancelled", 1, "wraps at its blanks"},
         {"\t\x1b[B\x1b[B\x1b", "cancelled", 1, "twelve"},
-        // texts are code page 1252 and the terminal UTF-8, both ways
+        // texts are UTF-8, as the terminal's, both ways
         {"\x1b", "cancelled", 1, "caf\xc3\xa9 label"},
-        {"\xc3\xa9\r", "typed: \xe9", 0, nullptr},
+        {"\xc3\xa9\r", "typed: \xc3\xa9", 0, nullptr},
         // Shift and Tab go back, round from the field to Cancel
         {"ab\x1b[Z\r", "cancelled", 1, nullptr},
         // a label set while the program is busy shows at once
@@ -377,6 +406,41 @@ TEST(Terminal, DialogHasAFrameAndItsFieldShowsItsSelection)
     run.Finish();
     // the selection is drawn in the highlight colours: white on dark blue (256 colours: 18)
     EXPECT_TRUE(std::regex_search(run.seen, std::regex("\x1b\\[0;38;5;231;48;5;18ma")));
+}
+
+// Characters that take two cells are drawn in two, so the frame stays
+// straight around them, cut where two cells no longer fit, and typed and
+// taken back a character at a time; outside a UTF-8 locale the frames and
+// marks are ASCII.
+TEST(Terminal, WideCharactersKeepTheFrameStraightAndAsciiFramesOutsideUtf8)
+{
+    const std::string vertical = "\xe2\x94\x82";
+    {
+        Program run("wide");
+        ASSERT_TRUE(run.ReadUntilShown("<OK>")) << run.seen;
+        int first = run.screen.RowOf("Second") + 1, last = run.screen.RowOf("\xe2\x94\x94\xe2\x94\x80") - 1;
+        ASSERT_GT(last, first) << run.screen.Text(true);
+        int right = run.screen.LastColumnOf(first, vertical);
+        for (int r = first; r <= last; r++)
+            EXPECT_EQ(run.screen.LastColumnOf(r, vertical), right) << r << "\n" << run.screen.Text(true);
+        EXPECT_NE(run.screen.RowOf("a \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e label"), -1) << run.screen.Text(true);
+        run.Type("\xe5\xa4\xa7\xe9\x98\xaa\x7f\r"); // two characters over the selection, then Backspace
+        EXPECT_TRUE(run.ReadUntilPrinted("typed: \xe5\xa4\xa7")) << run.seen;
+        EXPECT_EQ(run.Finish(), 0);
+    }
+    {
+        Program run("wide", {{"LANG", "C"}});
+        ASSERT_TRUE(run.ReadUntilShown("<OK>")) << run.seen;
+        std::string text = run.screen.Text(true);
+        EXPECT_EQ(text.find("\xe2\x94"), std::string::npos) << text; // no box-drawing character
+        int caption = run.screen.RowOf("Second");
+        EXPECT_NE(run.screen.Row(caption + 1, true).find('|'), std::string::npos) << text;
+        EXPECT_NE(text.find("+---"), std::string::npos) << text;
+        EXPECT_NE(run.screen.Row(caption, true).find(" x"), std::string::npos) << text; // the close box
+        EXPECT_NE(run.screen.RowOf("a \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e label"), -1) << text; // texts stay
+        run.Type("\x1b");
+        EXPECT_EQ(run.Finish(), 1);
+    }
 }
 
 // A text longer than its field shows a scroll bar in its last column, its thumb where the view is.

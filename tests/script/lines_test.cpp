@@ -60,4 +60,35 @@ TEST(Lines, LongLinesAreCutAndMarked)
     EXPECT_STREQ(line, "short");
 }
 
+/* A line holds 255 characters whatever bytes they take: an older script
+   in code page 1252, whose letters double in UTF-8, keeps its lines whole,
+   and a cut never splits a character. */
+TEST(Lines, LengthsCountCharacters)
+{
+    struct Case {
+        std::string text;
+        int read;
+        std::string first;
+    } cases[] = {
+        {std::string(255, '\xe9'), LINE_READ, ""},
+        {std::string(256, '\xe9'), LINE_CUT, ""},
+        {"x" + std::string(256, '\xe9'), LINE_CUT, "x"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> lines = AllLines(c.text + "\nnext");
+        ASSERT_EQ(lines.size(), 2u);
+        std::string expected = c.first;
+        while (expected.size() < 2 * 255 - c.first.size())
+            expected += "\xc3\xa9";
+        if (!c.first.empty())
+            expected.resize(1 + 2 * 254);
+        EXPECT_EQ(lines[0], expected) << c.text.size();
+        char line[LINE_SIZE];
+        ResetStandIns();
+        std::string text = c.text + "\n";
+        SetScriptText(text.data(), (uint32_t)text.size());
+        EXPECT_EQ(ReadLine(line), c.read);
+    }
+}
+
 } // namespace

@@ -226,7 +226,7 @@ TEST(RoundTrip, SalvageExtractsWhatIsIntact)
         std::string name = "tree/f" + std::to_string(i) + ".txt";
         EXPECT_EQ(ReadFile(t / ("cut/" + name)), ReadFile(t / name));
     }
-    for (const char *said : {"tree\\last.bin: cut short, the archive ends inside it",
+    for (const char *said : {"tree/last.bin: cut short, the archive ends inside it",
                              "salvaged 3 files of 4; 1 was not extracted (named above)",
                              "the archive is cut short: it ends at byte "})
         EXPECT_NE(cut.out.find(said), std::string::npos) << said << "\n" << cut.out;

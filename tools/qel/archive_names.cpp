@@ -6,20 +6,13 @@
 #include "pack/entry_names.h"
 #include "platform/linux/codepages.h"
 
-/* A stored name (code page 437) in the installer's code page. */
-static std::string InstallerName(const std::string &oemName)
-{
-    std::string shown = qel::ShowName(oemName);
-    std::vector<char> text(shown.size() + 1);
-    return Utf8ToAnsi(shown.c_str(), text.data(), text.size(), 0) < 0 ? oemName : std::string(text.data());
-}
-
+/* The installer's names are UTF-8, as the header walk makes them. */
 std::vector<std::string> ScriptNames(const std::vector<qel::SourceEntry> &entries)
 {
     std::vector<std::string> names;
     for (const qel::SourceEntry &e : entries)
         if (!e.directory)
-            names.push_back(InstallerName(e.name));
+            names.push_back(qel::ShowName(e.name));
     return names;
 }
 
@@ -30,7 +23,7 @@ std::vector<std::string> ArchiveScriptNames()
     while (ReadFileHeader() > 0) {
         NormaliseAttributes();
         if (!IsDirectoryAttribute(entryState.attributes) && !(entryState.flags & ENTRY_CONTINUED_FROM))
-            names.push_back(InstallerName(entryState.entryName));
+            names.push_back(entryState.entryName);
         SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     }
     return names;

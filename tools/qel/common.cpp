@@ -16,6 +16,7 @@
 #include "integrity/crc.h"
 #include "pack/entry_names.h"
 #include "platform/linux/codepages.h"
+#include "platform/linux/host_path.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "run/fatal.h"
@@ -46,12 +47,7 @@ std::string Plural(uint64_t count, const std::string &one, const std::string &ma
 
 bool ToModuleForm(const std::string &hostPath, char *out, size_t size)
 {
-    if (Utf8ToAnsi(hostPath.c_str(), out, size, 1) < 0)
-        return false;
-    for (char *p = out; *p; p++)
-        if (*p == '/')
-            *p = '\\';
-    return true;
+    return ToModulePath(hostPath.c_str(), out, size);
 }
 
 /* The next volume's name is made from the whole path, as the installer does

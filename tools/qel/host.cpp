@@ -16,7 +16,7 @@
 #include "pack/entry_names.h"
 #include "pack/fast_crc.h"
 #include "password_input.h"
-#include "platform/linux/codepages.h"
+#include "platform/linux/host_path.h"
 #include "progress.h"
 #include "run/fatal.h"
 #include "run/host.h"
@@ -28,27 +28,20 @@
 HostReport hostReport;
 static bool passwordWasWrong; /* said once; nobody to ask again says no more */
 
-/* The current entry's name in UTF-8. The header walk reports while the name
-   is still in the archive's code page 437; the driver converts it to 1252
-   before anything else reports. */
-static std::string EntryName(bool stillOem)
+/* The current entry's name as a Linux path. */
+static std::string EntryName()
 {
-    if (stillOem)
-        return qel::ShowName(entryState.entryName);
-    char text[4 * (ENTRY_NAME_MAX + 1)];
-    if (AnsiToUtf8(entryState.entryName, text, sizeof text) < 0)
-        return qel::Shown(entryState.entryName);
+    char text[ENTRY_NAME_SIZE];
+    std::strcpy(text, entryState.entryName);
+    HostPathShown(text);
     return qel::Shown(text);
 }
 
 std::string CurrentVolumeName()
 {
-    char text[4 * PATH_SIZE];
-    if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
-        return modulePath;
-    for (char *p = text; *p; p++)
-        if (*p == '\\')
-            *p = '/';
+    char text[PATH_SIZE];
+    std::strcpy(text, modulePath);
+    HostPathShown(text);
     return text;
 }
 
@@ -82,37 +75,37 @@ static int ShowMessage(const char *name)
         hostReport.damagedHeaders++;
         NoteDamagedHeader();
         if (entryState.entryName[0])
-            Complain("damaged header (at \"" + EntryName(true) + "\"); the archive is damaged");
+            Complain("damaged header (at \"" + EntryName() + "\"); the archive is damaged");
         else
             Complain("damaged main header; the archive is damaged");
     } else if (dialog == DIALOG_TRUNCATED) {
         hostReport.damagedHeaders++;
         Complain("the archive ends before its last entry does; it is truncated");
     } else if (dialog == DIALOG_WRONG_PASSWORD) {
-        Complain(EntryName(false) + ": the password is wrong");
+        Complain(EntryName() + ": the password is wrong");
         passwordWasWrong = true;
     } else if (dialog == DIALOG_CRC_ERROR) {
         if (ArchiveStream && entryState.nextBlockPos > StreamLength(ArchiveStream))
-            Complain(EntryName(false) + ": cut short, the archive ends inside it");
+            Complain(EntryName() + ": cut short, the archive ends inside it");
         else
-            Complain(EntryName(false) + ": CRC error, the data is damaged");
+            Complain(EntryName() + ": CRC error, the data is damaged");
     } else if (dialog == DIALOG_CANNOT_CREATE && entryState.unpackVersion != UNPACK_VERSION) {
-        Complain(EntryName(false) + ": skipped, it is stored in a form this tool cannot read (unpack version " +
+        Complain(EntryName() + ": skipped, it is stored in a form this tool cannot read (unpack version " +
                  std::to_string(entryState.unpackVersion) + "); a newer qel is needed");
     } else if (dialog == DIALOG_CANNOT_CREATE) {
-        Complain(EntryName(false) + ": cannot create the file (" + std::strerror(errno) +
+        Complain(EntryName() + ": cannot create the file (" + std::strerror(errno) +
                  "); check the destination folder and its rights");
     } else if (dialog == DIALOG_WRITE_ERROR) {
-        Complain(EntryName(false) + ": cannot write (" + std::strerror(errno) +
+        Complain(EntryName() + ": cannot write (" + std::strerror(errno) +
                  "); free some space or choose another destination");
         return 0;
     } else if (dialog == DIALOG_UNSAFE_NAME) {
-        Complain(EntryName(false) + (errno == ELOOP ? ": refused, a link in the destination would take it elsewhere"
-                                                    : ": refused, the name is unsafe (it is absolute or would leave "
-                                                      "the destination folder, holds a control character or one "
-                                                      "Windows refuses, names a device or ends in a dot or a blank)"));
+        Complain(EntryName() + (errno == ELOOP ? ": refused, a link in the destination would take it elsewhere"
+                                               : ": refused, the name is unsafe (it is absolute or would leave "
+                                                 "the destination folder, holds a control character or one "
+                                                 "Windows refuses, names a device or ends in a dot or a blank)"));
     } else if (dialog == DIALOG_PATH_TOO_LONG) {
-        Complain(EntryName(false) + ": refused, the output path is too long; choose a shorter destination");
+        Complain(EntryName() + ": refused, the output path is too long; choose a shorter destination");
     } else if (dialog == DIALOG_NEXT_VOLUME) {
         Complain("the next volume \"" + CurrentVolumeName() + "\" is missing");
         return WaitForEnter("put volume \"" + CurrentVolumeName() + "\" in place");
@@ -160,12 +153,12 @@ static int AskForPassword()
 {
     if (!qel::CanAskOnTerminal()) {
         if (!passwordWasWrong)
-            Complain(EntryName(false) + " is encrypted: give the password with -p or --password-file; "
+            Complain(EntryName() + " is encrypted: give the password with -p or --password-file; "
                                         "the encrypted entries are skipped");
         return PASSWORD_UNAVAILABLE;
     }
     std::optional<std::string> typed =
-        qel::AskPassword("Password for \"" + EntryName(false) + "\" (Enter alone skips the encrypted entries): ", false);
+        qel::AskPassword("Password for \"" + EntryName() + "\" (Enter alone skips the encrypted entries): ", false);
     if (!typed || typed->empty()) {
         Complain("no password: the encrypted entries are skipped");
         return PASSWORD_DECLINED;
@@ -233,16 +226,15 @@ void SelectByMasks(qel::PathMasks *masks)
     selection = masks;
 }
 
-/* The entry's name (code page 1252, backslashes) as the masks see it. */
+/* The entry's name (UTF-8, backslashes) as the masks see it. */
 static int SelectEntry(const char *name)
 {
     if (SalvageLeavesOut())
         return 0;
     if (!selection || selection->Empty())
         return 1;
-    char text[4 * (ENTRY_NAME_MAX + 1)];
-    if (AnsiToUtf8(name, text, sizeof text) < 0)
-        return 0;
+    char text[ENTRY_NAME_SIZE];
+    std::strcpy(text, name);
     for (char *p = text; *p; p++)
         if (*p == '\\')
             *p = '/';

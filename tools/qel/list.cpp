@@ -223,7 +223,7 @@ int RunList(const Arguments &args)
         std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %s%s\n", e.unpackedSize,
                     e.packedSize, ratio.c_str(), qel::FormatDosTime(e.fileTime).c_str(),
                     AttributeLetters(e.attributes).c_str(), e.fileCrc, MethodName(e.method).c_str(),
-                    qel::ShowName(e.entryName).c_str(), Notes(e.flags, part).c_str());
+                    qel::Shown(e.entryName).c_str(), Notes(e.flags, part).c_str());
         packed += e.packedSize;
         if (part > 1) {
             /* counted with its first part */

@@ -8,7 +8,7 @@
 
 #include "archive/headers.h"
 #include "archive/volume.h"
-#include "platform/linux/codepages.h"
+#include "platform/linux/host_path.h"
 #include "run/run_state.h"
 #include "tool.h"
 
@@ -149,8 +149,8 @@ std::string NextVolumePath(const std::string &path)
     std::string name = path.substr(folder.size());
     if (name.empty() || !ToModuleForm(name, modulePath, sizeof modulePath) || !NextVolumeName())
         return std::string();
-    char text[4 * PATH_SIZE];
-    if (AnsiToUtf8(modulePath, text, sizeof text) < 0)
+    char text[HOST_PATH_SIZE];
+    if (!ToHostPath(modulePath, text, sizeof text))
         return std::string();
     return folder + text;
 }

@@ -35,14 +35,16 @@ bool ReadAll(const std::string &path, std::vector<char> &text)
 }
 
 /* A module path as its user writes it: a Linux installation's with slashes,
-   a Windows one's as it stands; both in UTF-8, control characters shown
-   (a record is outside input too). */
+   a Windows one's as it stands; both in UTF-8, also from a record an older
+   installer wrote in code page 1252, control characters shown (a record is
+   outside input too). */
 std::string Shown(const char *modulePath)
 {
-    char out[HOST_PATH_SIZE * 2];
+    char text[HOST_PATH_SIZE * 2], out[HOST_PATH_SIZE * 2];
+    size_t length = std::strlen(modulePath);
+    if (!IsUtf8(modulePath, length) && ConvertToUtf8(1252, modulePath, (int)length, text, sizeof text) >= 0)
+        modulePath = text;
     if (modulePath[0] == '\\' && ToHostPath(modulePath, out, sizeof out))
-        return qel::Shown(out);
-    if (AnsiToUtf8(modulePath, out, sizeof out) >= 0)
         return qel::Shown(out);
     return qel::Shown(modulePath);
 }

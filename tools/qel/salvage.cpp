@@ -23,11 +23,10 @@ struct Salvage {
     std::string cutInside; /* the entry the archive ends in */
 } salvage;
 
-/* The current entry's name in UTF-8 (the driver has it in code page 1252 by now). */
+/* The current entry's name (UTF-8, as the header walk made it). */
 std::string CurrentName()
 {
-    char text[4 * (ENTRY_NAME_MAX + 1)];
-    return AnsiToUtf8(entryState.entryName, text, sizeof text) < 0 ? std::string(entryState.entryName) : text;
+    return entryState.entryName;
 }
 
 } // namespace
@@ -57,7 +56,7 @@ bool SalvageLeavesOut()
     if (first) {
         salvage.leftOut++;
         Complain("left out the entry at byte " + std::to_string(entryState.blockStart) +
-                 ", whose header is damaged (its name reads \"" + qel::ShowName(entryState.entryName) + "\")");
+                 ", whose header is damaged (its name reads \"" + qel::Shown(entryState.entryName) + "\")");
     }
     return true;
 }

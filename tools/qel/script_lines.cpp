@@ -1,5 +1,6 @@
 #include "script_lines.h"
 
+#include "platform/common/text_form.h"
 #include "script/script.h"
 
 namespace qel {
@@ -30,8 +31,10 @@ std::vector<ScriptLine> SignificantLines(const std::string &script)
         if (end == std::string::npos)
             end = text.size();
         ScriptLine line{number, text.substr(pos, end - pos), false};
-        if (line.text.size() > LINE_SIZE - 1) {
-            line.text.resize(LINE_SIZE - 1);
+        /* the installer keeps 255 characters, whatever their bytes in UTF-8 */
+        size_t keep = TextPrefixBytes(line.text.c_str(), LINE_CHARACTERS);
+        if (keep < line.text.size()) {
+            line.text.resize(keep);
             line.cut = true;
         }
         if (line.text[0] != ';')

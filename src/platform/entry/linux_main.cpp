@@ -1,36 +1,28 @@
 /*
  * The program entry on Linux: keeps the arguments for the module, which
  * takes them as the list they are (PlatformArguments), and calls WinMain
- * with the program's instance handle. WinMain's one command line, the
- * arguments joined (those with blanks quoted), is for the layer's own
- * test programs.
+ * with the program's instance handle. WinMain's one command line is empty:
+ * nothing on Linux joins the arguments into one text.
  */
-#include <string.h>
-
 #include "platform/linux/window_system.h"
 
 static struct QelInstance programInstance;
 
+/* The kernel's note of the path the program was started by, among the
+   values it gives a program after its environment. */
+enum { AUX_EXECUTABLE_NAME = 31 };
+
 int main(int argc, char **argv)
 {
-    static char commandLine[8192];
+    static char noCommandLine[1];
     qelArguments = argv + 1;
     qelArgumentCount = argc - 1;
-    size_t n = 0;
-    for (int i = 1; i < argc; i++) {
-        size_t length = strlen(argv[i]);
-        int quote = strchr(argv[i], ' ') != 0;
-        if (n + length + 4 >= sizeof commandLine)
-            break;
-        if (n)
-            commandLine[n++] = ' ';
-        if (quote)
-            commandLine[n++] = '"';
-        memcpy(commandLine + n, argv[i], length);
-        n += length;
-        if (quote)
-            commandLine[n++] = '"';
-    }
-    commandLine[n] = 0;
-    return WinMain(&programInstance, 0, commandLine, 1);
+    /* the program's own path where /proc cannot say it (a container) */
+    char **end = argv + argc + 1;
+    while (*end)
+        end++;
+    for (unsigned long *value = (unsigned long *)(end + 1); value[0]; value += 2)
+        if (value[0] == AUX_EXECUTABLE_NAME)
+            qelStartedAs = (const char *)value[1];
+    return WinMain(&programInstance, 0, noCommandLine, 1);
 }

@@ -1,5 +1,9 @@
 #include "platform/linux/codepages.h"
 
+#include <string.h>
+
+#include "platform/platform.h"
+
 /* Unicode values of code page 437, bytes 0x80 to 0xFF. */
 static const uint16_t cp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -61,98 +65,35 @@ int UnicodeToCp1252(uint32_t u)
     return -1;
 }
 
-int PutUtf8(uint32_t u, char *out, size_t size, size_t *at)
-{
-    unsigned char b[4];
-    int n;
-    if (u < 0x80) {
-        b[0] = (unsigned char)u;
-        n = 1;
-    } else if (u < 0x800) {
-        b[0] = (unsigned char)(0xC0 | (u >> 6));
-        b[1] = (unsigned char)(0x80 | (u & 0x3F));
-        n = 2;
-    } else if (u < 0x10000) {
-        b[0] = (unsigned char)(0xE0 | (u >> 12));
-        b[1] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
-        b[2] = (unsigned char)(0x80 | (u & 0x3F));
-        n = 3;
-    } else {
-        b[0] = (unsigned char)(0xF0 | (u >> 18));
-        b[1] = (unsigned char)(0x80 | ((u >> 12) & 0x3F));
-        b[2] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
-        b[3] = (unsigned char)(0x80 | (u & 0x3F));
-        n = 4;
-    }
-    if (*at + n >= size)
-        return 0;
-    for (int i = 0; i < n; i++)
-        out[(*at)++] = (char)b[i];
-    return 1;
-}
-
-int AnsiToUtf8(const char *text, char *out, size_t size)
+int ConvertToUtf8(int codePage, const char *text, int length, char *out, int size)
 {
     size_t at = 0;
-    if (size == 0)
+    if (size <= 0)
         return -1;
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
-        if (!PutUtf8(Cp1252ToUnicode(*p), out, size, &at))
+    if (codePage == CP_UTF8) {
+        if (length >= size)
             return -1;
+        memcpy(out, text, (size_t)length);
+        out[length] = 0;
+        return length;
+    }
+    for (int i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (!PutUtf8(codePage == 437 ? Cp437ToUnicode(c) : Cp1252ToUnicode(c), out, (size_t)size, &at))
+            return -1;
+    }
     out[at] = 0;
     return (int)at;
 }
 
-uint32_t NextUtf8(const char **text)
+/* The module's texts on Linux are UTF-8, as the file system's names and
+   the terminal's are in practice. */
+UINT GetACP(void)
 {
-    const unsigned char *p = (const unsigned char *)*text;
-    uint32_t u;
-    int more;
-    if (p[0] < 0x80) {
-        *text += 1;
-        return p[0];
-    }
-    if ((p[0] & 0xE0) == 0xC0) {
-        u = p[0] & 0x1F;
-        more = 1;
-    } else if ((p[0] & 0xF0) == 0xE0) {
-        u = p[0] & 0x0F;
-        more = 2;
-    } else if ((p[0] & 0xF8) == 0xF0) {
-        u = p[0] & 0x07;
-        more = 3;
-    } else {
-        *text += 1;
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= more; i++) {
-        if ((p[i] & 0xC0) != 0x80) {
-            *text += 1;
-            return 0xFFFD;
-        }
-        u = (u << 6) | (p[i] & 0x3F);
-    }
-    *text += 1 + more;
-    return u;
+    return CP_UTF8;
 }
 
-int Utf8ToAnsi(const char *text, char *out, size_t size, int strict)
+int PlatformConvertText(UINT codePage, const char *text, int length, char *out, int size)
 {
-    size_t at = 0;
-    while (*text) {
-        uint32_t u = NextUtf8(&text);
-        int c = u == 0xFFFD ? -1 : UnicodeToCp1252(u);
-        if (c < 0) {
-            if (strict)
-                return -1;
-            c = '?';
-        }
-        if (at + 1 >= size)
-            return -1;
-        out[at++] = (char)c;
-    }
-    if (size == 0)
-        return -1;
-    out[at] = 0;
-    return (int)at;
+    return ConvertToUtf8((int)codePage, text, length, out, size);
 }

@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-#include "platform/linux/codepages.h"
 #include "platform/linux/host_path.h"
 
 static int IsBlank(char c)
@@ -108,9 +107,18 @@ int SplitArguments(const char *line, char *buffer, size_t bufferSize, char **ite
     return SplitItems(line, buffer, bufferSize, items, maxItems, 0);
 }
 
+int CopyArgument(const char *argument, char *out, size_t size)
+{
+    size_t length = strlen(argument);
+    if (length >= size)
+        return -1;
+    memcpy(out, argument, length + 1);
+    return (int)length;
+}
+
 int ArgumentToHost(const char *argument, char *out, size_t size)
 {
     if (argument[0] != '\\')
-        return AnsiToUtf8(argument, out, size);
+        return CopyArgument(argument, out, size);
     return ToHostPath(argument, out, size) ? (int)strlen(out) : -1;
 }

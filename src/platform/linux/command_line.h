@@ -45,9 +45,12 @@ size_t FindLeadingProgram(const char *line, char *out, size_t size);
  */
 int FindProgram(const char *name, char *out, size_t size);
 
+/* Copies an argument into out; its length, or -1 when it does not fit. */
+int CopyArgument(const char *argument, char *out, size_t size);
+
 /*
- * Converts one argument of a module command line for a Linux program: to
- * UTF-8, and, when it begins with a backslash, as the module path it then
+ * Converts one argument of a module command line for a Linux program: as
+ * it is, or, when it begins with a backslash, as the module path it then
  * is (the expansions of folders give such paths). Returns the length
  * written, or -1 when it does not fit.
  */

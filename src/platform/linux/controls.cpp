@@ -5,6 +5,7 @@
  */
 #include <string.h>
 
+#include "platform/common/text_form.h"
 #include "platform/linux/window_system.h"
 
 /* Tells the parent of a control what happened to it through WM_COMMAND. */
@@ -221,7 +222,8 @@ LRESULT QelDialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 /*
  * The driver's input: QEL_WM_FOCUS gives a control the focus (lParam
  * non-zero selects an edit field's text); QEL_WM_TYPE types the text at
- * lParam into an edit field, replacing what it held, one character at a time.
+ * lParam into an edit field, replacing what it held, one character at a
+ * time (WM_CHAR carries a character's Unicode value here).
  */
 void QelDeliverInput(const MSG *msg)
 {
@@ -242,6 +244,6 @@ void QelDeliverInput(const MSG *msg)
     w->selectAll = 1;
     if (!text[0])
         SendMessageA(msg->hwnd, WM_CHAR, VK_BACK, 0);
-    for (int i = 0; text[i] && QelWindowOf(msg->hwnd); i++)
-        SendMessageA(msg->hwnd, WM_CHAR, (WPARAM)(unsigned char)text[i], 0);
+    for (const char *p = text; *p && QelWindowOf(msg->hwnd);)
+        SendMessageA(msg->hwnd, WM_CHAR, (WPARAM)NextUtf8(&p), 0);
 }

@@ -39,19 +39,27 @@ static void PutChar(Builder *b, char c)
     Put(b, text);
 }
 
-/* The id part made from a name: ASCII letters (lower case) and digits, every
-   other run of characters one '-'; "item" when nothing is left. */
+/* The id part made from a name: ASCII letters (lower case) and digits, a
+   character past Latin-1 as 'u' and its hexadecimal code (so that names in
+   other scripts stay apart), every other run of characters one '-'; "item"
+   when nothing is left. */
 static void NameToId(const char *name, char *out)
 {
     size_t used = 0;
-    for (const unsigned char *p = (const unsigned char *)name; *p && used < ID_MAX; p++) {
-        unsigned char c = *p;
+    for (const char *p = name; *p && used < ID_MAX;) {
+        uint32_t c = NextUtf8(&p);
         if (c >= 'A' && c <= 'Z')
-            c = (unsigned char)(c + 32);
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            c += 32;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             out[used++] = (char)c;
-        else if (used > 0 && out[used - 1] != '-')
+        } else if (c > 0xFF && c != 0xFFFD && used + 8 < ID_MAX) {
+            out[used++] = 'u';
+            for (int shift = 20; shift >= 0; shift -= 4)
+                if (c >> shift || shift < 8)
+                    out[used++] = "0123456789abcdef"[(c >> shift) & 15];
+        } else if (used > 0 && out[used - 1] != '-') {
             out[used++] = '-';
+        }
     }
     while (used > 0 && out[used - 1] == '-')
         used--;
@@ -91,26 +99,16 @@ static void PutEntryUtf8(Builder *b, const char *utf8)
     }
 }
 
-/* Appends a 1252 text as a desktop-entry string value. */
+/* Appends a module text as a desktop-entry string value. */
 static void PutEntryString(Builder *b, const char *text)
 {
-    char utf8[3 * TEXT_MAX + 1];
-    if (AnsiToUtf8(text, utf8, sizeof utf8) < 0) {
-        b->failed = 1;
-        return;
-    }
-    PutEntryUtf8(b, utf8);
+    PutEntryUtf8(b, text);
 }
 
-/* Appends an XML-escaped 1252 text as UTF-8. */
+/* Appends an XML-escaped module text. */
 static void PutXml(Builder *b, const char *text)
 {
-    char utf8[3 * TEXT_MAX + 1];
-    if (AnsiToUtf8(text, utf8, sizeof utf8) < 0) {
-        b->failed = 1;
-        return;
-    }
-    for (const char *p = utf8; *p; p++) {
+    for (const char *p = text; *p; p++) {
         switch (*p) {
         case '&': Put(b, "&amp;"); break;
         case '<': Put(b, "&lt;"); break;
@@ -247,14 +245,16 @@ int MenuItemPath(const char *group, const char *name, char *out, size_t size)
     return FolderFile(DataFolder, "/applications/", id, ".desktop", out, size);
 }
 
-/* The file name of a program path without folder and extension, in 1252. */
+/* The file name of a program path without folder and extension. */
 static void ProgramTitle(const char *program, char *out, size_t size)
 {
     const char *base = strrchr(program, '/');
     char *dot;
     base = base ? base + 1 : program;
-    if (Utf8ToAnsi(base, out, size, 0) < 0)
+    if (strlen(base) >= size)
         out[0] = 0;
+    else
+        strcpy(out, base);
     dot = strrchr(out, '.');
     if (dot && dot != out)
         *dot = 0;
@@ -365,24 +365,23 @@ int RemoveMenuGroup(const char *group)
     return removed;
 }
 
-/* The Name of a menu folder file, in 1252, its escapes undone. */
+/* The Name of a menu folder file, its escapes undone. */
 static int FolderName(const char *text, char *out, size_t size)
 {
-    char utf8[3 * TEXT_MAX + 1];
     const char *name = strstr(text, "\nName=");
     size_t used = 0;
-    if (!name)
+    if (!name || !size)
         return 0;
-    for (const char *p = name + 6; *p && *p != '\n' && used + 1 < sizeof utf8; p++) {
+    for (const char *p = name + 6; *p && *p != '\n' && used + 1 < size; p++) {
         if (*p == '\\' && p[1]) {
             p++;
-            utf8[used++] = *p == 's' ? ' ' : *p == 'n' ? '\n' : *p == 't' ? '\t' : *p == 'r' ? '\r' : *p;
+            out[used++] = *p == 's' ? ' ' : *p == 'n' ? '\n' : *p == 't' ? '\t' : *p == 'r' ? '\r' : *p;
         } else {
-            utf8[used++] = *p;
+            out[used++] = *p;
         }
     }
-    utf8[used] = 0;
-    return Utf8ToAnsi(utf8, out, size, 0) >= 0;
+    out[used] = 0;
+    return 1;
 }
 
 int ListMenuGroupNames(char *out, size_t size)

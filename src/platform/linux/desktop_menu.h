@@ -3,7 +3,7 @@
  * desktop-menu entries: a group is a menu folder (a .directory file under
  * the user's data folder and a merged menu file under the configuration
  * folder), an item a launcher (.desktop file) in the data folder's
- * applications. Names and command lines are module texts (code page 1252).
+ * applications. Names and command lines are module texts.
  */
 #ifndef QEL_PLATFORM_LINUX_DESKTOP_MENU_H
 #define QEL_PLATFORM_LINUX_DESKTOP_MENU_H
@@ -30,7 +30,7 @@ int RemoveMenuItem(const char *group, const char *name);
    when the group had no menu folder. */
 int RemoveMenuGroup(const char *group);
 
-/* Writes the names of the groups (1252), each followed by CR LF, to out.
+/* Writes the names of the groups, each followed by CR LF, to out.
    Returns 0 when they cannot be read or do not fit in size bytes. */
 int ListMenuGroupNames(char *out, size_t size);
 

@@ -39,15 +39,21 @@ static uint32_t Dword(struct TemplateReader *r)
     return low | Word(r) << 16;
 }
 
-/* A UTF-16 text, kept in the layer's code page; its place in the texts. */
+/* A UTF-16 text, kept in UTF-8, the layer's code page; its place in the texts. */
 static const char *Text(struct TemplateReader *r)
 {
     size_t start = r->textUsed;
     for (uint32_t c; !r->broken && (c = Word(r)) != 0;) {
-        int b = UnicodeToCp1252(c);
+        if (c >= 0xD800 && c < 0xDC00) {
+            uint32_t low = Word(r);
+            c = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
+        }
+        char bytes[5];
+        size_t length = 0;
+        PutUtf8(c, bytes, sizeof bytes, &length);
         if (r->text)
-            r->text[r->textUsed] = (char)(b < 0 ? '?' : b);
-        r->textUsed++;
+            memcpy(r->text + r->textUsed, bytes, length);
+        r->textUsed += length;
     }
     if (r->text)
         r->text[r->textUsed] = 0;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/common/text_form.h"
 #include "platform/linux/window_system.h"
 
 HWND qelModalStack[MODAL_DEPTH];
@@ -227,7 +228,9 @@ static int HasMnemonic(const char *text, int c)
             p++; /* "&&" shows an ampersand */
             continue;
         }
-        return UpperAscii((unsigned char)p[1]) == UpperAscii(c);
+        const char *letter = p + 1;
+        uint32_t m = NextUtf8(&letter);
+        return m == (uint32_t)c || (m < 0x80 && c < 0x80 && UpperAscii((int)m) == UpperAscii(c));
     }
     return 0;
 }
@@ -280,7 +283,7 @@ static int DialogMessage(HWND dialog, const MSG *msg)
     struct QelWindow *target = QelWindowOf(msg->hwnd);
     int wantsCharacters = target && (target->kind == KIND_EDIT || target->kind == KIND_LIST);
     if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && target && !wantsCharacters)) {
-        PressMnemonic(dialog, (int)(unsigned char)msg->wParam);
+        PressMnemonic(dialog, (int)msg->wParam);
         return 1;
     }
     if (msg->message != WM_KEYDOWN)

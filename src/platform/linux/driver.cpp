@@ -303,13 +303,8 @@ static int MessageAnswer(UINT kind)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     (void)owner;
-    char title[512], body[4096]; /* the module's texts are code page 1252; the terminal's UTF-8 */
-    if (AnsiToUtf8(caption ? caption : "Message", title, sizeof title) < 0)
-        QelCopyText(title, sizeof title, caption);
-    if (AnsiToUtf8(text ? text : "", body, sizeof body) < 0)
-        QelCopyText(body, sizeof body, text);
     QelTerminalGiveBack(); /* the message stays on the shell's screen */
-    fprintf(stderr, "%s: %s\n", title, body);
+    fprintf(stderr, "%s: %s\n", caption ? caption : "Message", text ? text : "");
     UINT kind = type & MB_TYPEMASK;
     return kind == MB_OK ? IDOK : MessageAnswer(kind);
 }

@@ -4,6 +4,7 @@
  */
 #include <string.h>
 
+#include "platform/common/text_form.h"
 #include "platform/linux/window_system.h"
 
 enum { TEXT_ROOM = 32768 };
@@ -35,19 +36,41 @@ static void Splice(HWND window, struct QelWindow *w, size_t at, size_t remove, c
     QelInvalidate(window, 0);
 }
 
-/* The characters a step over from `at` takes: a line break of a multi-line field is one step. */
+static int IsContinuation(char c)
+{
+    return ((unsigned char)c & 0xC0) == 0x80;
+}
+
+/* The bytes a step over from `at` takes: one character (all the bytes of
+   its UTF-8), a line break of a multi-line field as one step. */
 static size_t StepBack(const struct QelWindow *w, size_t at)
 {
     if (at >= 2 && (w->style & ES_MULTILINE) && w->text[at - 1] == '\n' && w->text[at - 2] == '\r')
         return 2;
-    return at ? 1 : 0;
+    size_t step = at ? 1 : 0;
+    while (step < at && IsContinuation(w->text[at - step]))
+        step++;
+    return step;
 }
 
 static size_t StepForward(const struct QelWindow *w, size_t at, size_t n)
 {
     if (at + 1 < n && (w->style & ES_MULTILINE) && w->text[at] == '\r' && w->text[at + 1] == '\n')
         return 2;
-    return at < n ? 1 : 0;
+    size_t step = at < n ? 1 : 0;
+    while (at + step < n && IsContinuation(w->text[at + step]))
+        step++;
+    return step;
+}
+
+/* The characters of n bytes of text. */
+static size_t Characters(const char *text, size_t n)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < n; i++)
+        if (!IsContinuation(text[i]))
+            count++;
+    return count;
 }
 
 /* The selection a key acts on: all of the text, what Shift selected
@@ -73,10 +96,11 @@ void QelEditSelection(const struct QelWindow *w, size_t *from, size_t *to)
 }
 
 /*
- * One typed character: it replaces the selected text, else goes in at the
- * caret; Backspace takes the selection or the character before the caret.
+ * One typed character (its Unicode value): it replaces the selected text,
+ * else goes in at the caret; Backspace takes the selection or the
+ * character before the caret. The length limit counts characters.
  */
-static enum EditOutcome TypeCharacter(HWND window, struct QelWindow *w, int c)
+static enum EditOutcome TypeCharacter(HWND window, struct QelWindow *w, uint32_t c)
 {
     size_t from, to, n;
     Selection(w, &from, &to, &n);
@@ -95,16 +119,18 @@ static enum EditOutcome TypeCharacter(HWND window, struct QelWindow *w, int c)
         QelInvalidate(window, 0);
         return EDIT_NONE;
     }
-    char insert[3] = {(char)c, 0, 0};
+    char insert[5] = {0};
+    size_t used = 0;
     if (c == '\r' || c == '\n') {
         if (!(w->style & ES_MULTILINE))
             return EDIT_NONE;
         insert[0] = '\r', insert[1] = '\n';
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF || !PutUtf8(c, insert, sizeof insert, &used)) {
         return EDIT_NONE;
     }
-    size_t length = n - (to - from) + strlen(insert);
-    if (length > (size_t)w->limit || length >= TEXT_ROOM)
+    size_t characters = Characters(w->text ? w->text : "", n) - Characters(w->text ? w->text + from : "", to - from) +
+                        (insert[0] == '\r' ? 2 : 1);
+    if (characters > (size_t)w->limit || n - (to - from) + strlen(insert) >= TEXT_ROOM)
         return EDIT_FULL;
     Splice(window, w, from, to - from, insert);
     return EDIT_CHANGED;
@@ -187,7 +213,7 @@ LRESULT QelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CHAR:
         if (!(w->style & (ES_READONLY | WS_DISABLED)))
-            Notify(window, TypeCharacter(window, w, (int)(unsigned char)wParam));
+            Notify(window, TypeCharacter(window, w, (uint32_t)wParam));
         return 0;
     case WM_KEYDOWN:
         Notify(window, PressKey(window, w, wParam, (lParam & QEL_KEY_SHIFT) != 0));

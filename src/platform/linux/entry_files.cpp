@@ -215,14 +215,15 @@ static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, ch
         memcpy(module, p, n);
         module[n] = 0;
         char host[HOST_PATH_SIZE];
-        if (AnsiToUtf8(module, host, sizeof host) < 0) {
+        if (!ToHostPath(module, host, sizeof host)) {
             close(fd);
             errno = ENAMETOOLONG;
             return -1;
         }
         uint32_t hash = FoldedHash(path, (size_t)(end - path));
         /* only ASCII letters differ: the found name fits where this one was */
-        if (HintedAt(hash) && TakeCaseOnDisk(fd, walked, host) && Utf8ToAnsi(host, module, sizeof module, 1) == (int)n)
+        if (HintedAt(hash) && TakeCaseOnDisk(fd, walked, host) && ToModulePath(host, module, sizeof module) &&
+            strlen(module) == n)
             memcpy(p, module, n);
         if (!AppendHost(walked, "/") || !AppendHost(walked, host)) {
             close(fd);

@@ -1,11 +1,9 @@
 /* ExpandEnvironmentStringsA: %NAME% references replaced by the process's
-   environment, which on Linux is UTF-8 and is converted to code page 1252. */
+   environment, whose values are taken as they are. */
 #include "platform/platform.h"
 
 #include <stdlib.h>
 #include <string.h>
-
-#include "platform/linux/codepages.h"
 
 extern char **environ;
 
@@ -39,7 +37,7 @@ static int SameName(const char *a, size_t length, const char *entry)
     return entry[length] == '=';
 }
 
-/* The value of a variable (UTF-8 name): exact name first, then, since the
+/* The value of a variable: exact name first, then, since the
    platform's names ignore case, any name equal but for case. Null when none. */
 static const char *LookUp(const char *name)
 {
@@ -53,28 +51,23 @@ static const char *LookUp(const char *name)
     return 0;
 }
 
-/* Appends a UTF-8 value in code page 1252 (characters it lacks become '?'). */
 static void EmitValue(Expansion *e, const char *value)
 {
-    while (*value) {
-        uint32_t u = NextUtf8(&value);
-        int c = UnicodeToCp1252(u);
-        Emit(e, c < 0 ? '?' : (char)c);
-    }
+    while (*value)
+        Emit(e, *value++);
 }
 
 /* Expands the reference whose name runs from name for length characters.
    Returns 0 when there is no such variable. */
 static int EmitReference(Expansion *e, const char *name, size_t length)
 {
-    char ansi[256];
-    char utf8[768];
+    char named[768];
     const char *value;
-    if (length == 0 || length >= sizeof ansi)
+    if (length == 0 || length >= sizeof named)
         return 0;
-    memcpy(ansi, name, length);
-    ansi[length] = 0;
-    if (AnsiToUtf8(ansi, utf8, sizeof utf8) < 0 || !(value = LookUp(utf8)))
+    memcpy(named, name, length);
+    named[length] = 0;
+    if (!(value = LookUp(named)))
         return 0;
     EmitValue(e, value);
     return 1;

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/linux/codepages.h"
 #include "platform/linux/headless.h"
 #include "platform/linux/host_path.h"
 #include "platform/linux/window_system.h"
@@ -26,7 +25,7 @@ enum {
 
 /* An item list here is just the chosen folder's module path. */
 struct _ITEMIDLIST {
-    char path[MAX_PATH];
+    char path[PLATFORM_PATH_SIZE];
 };
 
 static const struct QelDialogItem browserItems[] = {
@@ -76,19 +75,19 @@ static int IsFolder(const char *folder, const char *name)
 
 /*
  * Lists the shown folder's subfolders, sorted, after ".." (but at the
- * root), in code page 1252; hidden ones and names the code page cannot
- * hold are left out. The one named `mark` (or the first) becomes current.
+ * root), by their names as they are; hidden ones are left out. The one
+ * named `mark` (or the first) becomes current.
  */
 static void ListFolder(HWND list, const char *mark)
 {
     int count = 0, used = 0, current = 0;
     DIR *folder = opendir(shownHost);
     for (struct dirent *entry; folder && (entry = readdir(folder)) != 0;) {
-        char name[MAX_PATH];
-        if (entry->d_name[0] == '.' || Utf8ToAnsi(entry->d_name, name, sizeof name, 1) < 0)
+        const char *name = entry->d_name;
+        if (name[0] == '.')
             continue;
         size_t n = strlen(name) + 1;
-        if (count == NAMES_MOST || used + n > sizeof names || !IsFolder(shownHost, entry->d_name))
+        if (count == NAMES_MOST || used + n > sizeof names || !IsFolder(shownHost, name))
             continue;
         sorted[count++] = (char *)memcpy(names + used, name, n);
         used += (int)n;
@@ -121,25 +120,23 @@ static void ShowPath(HWND dialog, const char *path)
 /* Shows a folder (a host path with a trailing slash): its path in the field, its subfolders in the list. */
 static void ShowFolder(HWND dialog, const char *mark)
 {
-    char path[HOST_PATH_SIZE];
-    if (Utf8ToAnsi(shownHost, path, sizeof path, 0) < 0)
-        path[0] = 0;
-    ShowPath(dialog, path);
+    ShowPath(dialog, shownHost);
     ListFolder(GetDlgItem(dialog, HEADLESS_BROWSER_LIST), mark);
 }
 
 /*
- * Makes `typed` (a Linux path in code page 1252, backslashes taken as
- * slashes; a relative one from the shown folder, "~" the home folder) an
- * absolute host path in out, without a trailing slash but for the root. 0
- * when it is empty or does not fit.
+ * Makes `typed` (a Linux path, backslashes taken as slashes; a relative
+ * one from the shown folder, "~" the home folder) an absolute host path in
+ * out, without a trailing slash but for the root. 0 when it is empty or
+ * does not fit.
  */
 static int AbsolutePath(const char *typed, char *out, size_t size)
 {
     char host[HOST_PATH_SIZE];
     const char *home = getenv("HOME"), *base = shownHost;
-    if (!typed[0] || AnsiToUtf8(typed, host, sizeof host) < 0)
+    if (!typed[0] || strlen(typed) >= sizeof host)
         return 0;
+    strcpy(host, typed);
     for (char *p = host; *p; p++)
         if (*p == '\\')
             *p = '/';
@@ -181,15 +178,15 @@ static void StartAt(HWND dialog, const char *modulePath)
     if (!n || shownHost[n - 1] != '/')
         strcpy(shownHost + n, "/");
     ShowFolder(dialog, 0);
-    if (modulePath && Utf8ToAnsi(shown, asked, sizeof asked, 0) >= 0)
-        ShowPath(dialog, asked);
+    if (modulePath)
+        ShowPath(dialog, shown);
 }
 
 /* Opens the list's current folder: ".." is the parent, whose list marks the folder left. */
 static void OpenCurrent(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, HEADLESS_BROWSER_LIST);
-    char name[MAX_PATH], host[HOST_PATH_SIZE];
+    char name[HOST_PATH_SIZE];
     LRESULT current = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (current < 0 || SendMessageA(list, LB_GETTEXTLEN, (WPARAM)current, 0) >= (LRESULT)sizeof name)
         return;
@@ -200,15 +197,14 @@ static void OpenCurrent(HWND dialog)
             return;
         shownHost[n - 1] = 0;
         char *slash = strrchr(shownHost, '/');
-        if (Utf8ToAnsi(slash + 1, name, sizeof name, 0) < 0)
-            name[0] = 0;
+        strcpy(name, slash + 1);
         slash[1] = 0;
         ShowFolder(dialog, name);
         return;
     }
-    if (AnsiToUtf8(name, host, sizeof host) < 0 || n + strlen(host) + 2 > sizeof shownHost)
+    if (n + strlen(name) + 2 > sizeof shownHost)
         return;
-    strcpy(shownHost + n, host);
+    strcpy(shownHost + n, name);
     strcat(shownHost, "/");
     ShowFolder(dialog, 0);
 }
@@ -295,7 +291,7 @@ BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path)
 {
     if (!list || !path)
         return FALSE;
-    QelCopyText(path, MAX_PATH, list->path);
+    QelCopyText(path, PLATFORM_PATH_SIZE, list->path);
     return TRUE;
 }
 

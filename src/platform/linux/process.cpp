@@ -138,10 +138,10 @@ static int ProgramPath(const char *program, char *out, size_t size)
 
 /* Converts count items for the program (see ArgumentToHost) into buffer,
    replacing the pointers in items. Returns 0 when they do not fit. */
-static int ItemsToUtf8(char **items, int count, char *buffer, size_t size)
+static int ItemsToHost(char **items, int count, char *buffer, size_t size)
 {
     for (int i = 0; i < count; i++) {
-        int length = i == 0 ? AnsiToUtf8(items[i], buffer, size) : ArgumentToHost(items[i], buffer, size);
+        int length = i == 0 ? CopyArgument(items[i], buffer, size) : ArgumentToHost(items[i], buffer, size);
         if (length < 0)
             return 0;
         items[i] = buffer;
@@ -204,7 +204,7 @@ static int ChildOutput()
     return fileno(programOutput);
 }
 
-/* Forks and executes the program with the UTF-8 arguments in folder (null:
+/* Forks and executes the program with the arguments in folder (null:
    the current one); the child tells the parent through a close-on-exec pipe
    why exec failed. Returns the child's pid, or -1 with errno set. */
 static pid_t StartChild(const char *path, char **argv, const char *folder, int inherit)
@@ -318,7 +318,7 @@ static pid_t LaunchCommandLine(LPCSTR application, LPCSTR line, LPCSTR currentDi
             count = 1;
         }
         items[count] = 0;
-        if (!ItemsToUtf8(items, count, utf8, utf8Size)) {
+        if (!ItemsToHost(items, count, utf8, utf8Size)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
         } else {
             pid = StartChild(path, items, currentDirectory ? folder : 0, inherit);

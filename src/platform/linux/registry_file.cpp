@@ -9,24 +9,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/linux/codepages.h"
+#include "platform/common/text_form.h"
 #include "platform/linux/user_folders.h"
 
-enum { FILE_PATH_SIZE = 1024, ENCODED_MAX = 3 * 3 * REGISTRY_TEXT_MAX + 1 };
+enum { FILE_PATH_SIZE = 1024, ENCODED_MAX = 3 * REGISTRY_TEXT_MAX + 1 };
 
-/* The upper-case form of a 1252 letter (ASCII and the Latin-1 letters). */
-static unsigned char FoldCase(unsigned char c)
+/* The upper-case form of a letter of ASCII, Latin-1, Greek or Cyrillic. */
+static uint32_t FoldCase(uint32_t c)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return (unsigned char)(c - 32);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return c - 32;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 80;
     return c;
 }
 
+/* Folding keeps every letter's length in bytes, so prefixes compare too. */
 int SameText(const char *a, const char *b)
 {
-    while (*a && FoldCase((unsigned char)*a) == FoldCase((unsigned char)*b)) {
-        a++;
-        b++;
+    while (*a && *b) {
+        unsigned char rawA = (unsigned char)*a, rawB = (unsigned char)*b;
+        uint32_t x = NextUtf8(&a), y = NextUtf8(&b);
+        /* a byte that is no UTF-8 matches only itself */
+        if (x == 0xFFFD || y == 0xFFFD ? rawA != rawB : FoldCase(x) != FoldCase(y))
+            return 0;
     }
     return *a == 0 && *b == 0;
 }
@@ -81,11 +88,10 @@ static int HexValue(char c)
     return -1;
 }
 
-/* Decodes length characters of a stored field (escaped UTF-8) into 1252.
+/* Decodes length characters of a stored field, its escapes undone.
    Returns the length, or -1 when it does not fit. */
 static int DecodeField(const char *field, size_t length, char *out, size_t size)
 {
-    char utf8[ENCODED_MAX];
     size_t used = 0;
     for (size_t i = 0; i < length; i++) {
         char c = field[i];
@@ -93,24 +99,21 @@ static int DecodeField(const char *field, size_t length, char *out, size_t size)
             c = (char)(HexValue(field[i + 1]) * 16 + HexValue(field[i + 2]));
             i += 2;
         }
-        if (used + 1 >= sizeof utf8)
+        if (used + 1 >= size)
             return -1;
-        utf8[used++] = c;
+        out[used++] = c;
     }
-    utf8[used] = 0;
-    return Utf8ToAnsi(utf8, out, size, 0);
+    out[used] = 0;
+    return (int)used;
 }
 
-/* Encodes a 1252 text for the store: UTF-8 with '%', control characters
-   and the characters in special escaped. Returns the length, or -1. */
+/* Encodes a module text for the store: '%', control characters and the
+   characters in special escaped. Returns the length, or -1. */
 static int EncodeField(const char *text, const char *special, char *out, size_t size)
 {
     static const char hex[] = "0123456789ABCDEF";
-    char utf8[3 * REGISTRY_TEXT_MAX + 1];
     size_t used = 0;
-    if (AnsiToUtf8(text, utf8, sizeof utf8) < 0)
-        return -1;
-    for (const char *p = utf8; *p; p++) {
+    for (const char *p = text; *p; p++) {
         unsigned char c = (unsigned char)*p;
         if (c < 0x20 || c == 0x7F || c == '%' || strchr(special, c)) {
             if (used + 4 > size)
@@ -176,7 +179,7 @@ static int NextLine(const char *p, StoreLine *line)
     return 1;
 }
 
-/* Non-zero when the line's field, decoded, equals the 1252 text. */
+/* Non-zero when the line's field, decoded, equals the text. */
 static int FieldIs(const StoreLine *line, const char *text)
 {
     char decoded[REGISTRY_PATH_MAX * 2];

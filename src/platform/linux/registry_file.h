@@ -9,17 +9,18 @@
  * digits, and so are '=', '[' and '#' in names and ']' in key paths. A key
  * exists when its own line or that of a key below it does.
  *
- * Keys and value names given to these routines are module texts (code page
- * 1252), keys as full paths from their root ("HKEY_CLASSES_ROOT\.txt"), and
- * compare without regard to case.
+ * Keys and value names given to these routines are module texts, keys as
+ * full paths from their root ("HKEY_CLASSES_ROOT\.txt"), and compare
+ * without regard to the case of the letters of ASCII, Latin-1, Greek and
+ * Cyrillic.
  */
 #ifndef QEL_PLATFORM_LINUX_REGISTRY_FILE_H
 #define QEL_PLATFORM_LINUX_REGISTRY_FILE_H
 
 #include <stddef.h>
 
-/* The longest key path and the longest text value the store takes (1252 characters). */
-enum { REGISTRY_PATH_MAX = 512, REGISTRY_TEXT_MAX = 4096 };
+/* The longest key path and the longest text value the store takes, in bytes. */
+enum { REGISTRY_PATH_MAX = 1040, REGISTRY_TEXT_MAX = 4096 };
 
 /* Non-zero when the key, or a key below it, is in the store. */
 int RegistryKeyExists(const char *key);
@@ -45,7 +46,7 @@ int ChangeRegistry(int change, const char *key, const char *name, const char *te
    the key is not in the store. */
 int RegistryKeyCounts(const char *key, unsigned long *keysBelow, unsigned long *values);
 
-/* Compares two 1252 texts without regard to letter case. Non-zero when equal. */
+/* Compares two module texts without regard to letter case. Non-zero when equal. */
 int SameText(const char *a, const char *b);
 
 #endif

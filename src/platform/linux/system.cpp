@@ -17,6 +17,7 @@ static DWORD lastError;
 
 char **qelArguments;
 int qelArgumentCount;
+const char *qelStartedAs;
 
 char **PlatformArguments(const char *commandLine, int *count)
 {
@@ -74,6 +75,28 @@ static DWORD CopyCut(const char *text, LPSTR buffer, DWORD size)
     return (DWORD)length;
 }
 
+/* The program's path as it was started, made absolute from the current
+   folder: where /proc is not mounted (a container, a chroot). */
+static ssize_t StartedPath(char *host, size_t size)
+{
+    const char *started = qelStartedAs;
+    size_t at = 0;
+    if (!started)
+        return -1;
+    if (started[0] != '/') {
+        if (!getcwd(host, size - 2))
+            return -1;
+        at = strlen(host);
+        host[at++] = '/';
+        while (started[0] == '.' && started[1] == '/')
+            started += 2;
+    }
+    if (at + strlen(started) >= size)
+        return -1;
+    strcpy(host + at, started);
+    return (ssize_t)strlen(host);
+}
+
 /* The module path of the running executable; only our own module exists. */
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
@@ -81,8 +104,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     char host[HOST_PATH_SIZE];
     char path[HOST_PATH_SIZE];
     ssize_t length = readlink("/proc/self/exe", host, sizeof host - 1);
+    if (length <= 0)
+        length = StartedPath(host, sizeof host);
     if (length <= 0 || (size_t)length >= sizeof host - 1) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastErrorFromErrno(errno);
         return 0;
     }
     host[length] = 0;

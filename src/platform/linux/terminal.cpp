@@ -266,8 +266,8 @@ static ssize_t ReadSequence(unsigned char *sequence, size_t size)
 }
 
 /*
- * A character the terminal sent in UTF-8, from its first byte on: typed in
- * code page 1252, the module's; one the page lacks is not typed.
+ * A character the terminal sent in UTF-8, from its first byte on, typed as
+ * its Unicode value; bytes that make no character type nothing.
  */
 static void TypeUtf8(HWND focus, unsigned char first)
 {
@@ -279,8 +279,8 @@ static void TypeUtf8(HWND focus, unsigned char first)
             return;
     }
     const char *p = sequence;
-    int c = UnicodeToCp1252(NextUtf8(&p));
-    if (c >= 0x20)
+    uint32_t c = NextUtf8(&p);
+    if (c >= 0xA0 && c != 0xFFFD)
         PostMessageA(focus, WM_CHAR, (WPARAM)c, 0);
 }
 

@@ -39,10 +39,16 @@ struct QelPen {
     int flags;
 };
 
+/* cell_width.cpp: the cells a character takes, 0 (a combining mark, not shown), 1 or 2 (wide) */
+int QelCellWidth(uint32_t c);
+
 /* terminal_screen.cpp */
 int QelColourDepth(void);                          /* 0 (none), 16, 256 or 24 (bits) */
+int QelLocaleIsUtf8(void);                         /* 0: frames and marks are drawn in ASCII */
 void QelScreenStart(int rows, int columns);        /* a blank screen of that size (capped) to draw on */
-void QelSetCell(int row, int column, uint32_t glyph, const struct QelPen *pen); /* inside the clip only */
+/* Inside the clip only. A wide character takes the next cell too (a blank
+   when it has no room there); a control character shows as '?'. */
+void QelSetCell(int row, int column, uint32_t glyph, const struct QelPen *pen);
 void QelClip(int top, int left, int height, int width); /* where cells may be set, within the screen */
 void QelShade(int top, int left, int height, int width); /* a shadow falls on what is drawn there */
 void QelScreenShow(int full, int cursorRow, int cursorColumn); /* to the terminal; cursor hidden at -1 */

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/linux/codepages.h"
+#include "platform/common/text_form.h"
 #include "platform/linux/terminal.h"
 
 enum { LINE_ROOM = 512 };
@@ -25,23 +25,29 @@ enum {
     GLYPH_CLOSE = 0x00D7
 };
 
-/* One line of a text as it shows. */
+/* One line of a text as it shows: a character per cell, a wide one in the
+   first of its two cells (the second holds TAIL). */
 struct Line {
-    char text[LINE_ROOM];
-    int length;
-    int mark; /* where the mnemonic letter is, or -1 */
+    uint32_t glyphs[LINE_ROOM];
+    int length; /* cells */
+    int mark;   /* the cell of the mnemonic letter, or -1 */
 };
+
+enum { TAIL = 0 };
 
 /*
  * One line of text as it shows in width cells: up to a line break or, with
  * wrap set, up to the last blank that lets the line fit (the blank is not
- * shown; a word longer than the width is cut). With prefix set a mnemonic
- * '&' is dropped and the letter after it marked ("&&" shows one '&').
- * Returns where the next line starts, or null after the last line.
+ * shown; a word longer than the width is cut, never inside a character: a
+ * wide character without room for both its cells goes to the next line;
+ * combining marks and other characters of no width are not shown).
+ * With prefix set a mnemonic '&' is dropped and the letter after it marked
+ * ("&&" shows one '&'). Returns where the next line starts, or null after
+ * the last line.
  */
 static const char *TakeLine(const char *text, int width, int wrap, int prefix, struct Line *line)
 {
-    int n = 0, fitted = -1; /* fitted: the length up to the last blank met */
+    int n = 0, fitted = -1, full = 0; /* fitted: the length up to the last blank met */
     const char *p = text, *resume = 0;
     if (width > LINE_ROOM)
         width = LINE_ROOM;
@@ -50,24 +56,41 @@ static const char *TakeLine(const char *text, int width, int wrap, int prefix, s
     if (!p)
         return 0;
     while (*p && *p != '\r' && *p != '\n') {
-        if (wrap && n == width) {
-            if (*p == ' ')
-                fitted = n, resume = p + 1;
+        const char *next = p;
+        int marked = 0;
+        if (prefix && *p == '&' && p[1]) {
+            next++;
+            marked = *next != '&';
+        }
+        uint32_t c = NextUtf8(&next);
+        int cells = QelCellWidth(c);
+        if (cells == 0) {
+            p = next;
+            continue;
+        }
+        if (wrap && n + cells > width) {
+            if (c == ' ')
+                fitted = n, resume = next;
+            if (n == 0) /* not even one character fits: it is passed over */
+                return *next ? next : 0;
             line->length = fitted >= 0 ? fitted : n;
             return fitted >= 0 ? resume : p;
         }
-        if (prefix && *p == '&' && p[1]) {
-            p++;
-            if (*p != '&' && line->mark < 0)
-                line->mark = n;
+        if (marked && line->mark < 0)
+            line->mark = n;
+        if (wrap && c == ' ')
+            fitted = n, resume = next;
+        if (n + cells <= width && !full) {
+            line->glyphs[n] = c;
+            if (cells == 2)
+                line->glyphs[n + 1] = TAIL;
+            line->length = n + cells;
+        } else {
+            full = 1;
         }
-        if (wrap && *p == ' ')
-            fitted = n, resume = p + 1;
-        if (n < width)
-            line->text[n] = *p;
-        n++, p++;
+        n += cells;
+        p = next;
     }
-    line->length = n < width ? n : width;
     if (*p == '\r')
         p++;
     return *p == '\n' ? p + 1 : *p ? p : 0;
@@ -83,14 +106,22 @@ static int LineCount(const char *text, int width, int wrap)
     return lines;
 }
 
+/* The cells the bytes of text from `from` to `to` take on one line. */
+static int CellsBetween(const char *text, size_t from, size_t to)
+{
+    int cells = 0;
+    for (const char *p = text + from; p < text + to && *p;)
+        cells += QelCellWidth(NextUtf8(&p));
+    return cells;
+}
+
 /*
  * Writes a line into width cells from (row, column), aligned (0 left, 1
  * centred, 2 right): its characters with textPen, its mnemonic letter
- * underlined, the rest blank with pen; mask, when not 0, stands for every
- * character (a password).
+ * underlined, the rest blank with pen.
  */
-static void PutLine(int row, int column, const struct Line *line, int width, int align, char mask,
-                    const struct QelPen *pen, const struct QelPen *textPen)
+static void PutLine(int row, int column, const struct Line *line, int width, int align, const struct QelPen *pen,
+                    const struct QelPen *textPen)
 {
     int n = line->length, left = align == 1 ? (width - n) / 2 : align == 2 ? width - n : 0;
     for (int i = 0; i < width; i++) {
@@ -99,10 +130,12 @@ static void PutLine(int row, int column, const struct Line *line, int width, int
             QelSetCell(row, column + i, ' ', pen);
             continue;
         }
+        if (line->glyphs[at] == TAIL)
+            continue;
         struct QelPen letter = *textPen;
         if (at == line->mark)
             letter.flags |= CELL_UNDERLINE;
-        QelSetCell(row, column + i, Cp1252ToUnicode((unsigned char)(mask ? mask : line->text[at])), &letter);
+        QelSetCell(row, column + i, line->glyphs[at], &letter);
     }
 }
 
@@ -112,7 +145,7 @@ static void PutText(int row, int column, const char *text, int width, int align,
 {
     struct Line line;
     TakeLine(text, width, 0, prefix, &line);
-    PutLine(row, column, &line, width, align, 0, pen, pen);
+    PutLine(row, column, &line, width, align, pen, pen);
 }
 
 /* Draws height rows of a text from its line `first` on; rows past its end are blank. */
@@ -124,7 +157,7 @@ static void PutLines(const char *text, struct Place at, int first, int wrap, int
         text = TakeLine(text, at.width, wrap, prefix, &line);
     for (int i = 0; i < at.height; i++) {
         text = TakeLine(text, at.width, wrap, prefix, &line);
-        PutLine(at.row + i, at.column, &line, at.width, align, 0, pen, textPen);
+        PutLine(at.row + i, at.column, &line, at.width, align, pen, textPen);
     }
 }
 
@@ -211,13 +244,19 @@ struct Place QelPlaceOf(const struct QelWindow *c)
 }
 
 /*
- * The first character a single-line field shows: it scrolls no further than
- * it must to keep the caret in view.
+ * Where the text a single-line field shows begins: it scrolls no further
+ * than it must to keep the caret in view, a whole character at a time.
  */
 static size_t FirstShown(struct QelWindow *c, int width)
 {
-    size_t caret = QelEditCaret(c);
-    return caret >= (size_t)width ? caret - (size_t)(width - 1) : 0;
+    const char *text = c->text ? c->text : "";
+    size_t caret = QelEditCaret(c), first = 0;
+    while (first < caret && CellsBetween(text, first, caret) >= width) {
+        const char *p = text + first;
+        NextUtf8(&p);
+        first = (size_t)(p - text);
+    }
+    return first;
 }
 
 /* A multi-line field wraps its lines at its width unless it scrolls sideways. */
@@ -249,7 +288,7 @@ static int CaretLine(struct QelWindow *c, int width, int *column, int *lines)
     for (const char *p = text, *next; p; p = next, line++) {
         next = TakeLine(p, width, Wraps(c), 0, &shown);
         if ((size_t)(p - text) <= caret)
-            caretLine = line, *column = (int)(caret - (size_t)(p - text));
+            caretLine = line, *column = CellsBetween(text, (size_t)(p - text), caret);
     }
     *lines = line;
     return caretLine;
@@ -298,7 +337,7 @@ static int CaretCell(struct QelWindow *f, int *row, int *column)
         *row = CaretLine(f, width, column, &lines);
         *row -= ScrollTop(f, width, height, &lines);
     } else {
-        *column = (int)(QelEditCaret(f) - FirstShown(f, width));
+        *column = CellsBetween(f->text ? f->text : "", FirstShown(f, width), QelEditCaret(f));
     }
     if (*column >= width)
         *column = width - 1;
@@ -329,16 +368,24 @@ static void DrawEdit(struct QelWindow *c, struct Place at, struct QelPen pen, in
             pen.flags |= CELL_MONO_UNDERLINE, textPen.flags |= CELL_MONO_UNDERLINE;
         struct Line line;
         size_t first = FirstShown(c, at.width), from, to;
-        char mask = (c->style & ES_PASSWORD) ? '*' : 0;
         TakeLine(body + first, at.width, 0, 0, &line);
-        PutLine(at.row, at.column, &line, at.width, 0, mask, &pen, &textPen);
-        /* a part selected with Shift shows as the selection does */
+        if (c->style & ES_PASSWORD) /* a star for each cell, so the caret keeps its place */
+            for (int i = 0; i < line.length; i++)
+                line.glyphs[i] = '*';
+        PutLine(at.row, at.column, &line, at.width, 0, &pen, &textPen);
+        /* a part selected with Shift shows as the selection does, its
+           characters' cells counted from the first shown */
         QelEditSelection(c, &from, &to);
         struct QelPen selected = Highlight();
         selected.flags |= pen.flags;
-        for (size_t i = from > first ? from : first; focused && !c->selectAll && i < to && i - first < (size_t)line.length; i++)
-            QelSetCell(at.row, at.column + (int)(i - first),
-                       Cp1252ToUnicode((unsigned char)(mask ? mask : line.text[i - first])), &selected);
+        int cell = 0;
+        for (const char *p = body + first; focused && !c->selectAll && *p && cell < line.length;) {
+            size_t offset = (size_t)(p - body);
+            int width = QelCellWidth(NextUtf8(&p));
+            if (offset >= from && offset < to && width)
+                QelSetCell(at.row, at.column + cell, line.glyphs[cell], &selected);
+            cell += width;
+        }
         return;
     }
     struct Place text = at;
@@ -389,7 +436,7 @@ static void DrawList(struct QelWindow *c, struct Place at, struct QelPen pen, in
         const struct QelPen *line = item && index == c->caret ? &current : &pen;
         struct Line shown;
         TakeLine(item, width, 0, 0, &shown);
-        PutLine(at.row + i, at.column, &shown, width, 0, 0, line, line);
+        PutLine(at.row + i, at.column, &shown, width, 0, line, line);
     }
     if (width < at.width)
         ScrollBar(at.row, at.column + width, at.height, c->itemCount, c->scrollTop, &pen);
@@ -403,7 +450,7 @@ static void DrawControl(struct QelWindow *c, int top, int left, int focused)
     COLORREF text = (c->style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : c->paints ? c->textColour : 0;
     struct QelPen pen = {text, Background(c), FontFlags(c->font) | ((c->style & WS_DISABLED) ? CELL_MONO_FAINT : 0)};
     DWORD type = c->style & BS_TYPEMASK;
-    char label[300];
+    char label[1100];
     const char *body = c->text ? c->text : "";
     if (c->kind == KIND_BUTTON && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
         if (focused)
@@ -416,7 +463,7 @@ static void DrawControl(struct QelWindow *c, int top, int left, int focused)
         snprintf(label, sizeof label, " %s ", body);
         struct Line line;
         TakeLine(label, at.width - 2, 0, 1, &line);
-        PutLine(at.row, at.column + 1, &line, line.length, 0, 0, &pen, &pen);
+        PutLine(at.row, at.column + 1, &line, line.length, 0, &pen, &pen);
     } else if (c->kind == KIND_BUTTON) {
         static const char marks[] = " x-";
         snprintf(label, sizeof label, "[%c] %s", marks[c->check % 3], body);

@@ -8,15 +8,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "platform/linux/codepages.h"
 #include "platform/linux/terminal.h"
 
-enum { OUTPUT_SIZE = 16384, UNKNOWN_GLYPH = 0xFFFF };
+enum { OUTPUT_SIZE = 16384 };
+
+/* A cell whose content the terminal's screen may not show as recorded,
+   and the right half of a wide character (drawn with the cell before it). */
+static const uint32_t UNKNOWN_GLYPH = 0xFFFFFFFFu, TAIL_GLYPH = 0xFFFFFFFEu;
 
 struct Cell {
-    uint16_t glyph;
+    uint32_t glyph;
     uint16_t flags;
     COLORREF text, back;
 };
@@ -77,6 +82,23 @@ int QelColourDepth(void)
     return depth;
 }
 
+/* UTF-8 when the locale's character set (LC_ALL, else LC_CTYPE, else
+   LANG, the first that is set) says so. */
+int QelLocaleIsUtf8(void)
+{
+    static int utf8 = -1;
+    if (utf8 < 0) {
+        const char *locale = getenv("LC_ALL");
+        if (!locale || !*locale)
+            locale = getenv("LC_CTYPE");
+        if (!locale || !*locale)
+            locale = getenv("LANG");
+        const char *set = locale ? strchr(locale, '.') : 0;
+        utf8 = set && (!strncasecmp(set, ".utf-8", 6) || !strncasecmp(set, ".utf8", 5));
+    }
+    return utf8;
+}
+
 void QelScreenStart(int rows, int columns)
 {
     screenRows = rows < SCREEN_ROWS ? rows : SCREEN_ROWS;
@@ -95,16 +117,46 @@ void QelClip(int top, int left, int height, int width)
     clipRight = left + width < screenColumns ? left + width : screenColumns;
 }
 
-void QelSetCell(int row, int column, uint32_t glyph, const struct QelPen *pen)
+/* A cell about to change: a wide character it is half of loses its other
+   half too, so that a wide character is always drawn whole. */
+static void Unpair(int row, int column)
 {
-    if (row < clipTop || row >= clipBottom || column < clipLeft || column >= clipRight)
-        return;
     struct Cell *c = &drawn[row * screenColumns + column];
-    c->glyph = (uint16_t)(glyph < 0x10000 ? glyph : '?');
+    if (c->glyph == TAIL_GLYPH && column > 0)
+        c[-1].glyph = ' ';
+    else if (column + 1 < screenColumns && c[1].glyph == TAIL_GLYPH)
+        c[1].glyph = ' ';
+}
+
+static void PutCell(struct Cell *c, uint32_t glyph, const struct QelPen *pen)
+{
+    c->glyph = glyph;
     c->flags = (uint16_t)pen->flags;
     c->text = pen->text;
     c->back = pen->back;
 }
+
+void QelSetCell(int row, int column, uint32_t glyph, const struct QelPen *pen)
+{
+    if (row < clipTop || row >= clipBottom || column < clipLeft || column >= clipRight)
+        return;
+    /* nothing the terminal would take as a command reaches it */
+    if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0) || glyph > 0x10FFFF)
+        glyph = '?';
+    int width = QelCellWidth(glyph);
+    if (width == 0)
+        glyph = ' ';
+    else if (width == 2 && column + 1 >= clipRight)
+        glyph = ' ', width = 1;
+    Unpair(row, column);
+    struct Cell *c = &drawn[row * screenColumns + column];
+    PutCell(c, glyph, pen);
+    if (width == 2) {
+        Unpair(row, column + 1);
+        PutCell(c + 1, TAIL_GLYPH, pen);
+    }
+}
+
 
 /* A shadow darkens what lies under it: the characters stay, in grey on black. */
 void QelShade(int top, int left, int height, int width)
@@ -214,6 +266,34 @@ static int SameStyle(const struct Cell *a, const struct Cell *b)
     return a->flags == b->flags && ((a->text == b->text && a->back == b->back) || QelColourDepth() == 0);
 }
 
+static int SameCell(const struct Cell *a, const struct Cell *b)
+{
+    return a->glyph == b->glyph && SameStyle(a, b);
+}
+
+/* The frames, bars and marks in ASCII, for a locale that is not UTF-8. */
+static uint32_t AsciiGlyph(uint32_t glyph)
+{
+    switch (glyph) {
+    case 0x2500: return '-';
+    case 0x2502: return '|';
+    case 0x250C: case 0x2510: case 0x2514: case 0x2518: return '+';
+    case 0x2591: return ':';
+    case 0x2588: return '#';
+    case 0x00D7: return 'x';
+    }
+    return glyph;
+}
+
+/* Sends one cell's character. */
+static void PutGlyph(const struct Cell *c)
+{
+    char utf8[8];
+    size_t length = 0;
+    PutUtf8(QelLocaleIsUtf8() ? c->glyph : AsciiGlyph(c->glyph), utf8, sizeof utf8, &length);
+    QelOutput(utf8, (int)length);
+}
+
 /*
  * Sends the cells that changed since the last show (all of them after a
  * change of size, or when full is set), then puts the cursor at the
@@ -230,23 +310,29 @@ void QelScreenShow(int full, int cursorRow, int cursorColumn)
     }
     OutputText("\x1b[?25l");
     const struct Cell *style = 0;
+    /*
+     * A wide character is sent with its head and stands for its tail. A
+     * terminal clears both halves of a wide character when one is written
+     * over; the drawn cells never keep half of one (Unpair), so the half
+     * that goes differs from what is drawn there and is sent as well.
+     */
     for (int row = 0; row < screenRows; row++) {
         int next = -1; /* the column the terminal's cursor stands at, when known */
         for (int column = 0; column < screenColumns; column++) {
             struct Cell *d = &drawn[row * screenColumns + column], *s = &shown[row * screenColumns + column];
-            if (d->glyph == s->glyph && SameStyle(d, s))
+            int wide = column + 1 < screenColumns && d[1].glyph == TAIL_GLYPH;
+            if (d->glyph == TAIL_GLYPH || (SameCell(d, s) && (!wide || SameCell(d + 1, s + 1))))
                 continue;
             if (next != column)
                 MoveCursor(row, column);
             if (!style || !SameStyle(style, d))
                 PutStyle(d);
-            char utf8[8];
-            size_t length = 0;
-            PutUtf8(d->glyph, utf8, sizeof utf8, &length);
-            QelOutput(utf8, (int)length);
+            PutGlyph(d);
             *s = *d;
+            if (wide)
+                s[1] = d[1];
             style = s;
-            next = column + 1;
+            next = column + 1 + wide;
         }
     }
     OutputText("\x1b[0m");

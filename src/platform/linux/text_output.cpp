@@ -1,32 +1,40 @@
-/* Module text (code page 1252) written where Linux users read it, in UTF-8. */
+/* Module text written where Linux users read it: as it is, UTF-8. */
 #include "platform/platform.h"
 
 #include <string.h>
 
-#include "platform/linux/codepages.h"
+#include "platform/linux/host_path.h"
+
+/* A path in the module's own form (a drive, or a backslash first) stays
+   as it is; any other is a Linux path, whose backslashes are characters. */
+int PlatformPathFromUser(const char *given, char *out, int size)
+{
+    char host[HOST_PATH_SIZE];
+    if (strlen(given) >= sizeof host)
+        return 0;
+    strcpy(host, given);
+    if (host[0] == '\\' || (host[0] && host[1] == ':')) {
+        if (strlen(host) >= (size_t)size)
+            return 0;
+        strcpy(out, host);
+        return 1;
+    }
+    return ToModulePath(host, out, (size_t)size);
+}
+
+void PlatformErrorText(char *out, int size)
+{
+    snprintf(out, (size_t)size, "%s", strerror(errno));
+}
 
 void PlatformShowPath(char *path)
 {
-    for (; *path; path++)
-        if (*path == '\\')
-            *path = '/';
+    HostPathShown(path);
 }
 
 void PlatformWriteText(FILE *stream, const char *text)
 {
-    char utf8[4096];
-    while (*text) {
-        /* a piece at a time: each byte grows to at most three */
-        char piece[1024];
-        size_t n = strlen(text);
-        if (n > sizeof piece - 1)
-            n = sizeof piece - 1;
-        memcpy(piece, text, n);
-        piece[n] = 0;
-        if (AnsiToUtf8(piece, utf8, sizeof utf8) >= 0)
-            fputs(utf8, stream);
-        text += n;
-    }
+    fputs(text, stream);
 }
 
 void PlatformWriteOutput(const char *text)

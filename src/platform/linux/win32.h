@@ -458,6 +458,12 @@ typedef struct _OSVERSIONINFOA {
 #define FILE_ATTRIBUTE_NORMAL 0x80
 #define MAX_PATH 260
 
+/* Code pages: the module's own (the process's; UTF-8 here), the archive
+   names' OEM set and older scripts' ANSI set are converted from. */
+#define CP_ACP 0
+#define CP_UTF8 65001
+UINT GetACP(void);
+
 /* DDE management library. */
 #define APPCMD_CLIENTONLY 0x00000010L
 #define CP_WINANSI 1004
@@ -564,8 +570,6 @@ BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 BOOL RedrawWindow(HWND window, const RECT *rect, HRGN region, UINT flags);
 DWORD GetSysColor(int index);
-BOOL OemToCharA(LPCSTR source, LPSTR destination);
-BOOL CharToOemA(LPCSTR source, LPSTR destination);
 
 /* GDI32 */
 HBRUSH CreateSolidBrush(COLORREF colour);

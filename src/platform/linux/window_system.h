@@ -131,6 +131,8 @@ struct QelInstance {
    module takes them as the list they are (PlatformArguments). */
 extern char **qelArguments;
 extern int qelArgumentCount;
+/* The path the program was started by (relative or not), or null. */
+extern const char *qelStartedAs;
 
 /* Adds a generated set to the resources the program can find; returns 1. */
 int QelRegisterResources(struct QelResourceSet *set);

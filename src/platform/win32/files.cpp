@@ -38,8 +38,8 @@ int PlatformDriveDirectory(int drive, char *buffer, int size)
  * take a file elsewhere.
  */
 static FILE *entryStream;
-static char temporaryPath[MAX_PATH];
-static char finalPath[MAX_PATH];
+static char temporaryPath[PLATFORM_PATH_SIZE];
+static char finalPath[PLATFORM_PATH_SIZE];
 
 /* Enters or creates the folder path; -1 with errno for a reparse point
    (ELOOP) or another file (ENOTDIR) in its place. */
@@ -70,7 +70,7 @@ static int CheckEntryFolder(const char *path, int *created)
    every folder below it (and the last component when lastToo). */
 static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *created)
 {
-    char prefix[MAX_PATH];
+    char prefix[PLATFORM_PATH_SIZE];
     size_t length = strlen(path);
     if (length >= sizeof prefix) {
         errno = ENAMETOOLONG;
@@ -211,7 +211,7 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
 
 int PlatformCanWriteIn(const char *path)
 {
-    char folder[MAX_PATH];
+    char folder[PLATFORM_PATH_SIZE];
     size_t length = strlen(path);
     if (length >= sizeof folder - 24)
         return 0;

@@ -23,11 +23,11 @@ int PlatformRemoveFolder(const char *path)
 
 int PlatformRemoveProgram(const char *path, int folderLevels)
 {
-    char folder[MAX_PATH];
-    char copy[MAX_PATH];
-    static char line[3 * MAX_PATH + 64];
+    char folder[PLATFORM_PATH_SIZE];
+    char copy[PLATFORM_PATH_SIZE];
+    static char line[3 * PLATFORM_PATH_SIZE + 64];
     DWORD length = GetTempPathA(MAX_PATH, folder);
-    if (!length || length >= MAX_PATH || !GetTempFileNameA(folder, "qel", 0, copy))
+    if (!length || length >= MAX_PATH || strlen(path) >= PLATFORM_PATH_SIZE || !GetTempFileNameA(folder, "qel", 0, copy))
         return 0;
     if (!CopyFileA(path, copy, FALSE)) {
         DeleteFileA(copy);
@@ -57,7 +57,7 @@ int PlatformRemoveProgram(const char *path, int folderLevels)
 
 int PlatformFinishProgramRemoval(const char *commandLine)
 {
-    char path[MAX_PATH];
+    char path[PLATFORM_PATH_SIZE];
     while (*commandLine == ' ' || *commandLine == '\t')
         commandLine++;
     size_t length = sizeof removalSwitch - 1;
@@ -84,9 +84,9 @@ int PlatformFinishProgramRemoval(const char *commandLine)
         if (!RemoveDirectoryA(path))
             break;
     }
-    char self[MAX_PATH];
-    DWORD got = GetModuleFileNameA(0, self, MAX_PATH);
-    if (got && got < MAX_PATH)
+    char self[PLATFORM_PATH_SIZE];
+    DWORD got = GetModuleFileNameA(0, self, PLATFORM_PATH_SIZE);
+    if (got && got < PLATFORM_PATH_SIZE)
         MoveFileExA(self, 0, MOVEFILE_DELAY_UNTIL_REBOOT);
     return 1;
 }

@@ -4,6 +4,25 @@
 
 #include <string.h>
 
+int PlatformPathFromUser(const char *given, char *out, int size)
+{
+    size_t length = strlen(given);
+    if (length >= (size_t)size)
+        return 0;
+    memmove(out, given, length + 1);
+    return 1;
+}
+
+void PlatformErrorText(char *out, int size)
+{
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, 0, GetLastError(), 0, out,
+                                  (DWORD)size, 0);
+    /* the system's texts end in a full stop and a line break */
+    while (length && (out[length - 1] == '\n' || out[length - 1] == '\r' || out[length - 1] == '.'))
+        length--;
+    out[length] = 0;
+}
+
 void PlatformShowPath(char *)
 {
 }

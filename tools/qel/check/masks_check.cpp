@@ -50,8 +50,7 @@ bool ReaderMatches(const std::string &mask, const std::string &name)
 
 std::string Shown(const std::string &name)
 {
-    char text[1024];
-    return AnsiToUtf8(name.c_str(), text, sizeof text) < 0 ? name : std::string(text);
+    return name;
 }
 
 /* "a, b, c and 5 more". */

@@ -1,0 +1,146 @@
+/*
+ * Names outside code page 1252 on Linux: the real module run from folders
+ * of Russian, Chinese and Greek desktops into folders of the same scripts,
+ * scripts in UTF-8 (with or without a byte-order mark) and in code page
+ * 1252, a folder whose Linux name holds a backslash, and a system without
+ * /proc.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "module/installer.h"
+#include "support/files.h"
+
+namespace {
+
+void BuildDemo(Installer &installer)
+{
+    installer.Add("readme.txt", "read me\n");
+    installer.Add("tool.sh", "#!/bin/sh\necho tool\n");
+    std::string script = ReadFile(std::string(QEL_SOURCE_DIR) + "/examples/install.txt");
+    installer.Build(script, "-m3");
+}
+
+std::string Quoted(const std::string &path)
+{
+    return "'" + path + "'";
+}
+
+/* The demo installer copied into a localised Downloads folder installs into
+   a folder of the same script, from the command line and from an answers
+   file that lies there too, and its log names every path as it is. */
+TEST(Names, TheDemoInstallsFromAndIntoFoldersOfEveryScript)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("names-folders");
+    BuildDemo(installer);
+    struct Case {
+        const char *downloads, *target, *log, *typed;
+    } cases[] = {
+        {"Загрузки", "Мои программы", "журнал.txt", "Выбранная папка"},
+        {"下载", "我的程序", "日志.txt", "选择的文件夹"},
+        {"Λήψεις", "Προγράμματα", "ημερολόγιο.txt", "Café Öffnen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.downloads);
+        std::string folder = installer.dir + "/" + c.downloads;
+        std::string target = folder + "/" + c.target, log = folder + "/" + c.log;
+        Shell("mkdir -p " + Quoted(folder) + " && cp '" + installer.dir + "/setup' " + Quoted(folder));
+        std::string run = "cd " + Quoted(folder) + " && env -u QEL_ANSWERS HOME='" + installer.dir + "' XDG_DATA_HOME='" +
+                          installer.dir + "/data' XDG_CONFIG_HOME='" + installer.dir + "/config' ./setup ";
+        EXPECT_EQ(Shell(run + "--silent --target " + Quoted(target) + " --log " + Quoted(log) + " 2>err.txt"), 0)
+            << ReadFile(folder + "/err.txt");
+        EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
+        std::string written = ReadFile(log);
+        for (const std::string &line : {"installer: " + folder + "/setup\n", "destination: " + target + "/\n",
+                                        "written: " + target + "/readme.txt\n"})
+            EXPECT_NE(written.find(line), std::string::npos) << line << "in:\n" << written;
+
+        std::string typed = folder + "/" + c.typed;
+        WriteFile(folder + "/ответы.txt", "dialog Welcome\npress 1\ndialog Licence\ncheck 102 1\npress 1\n"
+                                          "dialog Destination\ntype 101 " + typed + "\npress 1\n"
+                                          "dialog Progress\npress 1\ndialog Finish\npress 1\n");
+        EXPECT_EQ(Shell(run + "--answers " + Quoted(folder + "/ответы.txt") + " 2>err.txt"), 0)
+            << ReadFile(folder + "/err.txt");
+        EXPECT_EQ(ReadFile(typed + "/readme.txt"), "read me\n");
+    }
+}
+
+/* A script in UTF-8, with or without its byte-order mark, and one in code
+   page 1252 (as older scripts are) show their texts alike and install into
+   the folder they name. */
+TEST(Names, ScriptsInUtf8AndInCodePage1252ReadAlike)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    struct Case {
+        const char *what, *mark, *welcome, *accents, *note;
+    } cases[] = {
+        {"UTF-8", "", "Bienvenue \xc3\xa0 My Tool \xe2\x80\x94 caf\xc3\xa9", "Caf\xc3\xa9 \xc3\x96" "ffnen",
+         "\xce\x9a\xce\xb1\xce\xbb\xcf\x8e\xcf\x82 \xce\xae\xcf\x81\xce\xb8\xce\xb1\xcf\x84\xce\xb5"},
+        {"UTF-8 with its mark", "\xef\xbb\xbf", "Bienvenue \xc3\xa0 My Tool \xe2\x80\x94 caf\xc3\xa9",
+         "Caf\xc3\xa9 \xc3\x96" "ffnen", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"code page 1252", "", "Bienvenue \xe0 My Tool \x97 caf\xe9", "Caf\xe9 \xd6" "ffnen", "Gr\xfc\xdf" "e"},
+    };
+    const std::string utf8Welcome = "Bienvenue \xc3\xa0 My Tool \xe2\x80\x94 caf\xc3\xa9";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Installer installer("names-script");
+        installer.Add("readme.txt", "read me\n");
+        installer.Build(std::string(c.mark) + "Setup\n{\nOpenDialog Welcome\nSetDestination \"" + installer.dir + "/" +
+                        c.accents + "\"\nInclude *.*\nExtract\n}\nWelcome:\n{\nSetText $100, \"" + c.welcome +
+                        "\"\nSetText $101, \"" + c.note + "\"\n}\nWelcome:$1\n{\nCloseDialog\n}\n");
+        std::string note = c.note;
+        if (std::string(c.what) == "code page 1252")
+            note = "Gr\xc3\xbc\xc3\x9f" "e";
+        EXPECT_EQ(installer.Run("dialog Welcome\nexpect 100 " + utf8Welcome + "\nexpect 101 " + note + "\npress 1\n"), 0)
+            << ReadFile(installer.dir + "/err.txt");
+        EXPECT_EQ(ReadFile(installer.dir + "/Caf\xc3\xa9 \xc3\x96" "ffnen/readme.txt"), "read me\n");
+    }
+}
+
+/* A Linux folder name may hold a backslash and quotation marks: the
+   installer takes the argument as it came and writes there. */
+TEST(Names, ABackslashInALinuxNameIsNoSeparator)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("names-backslash");
+    BuildDemo(installer);
+    std::string target = installer.dir + "/Back\\slash \"q\"";
+    EXPECT_EQ(installer.RunWith("--silent --log run.log --target " + Quoted(target)), 0)
+        << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(ReadFile(target + "/readme.txt"), "read me\n");
+    EXPECT_FALSE(Exists(installer.dir + "/Back"));
+    EXPECT_NE(ReadFile(installer.dir + "/run.log").find("destination: " + target + "/\n"), std::string::npos)
+        << ReadFile(installer.dir + "/run.log");
+}
+
+/* In a container without /proc the installer finds its own file by the
+   path it was started with. */
+TEST(Names, WithoutProcTheInstallerStillFindsItself)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+#ifdef QEL_SANITIZED
+    GTEST_SKIP() << "the sanitizers read /proc themselves";
+#endif
+    if (Shell("unshare -rm sh -c 'mount -t tmpfs none /proc' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace to hide /proc in";
+    Installer installer("names-no-proc");
+    BuildDemo(installer);
+    for (const char *started : {"./setup", "\"$PWD/setup\""}) {
+        SCOPED_TRACE(started);
+        Shell("rm -rf '" + installer.dir + "/inst'");
+        EXPECT_EQ(Shell("cd '" + installer.dir + "' && HOME='" + installer.dir +
+                        "' unshare -rm sh -c 'mount -t tmpfs none /proc && test ! -e /proc/self && " + started +
+                        " --silent --target inst' >out.txt 2>err.txt"),
+                  0)
+            << ReadFile(installer.dir + "/err.txt");
+        EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The demo installer's folder browser on a terminal whose locale is not
+# UTF-8 (LANG=C), under tmux, among folders named in Japanese, Greek and
+# Russian:
+#   tmux_names.sh QEL MODULE EXAMPLES SCREENS WORK
+# The frames and marks must be ASCII, every folder listed, and the box
+# straight: its right edge in one column on every row, although the
+# Japanese name takes two cells a character. The screen is kept in
+# SCREENS/names-browser.txt.
+set -u
+qel=$1 module=$2 examples=$3 screens=$4 work=$5
+command -v tmux >/dev/null || { echo "tmux_names: no tmux here" >&2; exit 77; }
+socket=qel-names-$$
+rm -rf "$work"
+mkdir -p "$work/programs" "$screens" || exit 1
+work=$(cd "$work" && pwd)
+T() { tmux -L "$socket" "$@"; }
+cleanup() { T kill-server >/dev/null 2>&1; }
+trap cleanup EXIT
+fail() {
+    echo "tmux_names: $*" >&2
+    echo "--- the screen:" >&2
+    T capture-pane -t names -p >&2
+    exit 1
+}
+
+(cd "$examples/payload" && "$qel" a -m1 -z "$examples/install.txt" --sfx "$module" "$work/setup" . >/dev/null) ||
+    { echo "tmux_names: the installer could not be made" >&2; exit 1; }
+for folder in 日本語 Ελληνικά Загрузки; do mkdir -p "$work/programs/$folder"; done
+
+screen() { T capture-pane -t names -p; }
+wait_for() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "the screen never showed: $1"
+}
+keys() { T send-keys -t names "$@"; sleep 0.3; }
+
+home=$work/home
+mkdir -p "$home"
+T -f /dev/null new-session -d -s names -x 80 -y 24 \
+    env -i PATH="$PATH" HOME="$home" TERM=tmux-256color LANG=C \
+        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" QEL_PROGRAM_FILES="$work/programs" \
+        PS1='$ ' bash --norc --noprofile || fail "tmux did not start"
+T set-option -t names status off >/dev/null
+wait_for '$'
+keys "cd '$work' && ./setup" Enter
+wait_for 'Welcome to Qel Demo'
+keys Enter
+wait_for 'Please read the licence'
+keys Tab Space Enter
+wait_for 'Install Qel Demo in this folder'
+keys M-r
+wait_for 'Browse for Folder'
+wait_for '日本語'
+screen > "$screens/names-browser.txt"
+grep -qF '┌' "$screens/names-browser.txt" && fail "box drawing sent to a terminal whose locale is not UTF-8"
+for folder in 日本語 Ελληνικά Загрузки; do
+    grep -qF "$folder" "$screens/names-browser.txt" || fail "the browser does not list $folder"
+done
+# the browser's box: from its caption to its bottom edge, a '|' in every
+# row in the display column of the bottom edge's right corner (a wide
+# character takes two cells)
+python3 - "$screens/names-browser.txt" <<'EOF' || fail "the browser's box is not straight"
+import re, sys, unicodedata
+rows = open(sys.argv[1], encoding='utf-8').read().split('\n')
+top = next(i for i, r in enumerate(rows) if 'Browse for Folder' in r)
+bottom = next(i for i in range(top + 1, len(rows)) if re.fullmatch(r'\s*\+-+\+\s*', rows[i]))
+def at(text, column):
+    """The character shown in a display column."""
+    cells = 0
+    for c in text:
+        if cells == column:
+            return c
+        cells += 2 if unicodedata.east_asian_width(c) in 'WF' else 1
+    return ''
+corner = rows[bottom].rindex('+')
+bent = [i for i in range(top + 1, bottom) if at(rows[i], corner) != '|']
+print('rows without the right edge in column', corner, ':', bent)
+sys.exit(1 if bent else 0)
+EOF
+echo "tmux_names: ASCII frames, every folder listed, the box straight; screen in $screens/names-browser.txt"
