@@ -56,10 +56,10 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
     return total;
 }
 
-const uint8_t *UnpackMemory(const uint8_t *packed, uint32_t size, uint32_t unpackedSize, uint32_t crc)
+int UnpackIntoWindow(FILE *input, const uint8_t *memory, uint32_t size, uint32_t unpackedSize)
 {
-    packedStream.input = 0;
-    packedStream.inputMemory = packed;
+    packedStream.input = input;
+    packedStream.inputMemory = memory;
     packedStream.packedLeft = size;
     packedStream.continuesInNextVolume = 0;
     packedStream.encrypted = 0;
@@ -73,7 +73,12 @@ const uint8_t *UnpackMemory(const uint8_t *packed, uint32_t size, uint32_t unpac
     UnpackEntry(UnpackWindow, 0);
     packedStream.inputMemory = 0;
     packedStream.outputMode = OUTPUT_FILE;
-    if (packedStream.lastOutputSize != unpackedSize || ~packedStream.dataCrc != crc)
+    return packedStream.lastOutputSize == unpackedSize;
+}
+
+const uint8_t *UnpackMemory(const uint8_t *packed, uint32_t size, uint32_t unpackedSize, uint32_t crc)
+{
+    if (!UnpackIntoWindow(0, packed, size, unpackedSize) || ~packedStream.dataCrc != crc)
         return 0;
     return packedStream.lastOutput;
 }

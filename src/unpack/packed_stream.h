@@ -56,6 +56,14 @@ extern uint8_t *UnpackWindow;
 int32_t ReadPacked(uint8_t *buffer, uint32_t size);
 
 /*
+ * Unpacks a compressed stream of size packed bytes, from input (at its
+ * position) or from memory, into the window, a fresh non-solid stream of
+ * unpackedSize bytes. 1 when that many came; they are then the last output
+ * (lastOutput), their CRC-32 the stream's dataCrc.
+ */
+int UnpackIntoWindow(FILE *input, const uint8_t *memory, uint32_t size, uint32_t unpackedSize);
+
+/*
  * Unpacks a compressed stream of size packed bytes in memory into the
  * window (a fresh, non-solid stream), expecting unpackedSize bytes with the
  * CRC-32 crc. Returns the unpacked bytes (in the window, until the next use
