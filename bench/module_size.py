@@ -3,7 +3,8 @@
 
     module_size.py BUILD_DIR...
 
-For each tree's module (BUILD_DIR/bin/qelsfx or qelsfx.exe) prints its file
+For each tree's modules (BUILD_DIR/bin/qelsfx or qelsfx.exe, and the one
+without the uninstaller, qelsfx-lite) prints its file
 size, its sections, and its code and constant data by source folder. The
 folders come from a link map: the module is linked again as its build links
 it, with a map and into a scratch file (the Linux module without link-time
@@ -96,9 +97,10 @@ def map_by_folder(map_text, folders):
     return sizes
 
 
-def relink_with_map(build, windows):
+def relink_with_map(build, windows, name):
     """Links the module again with a map; returns the map's text, or None."""
-    link = os.path.join(build, "src", "CMakeFiles", "qelsfx.dir", "link.txt")
+    target = name.replace("-", "_")
+    link = os.path.join(build, "src", "CMakeFiles", target + ".dir", "link.txt")
     if not os.path.exists(link):
         return None
     commands = [l for l in open(link).read().splitlines() if l.strip()]
@@ -129,9 +131,9 @@ def relink_with_map(build, windows):
         return open(mapped, errors="replace").read()
 
 
-def report(build):
+def report(build, name="qelsfx"):
     windows = os.path.exists(os.path.join(build, "bin", "qelsfx.exe"))
-    module = os.path.join(build, "bin", "qelsfx.exe" if windows else "qelsfx")
+    module = os.path.join(build, "bin", name + (".exe" if windows else ""))
     if not os.path.exists(module):
         return
     objdump = "i686-w64-mingw32-objdump" if windows else "objdump"
@@ -139,7 +141,7 @@ def report(build):
         objdump = "aarch64-linux-gnu-objdump"
     size = os.path.getsize(module)
     # the Linux module ships without its section table; its copy keeps it
-    listed = os.path.join(build, "src", "qelsfx.with-sections")
+    listed = os.path.join(build, "src", name + ".with-sections")
     if not windows and os.path.exists(listed):
         size_listed = os.path.getsize(listed)
     else:
@@ -149,16 +151,16 @@ def report(build):
     print("| section | bytes |")
     print("|---|---:|")
     shown = 0
-    for name, bytes_ in sections(listed, objdump):
-        if name in (".bss", ".tbss"):
+    for section, bytes_ in sections(listed, objdump):
+        if section in (".bss", ".tbss"):
             continue
-        print(f"| {name} | {bytes_:,} |")
+        print(f"| {section} | {bytes_:,} |")
         shown += bytes_
     print(f"| headers and padding | {size - shown:,} |")
     if listed != module:
         print(f"| (left out: the section table and the sections outside the segments) | {size_listed - size:,} |")
     print()
-    text = relink_with_map(build, windows)
+    text = relink_with_map(build, windows, name)
     if text:
         by_folder = map_by_folder(text, object_folders(build))
         total = sum(by_folder.values())
@@ -172,7 +174,9 @@ def report(build):
 
 def main():
     for build in sys.argv[1:] or ["build", "build-win32", "build-aarch64"]:
+        # the module with the uninstaller, and the one without it
         report(build)
+        report(build, "qelsfx-lite")
 
 
 if __name__ == "__main__":

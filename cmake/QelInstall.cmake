@@ -1,7 +1,8 @@
 # What `make install` and `cmake --install` put where, and the Debian
 # package made of it (make deb, through CPack):
 #   bin/qel                        the archiver/builder
-#   lib/qel/qelsfx-PLATFORM        the installer modules, named by platform
+#   lib/qel/qelsfx-PLATFORM        the installer modules, named by platform,
+#   lib/qel/qelsfx-PLATFORM-lite   each also without the uninstaller
 #   share/man/man1, man5           qel(1), qel-installer(1), qel-script(5),
 #                                  made from docs/ at build time
 #   share/doc/qel                  README, docs/, the examples
@@ -28,13 +29,19 @@ set(QEL_AARCH64_MODULE ${CMAKE_BINARY_DIR}/../build-aarch64/bin/qelsfx CACHE FIL
 
 install(TARGETS qel RUNTIME DESTINATION bin)
 install(PROGRAMS $<TARGET_FILE:qelsfx> DESTINATION ${QEL_MODULE_INSTALL_DIR} RENAME qelsfx-${QEL_HOST_PLATFORM})
-foreach(module "windows.exe|${QEL_WIN32_MODULE}" "linux-aarch64|${QEL_AARCH64_MODULE}")
+install(PROGRAMS $<TARGET_FILE:qelsfx_lite> DESTINATION ${QEL_MODULE_INSTALL_DIR}
+        RENAME qelsfx-${QEL_HOST_PLATFORM}-lite)
+foreach(module "windows|.exe|${QEL_WIN32_MODULE}" "linux-aarch64||${QEL_AARCH64_MODULE}")
   string(REPLACE "|" ";" module "${module}")
-  list(GET module 0 suffix)
-  list(GET module 1 path)
-  install(PROGRAMS ${path} DESTINATION ${QEL_MODULE_INSTALL_DIR} RENAME qelsfx-${suffix} OPTIONAL)
+  list(GET module 0 platform)
+  list(GET module 1 extension)
+  list(GET module 2 path)
+  get_filename_component(folder ${path} DIRECTORY)
+  install(PROGRAMS ${path} DESTINATION ${QEL_MODULE_INSTALL_DIR} RENAME qelsfx-${platform}${extension} OPTIONAL)
+  install(PROGRAMS ${folder}/qelsfx-lite${extension} DESTINATION ${QEL_MODULE_INSTALL_DIR}
+          RENAME qelsfx-${platform}-lite${extension} OPTIONAL)
   install(CODE "if(NOT EXISTS \"${path}\")
-    message(WARNING \"no ${suffix} module at ${path}: it is not installed (make all-modules builds it)\")
+    message(WARNING \"no ${platform} module at ${path}: it is not installed (make all-modules builds it)\")
   endif()")
 endforeach()
 

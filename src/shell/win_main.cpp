@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/module_host.h"
 #include "ui/answers.h"
+#include "uninstall/uninstall.h"
 
 static const char MainClassName[] = "QelInstallerMain";
 
@@ -61,7 +62,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     UseModuleHost();
     appInstance = instance;
     /* the uninstaller's copy that removes it once it has ended */
-    if (PlatformFinishProgramRemoval(commandLine))
+    if (FinishUninstallerRemoval(commandLine))
         return EXIT_OK;
     int count;
     char **items = PlatformArguments(commandLine, &count);

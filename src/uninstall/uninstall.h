@@ -32,6 +32,10 @@ int NamedAsUninstaller();
    record, 255 when the user chose not to. */
 int Uninstall();
 
+/* The uninstaller's copy that removes it once it has ended: 1 when the
+   command line says this run is that copy (and it has done its work). */
+int FinishUninstallerRemoval(const char *commandLine);
+
 /* The script's Uninstaller command: places the uninstaller and its record
    in the destination and registers the product. */
 void Uninstaller(BlockContext *block);

@@ -523,3 +523,8 @@ int Uninstall()
     FinalMessage();
     return failures ? EXIT_NOT_EXTRACTED : EXIT_OK;
 }
+
+int FinishUninstallerRemoval(const char *commandLine)
+{
+    return PlatformFinishProgramRemoval(commandLine);
+}

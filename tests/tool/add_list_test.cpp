@@ -314,6 +314,37 @@ TEST(AddList, JoinsAModuleAndTheArchiveIntoAnInstaller)
     EXPECT_FALSE(stat((t / "big-setup").c_str(), &info) == 0);
 }
 
+/* Found by its platform, the module is the one without the uninstaller
+   when the script places none, both for qel a and qel sfx, and the
+   installer made with it installs; a script that places one gets the
+   module with it. */
+TEST(AddList, AScriptWithoutAnUninstallerGetsTheSmallerModule)
+{
+    if (!ModuleFits())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    std::string lite = ModulePath() + "-lite";
+    TempDir t;
+    WriteFile(t / "a.txt", "payload");
+    WriteFile(t / "plain.txt", "Setup\n{\nSetDestination " + t / "dest" + "\nInclude *.*\nExtract\n}\n");
+    WriteFile(t / "placing.txt", "Setup\n{\nInclude *.*\nExtract\n  uninstaller \"T\" \"t.test\" \"1\" \"Me\"\n}\n");
+    struct Case {
+        const char *script;
+        std::string module;
+    } cases[] = {{"plain.txt", lite}, {"placing.txt", ModulePath()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult made = RunQel({"a", "-z", c.script, "--platform", "linux-x86_64", "setup", "a.txt"}, t.path());
+        ASSERT_EQ(made.exitCode, 0) << made.out;
+        ASSERT_EQ(RunQel({"a", "--replace", "-z", c.script, "plain.qel", "a.txt"}, t.path()).exitCode, 0);
+        EXPECT_EQ(ReadFile(t / "setup"), ReadFile(c.module) + ReadFile(t / "plain.qel"));
+        ASSERT_EQ(RunQel({"sfx", "--platform", "linux-x86_64", "plain.qel", "joined"}, t.path()).exitCode, 0);
+        EXPECT_EQ(ReadFile(t / "joined").substr(0, ReadFile(c.module).size()), ReadFile(c.module));
+    }
+    RunQel({"a", "--replace", "-z", "plain.txt", "--platform", "linux-x86_64", "setup", "a.txt"}, t.path());
+    EXPECT_EQ(Shell("cd '" + t.path() + "' && ./setup --silent >out.txt 2>&1"), 0) << ReadFile(t / "out.txt");
+    EXPECT_EQ(ReadFile(t / "dest/a.txt"), "payload");
+}
+
 TEST(AddList, HelpForTheToolAndEachCommand)
 {
     TempDir t;

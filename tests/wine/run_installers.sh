@@ -100,7 +100,10 @@ new() {
 build() {
   printf '%s' "$1" >script.txt
   shift
-  (cd payload && "$qel" a "$@" -z ../script.txt --sfx "$module" ../setup.exe *) >qel.txt 2>&1 ||
+  # as qel chooses: a script that places no uninstaller gets the module without one
+  local use=$module lite=${module%.exe}-lite.exe
+  if [ -f "$lite" ] && ! grep -qiE '^[[:space:]]*uninstaller([[:space:]]|$)' script.txt; then use=$lite; fi
+  (cd payload && "$qel" a "$@" -z ../script.txt --sfx "$use" ../setup.exe *) >qel.txt 2>&1 ||
     { fail "qel a failed: $(cat qel.txt)"; return 1; }
 }
 

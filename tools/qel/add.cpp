@@ -127,6 +127,7 @@ struct AddOptions {
 
     qel::WriterOptions writer;
     std::string commentFile;
+    bool moduleByPlatform = false; /* found by --platform: the script may take the smaller one */
     std::string module, platform;
     std::string archive;
     std::vector<std::string> paths;
@@ -226,8 +227,10 @@ qel::Parsed ParseAdd(const Arguments &args, AddOptions &options)
         throw qel::UsageError("name the files and folders to pack after the archive \"" + operands[0] + "\"");
     if (!options.module.empty() && !options.platform.empty())
         throw qel::UsageError("give --sfx MODULE or --platform, not both");
-    if (!options.platform.empty())
+    if (!options.platform.empty()) {
         options.module = qel::FindModule(options.platform);
+        options.moduleByPlatform = true;
+    }
     options.archive = operands[0];
     options.paths.assign(operands.begin() + 1, operands.end());
     return qel::Parsed::RUN;
@@ -407,10 +410,12 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
 int Pack(AddOptions &options)
 {
     qel::ArchiveUpdate update(options.archive, options.afresh, !options.module.empty());
+    qel::Bytes comment = options.commentFile.empty() ? update.Comment().value_or(qel::Bytes()) : ReadComment(options.commentFile);
+    if (options.moduleByPlatform)
+        options.module = qel::ModuleForScript(options.module, std::string(comment.begin(), comment.end()));
     std::optional<qel::Module> module;
     if (!options.module.empty())
         module = qel::ReadModule(options.module, true);
-    qel::Bytes comment = options.commentFile.empty() ? update.Comment().value_or(qel::Bytes()) : ReadComment(options.commentFile);
     options.writer.solid |= update.Solid();
     ArchiveFiles output(options.archive);
     qel::Collected collected = CollectEntries(options, output);

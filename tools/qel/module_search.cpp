@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "module_resources.h"
+
 #ifndef QEL_MODULE_DIR
 #define QEL_MODULE_DIR "../lib/qel" /* from the folder of qel, as installed */
 #endif
@@ -80,6 +82,33 @@ std::string FindModule(const std::string &platform)
     }
     throw UsageError("no installer module for " + wanted + " (looked for " + looked +
                      "): install it with qel, or name a module with --module");
+}
+
+bool PlacesUninstaller(const std::string &script)
+{
+    size_t at = 0;
+    while (at < script.size()) {
+        size_t end = script.find('\n', at);
+        std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? script.size() : end + 1;
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        std::string word = line.substr(start, line.find_first_of(" \t\r", start) - start);
+        if (UpperAscii(word) == "UNINSTALLER")
+            return true;
+    }
+    return false;
+}
+
+std::string ModuleForScript(const std::string &module, const std::string &script)
+{
+    if (PlacesUninstaller(script))
+        return module;
+    fs::path path(module);
+    fs::path lite = path.parent_path() / (path.stem().string() + "-lite" + path.extension().string());
+    std::error_code failed;
+    return fs::is_regular_file(lite, failed) ? lite.string() : module;
 }
 
 } // namespace qel

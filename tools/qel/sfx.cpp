@@ -96,6 +96,7 @@ void WriteInstaller(const qel::Module &module, const std::string &output)
 int RunSfx(const Arguments &args)
 {
     std::string modulePath, platform;
+    bool byPlatform = false; /* the module found by platform: the script may take the smaller one */
     std::vector<std::string> operands;
     qel::InstallerResourceOptions resources;
     try {
@@ -118,15 +119,16 @@ int RunSfx(const Arguments &args)
             throw qel::UsageError("qel sfx takes one archive and one output (\"" + operands[2] + "\" is more)");
         if (!modulePath.empty() && !platform.empty())
             throw qel::UsageError("give --platform or --module, not both");
-        if (modulePath.empty())
+        if (modulePath.empty()) {
             modulePath = qel::FindModule(platform);
+            byPlatform = true;
+        }
     } catch (const qel::UsageError &e) {
         qel::ComplainOfUsage("sfx", e.what());
         return EXIT_REFUSED;
     }
     const std::string &archive = operands[0], &output = operands[1];
     try {
-        qel::Module module = qel::ReadModule(modulePath, true);
         if (int failed = OpenArchive(archive, ArchiveCheck::INTACT))
             return failed;
         if (mainHeader.flags & MAIN_VOLUME)
@@ -134,6 +136,9 @@ int RunSfx(const Arguments &args)
                                    "installer with qel a --sfx -v");
         std::vector<std::string> names = ArchiveScriptNames();
         std::optional<qel::Script> script = CommentScript(archive);
+        if (byPlatform && script)
+            modulePath = qel::ModuleForScript(modulePath, script->text);
+        qel::Module module = qel::ReadModule(modulePath, true);
         qel::CheckInstallerScript(module, script, "give the archive a script with qel a -z SCRIPT", names);
         qel::ApplyInstallerResources(module.bytes, resources, output,
                                      script ? qel::Bytes(script->text.begin(), script->text.end()) : qel::Bytes());
