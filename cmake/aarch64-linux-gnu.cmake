@@ -14,8 +14,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/${QEL_CROSS_PREFIX})
 # The installer module's file must stay below the offset where an appended
 # archive is still found: its segments are aligned for pages of up to
 # 16 KiB (the arm64 kernels of Debian and of the Raspberry Pi) rather than
-# the linker's default 64 KiB, and code that throws nothing carries no
-# unwind tables (on by default on arm64).
+# the linker's default 64 KiB, code that throws nothing carries no unwind
+# tables (on by default on arm64), and no function keeps a frame pointer
+# (kept by default on arm64; the Windows module keeps none either).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,max-page-size=16384 -Wl,-z,norelro -Wl,-z,common-page-size=64")
-set(CMAKE_CXX_FLAGS_INIT "-fno-unwind-tables")
+set(CMAKE_CXX_FLAGS_INIT "-fno-unwind-tables -fomit-frame-pointer")
 set(QEL_MODULE_SIZE_FIRST ON)
