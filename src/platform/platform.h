@@ -231,8 +231,8 @@ int PlatformRemoveFolder(const char *path);
  * Removes the running program's own file (path), then up to folderLevels
  * of the folders above it, each only when it is empty. A running program's
  * file cannot be removed on Windows: there a copy in the temporary folder
- * does it once this process has ended, and is itself removed at the next
- * restart. 1 when it is done or under way.
+ * waits for this process to end, does it, and is removed as it ends
+ * itself. 1 when it is done or under way.
  */
 int PlatformRemoveProgram(const char *path, int folderLevels);
 
