@@ -14,10 +14,13 @@
  *   - runProgram: starts a command line (environment references
  *     expanded), waiting for its end when asked;
  *   - browseDestination: lets the user pick destinationFolder, ending in
- *     the folder keep (when not empty); unchanged on cancel;
+ *     the folder keep (when not empty), opened at the folder typed in the
+ *     edit field (or none: at the destination), into which the folder
+ *     chosen goes; nothing changes on cancel;
  *   - abortDialogs: the script's Abort, for the dialogs: the fade stopped,
  *     the block's dialog (window, when it is one) ended, the main window
- *     destroyed, the fonts deleted.
+ *     destroyed, the fonts deleted; while an extraction runs, only the
+ *     block's dialog (the rest follows once the extraction has stopped).
  */
 #ifndef QEL_SCRIPT_SCRIPT_HOST_H
 #define QEL_SCRIPT_SCRIPT_HOST_H
@@ -39,7 +42,7 @@ struct ScriptHost {
     void (*startScript)();
     void (*whileBusy)(HWND window, HWND progressBar, void (*work)());
     void (*runProgram)(const char *commandLine, int wait);
-    void (*browseDestination)(HWND owner, const char *title, const char *keep);
+    void (*browseDestination)(HWND owner, const char *title, const char *keep, HWND field);
     void (*abortDialogs)(HWND window);
 };
 

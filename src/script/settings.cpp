@@ -81,9 +81,13 @@ void SetDestination(BlockContext *block)
     SetVariable(DESTINATION_OK_VARIABLE, 1);
 }
 
-/* BrowseDestination title-or-$id [folder]: lets the user pick the
-   destination, which ends in the product's folder when one is named; a
-   long title is only shortened, a cut folder name is not kept. */
+/*
+ * BrowseDestination title-or-$id [folder] [$field]: lets the user pick the
+ * destination, which ends in the product's folder when one is named; a
+ * long title is only shortened, a cut folder name is not kept. With the
+ * field the user types the folder in, the browser opens there and the
+ * folder chosen goes into it; Cancel leaves it as the user typed it.
+ */
 void BrowseDestination(BlockContext *block)
 {
     char title[BROWSE_TITLE_SIZE];
@@ -93,8 +97,14 @@ void BrowseDestination(BlockContext *block)
     else
         CopyBounded(title, sizeof title, block->argument);
     const char *keep = GetWholeToken(block, 2);
+    const char *field = GetToken(block->line, 3);
+    if (keep && keep[0] == '$') {
+        field = keep;
+        keep = "";
+    }
     if (scriptHost->browseDestination)
-        scriptHost->browseDestination(block->window, title, keep ? keep : "");
+        scriptHost->browseDestination(block->window, title, keep ? keep : "",
+                                      field[0] == '$' ? GetDlgItem(block->window, ParseNumber(field + 1)) : 0);
 }
 
 /* SetPassword password-or-$id: the password for the entries extracted from

@@ -10,14 +10,21 @@
 
 enum { VERSION_INFO_SIZE = 148 };
 
-/* Stores a chosen folder as the destination, in the destination's form;
-   a folder that does not fit is refused. */
-static void StoreDestination(const char *path)
+/* Stores a chosen folder as the destination, in the destination's form,
+   and shows it in the field (when there is one); a folder that does not
+   fit is refused. */
+static void StoreDestination(const char *path, HWND field)
 {
     char folder[PATH_SIZE];
-    if (path[0] && CheckDestination(path, DESTINATION_FORM, folder) == DESTINATION_TAKEN)
-        strcpy(destinationFolder, folder);
+    if (CheckDestination(path, DESTINATION_FORM, folder) != DESTINATION_TAKEN)
+        return;
+    strcpy(destinationFolder, folder);
+    if (field)
+        SetWindowTextA(field, folder);
 }
+
+/* Where the browser opens: the folder typed, or the destination. */
+static char browseStart[PATH_SIZE];
 
 /* The chosen folder, with the product's own folder added unless it is the
    one chosen: choosing the program-files folder must not scatter the
@@ -39,14 +46,14 @@ static void KeepProductFolder(char *path, const char *keep)
     memcpy(path + length + 1, keep, keepLength + 1);
 }
 
-/* The browser opens at the current destination, or the nearest folder
-   above it that exists. */
+/* The browser opens at its start folder, or the nearest folder above it
+   that exists. */
 static int CALLBACK StartAtDestination(HWND browser, UINT message, LPARAM, LPARAM)
 {
-    if (message != BFFM_INITIALIZED || !destinationFolder[0])
+    if (message != BFFM_INITIALIZED || !browseStart[0])
         return 0;
     char start[PATH_SIZE];
-    strcpy(start, destinationFolder);
+    strcpy(start, browseStart);
     for (;;) {
         size_t length = strlen(start);
         while (length > 3 && start[length - 1] == '\\')
@@ -66,19 +73,22 @@ static int CALLBACK StartAtDestination(HWND browser, UINT message, LPARAM, LPARA
    for a new folder), modal to owner; keep names the product's folder that
    the choice must end in. destinationFolder changes only when a
    file-system folder is confirmed. */
-void BrowseForDestination(HWND owner, const char *title, const char *keep)
+void BrowseForDestination(HWND owner, const char *title, const char *keep, HWND field)
 {
     char path[PATH_SIZE];
     /* an answers file's folder is taken as chosen; a silent run keeps it */
     if (TakeFolderAnswer(path, PATH_SIZE)) {
         if (path[0]) {
             KeepProductFolder(path, keep);
-            StoreDestination(path);
+            StoreDestination(path, field);
         }
         return;
     }
     if (runOptions.silent)
         return;
+    strcpy(browseStart, destinationFolder);
+    if (field)
+        GetWindowTextA(field, browseStart, PATH_SIZE);
     OSVERSIONINFOA version;
     memset(&version, 0, sizeof version);
     version.dwOSVersionInfoSize = VERSION_INFO_SIZE;
@@ -101,7 +111,7 @@ void BrowseForDestination(HWND owner, const char *title, const char *keep)
     if (list) {
         if (SHGetPathFromIDListA(list, path)) {
             KeepProductFolder(path, keep);
-            StoreDestination(path);
+            StoreDestination(path, field);
         }
         allocator->Free(list);
     }

@@ -30,7 +30,8 @@ int GroupIsThere(const char *name);
 void RunProgram(const char *commandLine, int wait);
 
 /* Lets the user pick destinationFolder, ending in the folder keep (when
-   not empty); unchanged on cancel. */
-void BrowseForDestination(HWND owner, const char *title, const char *keep);
+   not empty), opened at the folder typed in field (or none: at the
+   destination), into which the folder chosen goes; unchanged on cancel. */
+void BrowseForDestination(HWND owner, const char *title, const char *keep, HWND field);
 
 #endif

@@ -80,7 +80,7 @@ INT_PTR CALLBACK AnswerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndAnswered(dialog, LOWORD(wParam));
         else if (HIWORD(wParam) == BN_CLICKED)
-            BrowseForDestination(dialog, "Choose", "");
+            BrowseForDestination(dialog, "Choose", "", 0);
         return TRUE;
     }
     return FALSE;

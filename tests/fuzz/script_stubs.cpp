@@ -143,7 +143,7 @@ void RunProgram(const char *commandLine, int)
     scriptStubs.actions++;
     fuzz::Require(strlen(commandLine) < EXPANDED_SIZE, "a command line longer than a token", commandLine);
 }
-void BrowseForDestination(HWND, const char *, const char *) { Count("BrowseForDestination"); }
+void BrowseForDestination(HWND, const char *, const char *, HWND) { Count("BrowseForDestination"); }
 
 /* The uninstaller and its record. */
 void Uninstaller(BlockContext *) { Count("Uninstaller"); }

@@ -208,26 +208,31 @@ TEST_F(SystemActions, RunProgramExpandsWaitsAndRefuses)
     RunProgram("no-such-program-anywhere", 0);
 }
 
-/* The browser opens at the destination (or the nearest folder above it
-   that exists); the folder chosen becomes the destination, ending in the
-   product's folder when the script names one. */
+/* The browser opens at the folder typed, else at the destination (or the
+   nearest folder above either that exists); the
+   folder chosen becomes the destination, ending in the product's folder
+   when the script names one. */
 TEST_F(SystemActions, FolderBrowserSetsTheDestination)
 {
     char here[260];
     ASSERT_TRUE(PlatformDriveDirectory(0, here, sizeof here));
     const std::string missing = std::string(here) + "\\not-yet\\Tool\\";
+    const std::string typedMissing = std::string(here) + "\\typed\\My App";
     struct Case {
         const char *typed; /* null: cancel */
         const char *keep;
-        std::string before, after, shown;
+        std::string start, before, after, shown;
     };
+    /* start: the text of the field the folder is typed in (none when empty) */
     const Case cases[] = {
-        {"/srv/Program Files/Tool", "", "", "\\srv\\Program Files\\Tool\\", ""},
-        {"/", "", "", "\\", ""},
-        {0, "", "\\kept\\", "\\kept\\", ""},
-        {"/srv/Program Files", "Tool", missing, "\\srv\\Program Files\\Tool\\", here},
-        {"/srv/apps/TOOL", "Tool", "", "\\srv\\apps\\TOOL\\", ""},
-        {"/", "Tool", "", "\\Tool\\", ""},
+        {"/srv/Program Files/Tool", "", "", "", "\\srv\\Program Files\\Tool\\", ""},
+        {"/", "", "", "", "\\", ""},
+        {0, "", "", "\\kept\\", "\\kept\\", ""},
+        {"/srv/Program Files", "Tool", "", missing, "\\srv\\Program Files\\Tool\\", here},
+        {"/srv/apps/TOOL", "Tool", "", "", "\\srv\\apps\\TOOL\\", ""},
+        {"/", "Tool", "", "", "\\Tool\\", ""},
+        {0, "", typedMissing, "\\kept\\", "\\kept\\", here},
+        {"/srv/apps", "Tool", typedMissing, "\\kept\\", "\\srv\\apps\\Tool\\", here},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "cancel");
@@ -250,9 +255,17 @@ TEST_F(SystemActions, FolderBrowserSetsTheDestination)
         };
         HeadlessSetHandler([](HWND dialog, void *context) { return (*static_cast<std::function<int(HWND)> *>(context))(dialog); },
                            &answer);
-        BrowseForDestination(0, "Pick a folder", c.keep);
+        HWND field = c.start.empty() ? 0 : CreateWindowExA(0, "Edit", c.start.c_str(), WS_POPUP, 0, 0, 100, 12, 0, 0, 0, 0);
+        BrowseForDestination(0, "Pick a folder", c.keep, field);
         EXPECT_EQ(destinationFolder, c.after);
         EXPECT_EQ(title, "Pick a folder");
+        if (field) {
+            /* the folder chosen goes into the field; Cancel leaves what was typed */
+            char text[260] = "";
+            GetWindowTextA(field, text, sizeof text);
+            EXPECT_EQ(text, c.typed ? c.after : c.start);
+            DestroyWindow(field);
+        }
         if (!c.shown.empty()) {
             std::string hostShown = shown;
             for (char &ch : hostShown)

@@ -102,6 +102,19 @@ TEST(InstallCommands, BrowseTitle)
                                                          "Browse Pick one keeping My Tool"}));
 }
 
+/* With the field the folder is typed in, the browser is given it (it
+   opens at what is typed there and puts the folder chosen there), with or
+   without the product's folder. */
+TEST(InstallCommands, BrowseFromTheTypedFolder)
+{
+    ResetStandIns();
+    standIns.browseChooses = 1;
+    standIns.controlTexts[101] = "C:\\Program Files\\My App";
+    RunLines("BrowseDestination \"Pick one\" \"My App\" $101\nBrowseDestination \"Pick one\" $101\n");
+    EXPECT_EQ(standIns.calls, (std::vector<std::string>{"Browse Pick one keeping My App from C:\\Program Files\\My App",
+                                                         "Browse Pick one from chosen"}));
+}
+
 TEST(InstallCommands, IncludeAndExclude)
 {
     ResetStandIns();

@@ -74,9 +74,15 @@ void RunWhileBusy(HWND, HWND, void (*work)())
     work();
 }
 
-void BrowseForDestination(HWND, const char *title, const char *keep)
+/* The field's text names the folder the browser opens at; "chosen" goes
+   into the field when browseChooses is set. */
+void BrowseForDestination(HWND, const char *title, const char *keep, HWND field)
 {
-    Record(std::string("Browse ") + title + (keep[0] ? std::string(" keeping ") + keep : ""));
+    std::string *typed = field ? &standIns.controlTexts[(int)((INT_PTR)field - 0x10000)] : 0;
+    Record(std::string("Browse ") + title + (keep[0] ? std::string(" keeping ") + keep : "") +
+           (typed ? " from " + *typed : ""));
+    if (typed && standIns.browseChooses)
+        *typed = "chosen";
 }
 
 void RecordCommand(const char *name, BlockContext *block)

@@ -20,6 +20,7 @@ struct StandInRecord {
     bool hasResource = false;         /* FindResourceA finds the script resource */
     std::string resource;             /* and this is its data */
     std::map<int, std::string> controlTexts; /* texts of the controls of any window */
+    int browseChooses = 0;            /* the folder browser's answer: 1 a folder is chosen */
 };
 
 extern StandInRecord standIns;
