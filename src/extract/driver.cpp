@@ -257,6 +257,9 @@ static void WalkEntries()
         int handled = HandleEntry();
         if (!ArchiveStream)
             DamagedExit(MESSAGE_NONE);
+        /* the installation is being stopped: after this entry, nothing more */
+        if (quitting)
+            return;
         if (handled == ENTRY_PASS_OVER)
             SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
         else if (handled == ENTRY_AGAIN)

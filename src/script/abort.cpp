@@ -9,7 +9,9 @@
  * Ends the installation: sets quitting (from now on every command line any
  * running block reaches aborts too, closing the dialogs from the innermost
  * outward), drops the variables, and has the host stop the fade, end the
- * block's dialog, destroy the main window and delete the fonts. The run's
+ * block's dialog, destroy the main window and delete the fonts (while an
+ * extraction runs, only the dialog: the extraction stops after its current
+ * file, and its Extract aborts then). The run's
  * status becomes 255 too, so that an installation stopped in one of the
  * script's own dialogs (which end without the named-dialog exit) is never
  * reported to the caller as one that ran to its end.

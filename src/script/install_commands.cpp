@@ -31,8 +31,9 @@ static void RunExtraction()
  * Extract [$id [$bar]]: runs the extraction, showing each written entry's
  * name in the referenced control and how far it is in the progress bar,
  * and sets ExtractOk to 1 when every selected entry was written, else 0.
- * Meanwhile the dialog holds its commands (the host's whileBusy): a Cancel
- * runs its block afterwards. The command table does not offer it while an
+ * Meanwhile the dialog holds its commands (the host's whileBusy) but
+ * Cancel, whose block may stop the installation: the extraction then ends
+ * after its current file, and the stop is carried out here. The command table does not offer it while an
  * extraction runs, so a dialog opened by the extraction cannot nest one.
  */
 void Extract(BlockContext *block)
@@ -58,6 +59,9 @@ void Extract(BlockContext *block)
         scriptHost->whileBusy(block->window, progressBar, RunExtraction);
     else
         RunExtraction();
+    /* stopped meanwhile (Cancel, then Stop): the rest of the stop now */
+    if (quitting)
+        Abort(block);
 }
 
 /* Include mask: adds a mask; without one the include list is emptied. A

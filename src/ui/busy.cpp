@@ -5,12 +5,13 @@
 
 static BusyState busy;
 
-BusyState BeginBusy(HWND dialog)
+BusyState BeginBusy(HWND dialog, int cancelAtOnce)
 {
     BusyState outer = busy;
     busy.dialog = dialog != mainWindow ? dialog : 0;
     busy.active = 1;
     busy.cancelHeld = 0;
+    busy.cancelAtOnce = cancelAtOnce;
     return outer;
 }
 
@@ -29,8 +30,11 @@ int HoldCommand(HWND dialog, int commandId)
 {
     if (!HoldsInput(dialog))
         return 0;
-    if (commandId == IDCANCEL)
+    if (commandId == IDCANCEL) {
+        if (busy.cancelAtOnce)
+            return 0;
         busy.cancelHeld = 1;
+    }
     return 1;
 }
 
@@ -47,7 +51,7 @@ void KeepResponding()
 
 void WaitForProgram(HANDLE process)
 {
-    BusyState outer = BeginBusy(currentDialog);
+    BusyState outer = BeginBusy(currentDialog, 0);
     PlatformWaitForProgram(process, busy.dialog);
     EndBusy(outer);
 }

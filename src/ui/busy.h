@@ -1,10 +1,14 @@
 /*
  * While the installer extracts or waits for a program it started, its
  * windows keep painting (PlatformDispatchWaiting), but the dialog whose
- * block does the work runs no further block: what the user does there is
- * held. Cancel (its button, Escape, the close box) is remembered, and the
- * dialog's block for Cancel runs once the work has ended; other commands
- * are dropped. A dialog opened meanwhile (a message) answers as always.
+ * block does the work runs no further block for what the user does there:
+ * other commands are dropped. Cancel (its button, Escape, the close box)
+ * during an extraction runs the dialog's block for Cancel at once, the
+ * extraction waiting meanwhile (it asks whether to stop; a Stop ends the
+ * extraction after its current file); while a program runs, which the
+ * installer cannot stop, it is remembered, and the block runs once the
+ * program has ended. A dialog opened meanwhile (a message) answers as
+ * always.
  */
 #ifndef QEL_UI_BUSY_H
 #define QEL_UI_BUSY_H
@@ -15,11 +19,12 @@ struct BusyState {
     HWND dialog;    /* the dialog whose commands are held */
     int active;
     int cancelHeld;
+    int cancelAtOnce; /* the work can stop: Cancel is not held */
 };
 
-/* Holds the commands of dialog (the block's window, or none) from now on;
-   returns the state before, for EndBusy. */
-BusyState BeginBusy(HWND dialog);
+/* Holds the commands of dialog (the block's window, or none) from now on,
+   but Cancel when cancelAtOnce; returns the state before, for EndBusy. */
+BusyState BeginBusy(HWND dialog, int cancelAtOnce);
 
 /* Ends the hold, restoring the state before; runs the held Cancel. */
 void EndBusy(BusyState outer);

@@ -1,6 +1,7 @@
 #include "ui/script_commands.h"
 
 #include "run/run_state.h"
+#include "script/install_state.h"
 #include "ui/busy.h"
 #include "ui/dialogs.h"
 #include "ui/extraction_progress.h"
@@ -13,7 +14,7 @@ void StartDialogs()
 void RunWhileBusy(HWND window, HWND progressBar, void (*work)())
 {
     StartExtractionProgress(progressBar);
-    BusyState outer = BeginBusy(window);
+    BusyState outer = BeginBusy(window, 1);
     work();
     EndExtractionProgress();
     EndBusy(outer);
@@ -27,6 +28,10 @@ void AbortDialogs(HWND window)
         ReleaseDialogName(window);
         EndDialog(window, 0);
     }
+    /* an extraction stops after its current file, and its Extract ends the
+       rest then: the windows it works in stay until it has */
+    if (extractionRunning)
+        return;
     if (mainWindow)
         DestroyWindow(mainWindow);
     DeleteFonts();
