@@ -65,7 +65,6 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_SWITCH_NEEDS_AFTER " after it"
 /* platform.h's help switch: /? on Windows, --help on Linux */
 #define TEXT_SWITCH_HELP ". Start it with " PLATFORM_HELP_SWITCH " for the switches it knows."
-#define TEXT_TARGET_TOO_LONG "The destination folder given on the command line is too long. Name a shorter one."
 #define TEXT_INFO_PRODUCT "Product: "
 #define TEXT_INFO_FILES "\nFiles:   "
 #define TEXT_INFO_SIZE ", "
@@ -76,6 +75,8 @@ enum { MESSAGE_QUIET_ID = 110 };
 /* Whatever kept a file out (a damaged file or archive, a refused name, no
    password): the messages and the exit code say which. */
 #define TEXT_CHECK_DAMAGED "Not every file of the installer would be installed (see the messages)."
+/* What /CHECK says of a damaged installer whose files are whole. */
+#define TEXT_CHECK_OUTSIDE "damaged: the archive outside its files (its headers, script or integrity record)"
 #define TEXT_NO_ANSWERS "The installer cannot read its answers file."
 #define TEXT_NO_LOG "The installer cannot create its log file. Name a file in a folder you may write to."
 #define TEXT_NOT_STARTED_BEFORE "The installer could not start this program:\n\n"

@@ -15,6 +15,7 @@
 #include "extract/masks.h"
 #include "extract/paths.h"
 #include "platform/common/ascii_case.h"
+#include "run/fatal.h"
 #include "run/messages.h"
 #include "run/run_log.h"
 #include "run/run_options.h"
@@ -24,14 +25,22 @@
 #include "shell/module_host.h"
 #include "unpack/packed_stream.h"
 
-/* Decodes every entry and checks its CRC, writing nothing; the status is
-   the run's, and a line says how it went. */
-void CheckArchive()
+/* Decodes every entry and checks its CRC, writing nothing; each file that
+   fails is named as it is met. intact 0: the integrity record does not
+   hold, or the script does not read as stored; the status is then 2, and
+   when every file is whole the damage is named as lying outside them. A
+   line says how it went. */
+void CheckArchive(int intact)
 {
     UseModuleCheckHost();
     AddIncludeMask("*.*");
     int whole = ExtractFiles();
-    PlatformWriteOutput(whole ? TEXT_CHECK_INTACT "\n" : TEXT_CHECK_DAMAGED "\n");
+    if (!intact) {
+        exitStatus = EXIT_DAMAGED;
+        if (whole)
+            PlatformWriteOutput(TEXT_CHECK_OUTSIDE "\n");
+    }
+    PlatformWriteOutput(whole && intact ? TEXT_CHECK_INTACT "\n" : TEXT_CHECK_DAMAGED "\n");
 }
 
 /* The unsigned number right-aligned in a field of width characters. */

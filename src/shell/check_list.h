@@ -5,8 +5,10 @@
 #ifndef QEL_SHELL_CHECK_LIST_H
 #define QEL_SHELL_CHECK_LIST_H
 
-/* Tests every entry, writing nothing; leaves the outcome in exitStatus. */
-void CheckArchive();
+/* Tests every entry, writing nothing, and names what is damaged (intact:
+   the integrity record holds and the script reads as stored); leaves the
+   outcome in exitStatus. */
+void CheckArchive(int intact);
 
 /* Prints every entry's size and name. */
 void ListArchive();

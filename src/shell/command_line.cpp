@@ -128,6 +128,9 @@ int ParseCommandLine(int count, char **items)
                 length = PATH_SIZE - 1;
             memcpy(runOptions.refused, item, length);
             runOptions.refused[length] = 0;
+            /* a silent run says so silently, wherever its /S stands */
+            for (int rest = at + 1; rest < count && strcmp(items[rest], "--") != 0; rest++)
+                TakeFlag(items[rest], "/S", "--silent", &runOptions.silent);
             return 0;
         }
     }

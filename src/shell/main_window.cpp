@@ -11,6 +11,7 @@
 #include "extract/paths.h"
 #include "integrity/crc.h"
 #include "run/fatal.h"
+#include "run/host.h"
 #include "run/messages.h"
 #include "run/run_log.h"
 #include "run/run_options.h"
@@ -73,16 +74,26 @@ static int OpenOwnArchive()
 
 /* A damaged or cut installer (its integrity record does not hold, or its
    script is damaged) ends before its script runs: nothing is written, no
-   dialog is shown. */
-static void CheckOwnArchive()
+   dialog is shown. /CHECK checks it instead, naming what is damaged.
+   Returns 1 when the run goes on. */
+static int CheckOwnArchive()
 {
-    if (!VolumeIntact() || !LoadScript())
+    int intact = VolumeIntact() && LoadScript();
+    /* /CHECK goes on to name what is damaged */
+    if (runOptions.check) {
+        CheckArchive(intact);
+        return 0;
+    }
+    if (!intact)
         DamagedExit(MESSAGE_DAMAGED_ARCHIVE);
+    return 1;
 }
 
 /* The destination the command line gives (/D=, --target) is the run's from
    the start, made a full path; the script's own SetDestination text then
-   leaves it alone. One too long to hold its files ends the run. */
+   leaves it alone. One that is not a full path (relative to where?) or too
+   long to hold its files is refused with the message a folder typed gets,
+   and ends the run. */
 static void TakeTargetFolder()
 {
     char *target = runOptions.target;
@@ -90,10 +101,11 @@ static void TakeTargetFolder()
         return;
     char full[PATH_SIZE];
     size_t length = 0;
-    if (CheckDestination(target, DESTINATION_FORM, target) == DESTINATION_TAKEN)
-        length = MakeFullFolderPath(full, target);
-    if (!length) {
-        StartupMessage(TEXT_TARGET_TOO_LONG);
+    int verdict = CheckDestination(target, DESTINATION_FULL, target);
+    if (verdict == DESTINATION_TAKEN && !(length = MakeFullFolderPath(full, target)))
+        verdict = DESTINATION_TOO_LONG;
+    if (verdict != DESTINATION_TAKEN) {
+        coreHost->showMessage(DestinationMessage(verdict));
         FatalExit(MESSAGE_NONE, EXIT_DAMAGED);
     }
     memcpy(destinationFolder, full, length + 1);
@@ -135,23 +147,21 @@ static LRESULT OnCreate(HWND window)
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
     LogShownPath("installer", modulePath);
-    TakeTargetFolder();
-    /* the uninstaller's dialogs too come from the packed templates */
+    /* the uninstaller's dialogs too come from the packed templates, and
+       the messages that refuse a /D= folder */
     AllocateBuffers();
+    TakeTargetFolder();
     if (!OpenOwnArchive()) {
         exitStatus = Uninstall();
         DestroyWindow(mainWindow);
         return 0;
     }
-    CheckOwnArchive();
-    if (ReportOnly()) {
-        if (runOptions.check)
-            CheckArchive();
-        else if (runOptions.list)
+    if (!CheckOwnArchive() || ReportOnly()) {
+        if (runOptions.list)
             ListArchive();
         else if (runOptions.info)
             ShowInfo();
-        else
+        else if (runOptions.version)
             ShowVersion();
         DestroyWindow(mainWindow);
         return 0;

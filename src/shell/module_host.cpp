@@ -19,6 +19,7 @@
 #include "script/install_state.h"
 #include "script/script_host.h"
 #include "ui/extraction_progress.h"
+#include "ui/message_box.h"
 #include "ui/named_dialog.h"
 #include "ui/password_dialog.h"
 #include "ui/script_commands.h"
@@ -236,13 +237,7 @@ void UseModuleCheckHost()
 
 void ShowStartupMessage(const char *text)
 {
-    LogLine("message", text);
-    /* /CHECK, /LIST and --info answer on standard output, where their caller looks */
-    if (ReportOnly()) {
-        PlatformWriteOutput(text);
-        PlatformWriteOutput("\n");
-    } else if (!runOptions.silent)
-        MessageBoxA(mainWindow, text, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(STARTUP_CAPTION, text, MB_ICONEXCLAMATION);
 }
 
 int IsEntryFailureMessage(const char *name)

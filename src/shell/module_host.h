@@ -10,8 +10,8 @@ void UseModuleHost();
 /* The same, creating nothing: the core checks the entries only (/CHECK). */
 void UseModuleCheckHost();
 
-/* A start-up message: a message box, and a line in the log (only the log
-   in a silent run). */
+/* A start-up message (ui/message_box.h): a message box, a line in the log,
+   and in a silent run a line on standard error instead of the box. */
 void ShowStartupMessage(const char *text);
 
 /* 1 for the messages about one entry, which the log records as that

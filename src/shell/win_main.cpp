@@ -38,8 +38,8 @@ ATOM RegisterMainClass(HINSTANCE instance)
  * reports the creation as failed, so the run's own status is returned whenever
  * the run has started. 0 only when no run could start.
  */
-/* The switch the command line refuses, named in a message box: one it
-   does not know, or one without the value it needs. */
+/* The switch the command line refuses, named in a start-up message: one
+   it does not know, or one without the value it needs. */
 static void RefuseSwitch()
 {
     static char message[PATH_SIZE + 160];
@@ -54,7 +54,7 @@ static void RefuseSwitch()
         strcat(message, runOptions.refused);
     }
     strcat(message, TEXT_SWITCH_HELP);
-    MessageBoxA(0, message, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    ShowStartupMessage(message);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int)
@@ -71,7 +71,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         return EXIT_DAMAGED;
     }
     if (runOptions.help) {
-        PlatformShowText(STARTUP_CAPTION, TEXT_USAGE);
+        if (runOptions.silent) {
+            PlatformWriteOutput(TEXT_USAGE);
+            PlatformWriteOutput("\n");
+        } else {
+            PlatformShowText(STARTUP_CAPTION, TEXT_USAGE);
+        }
         return EXIT_OK;
     }
     /* checking, listing and describing ask nobody anything: their messages
@@ -79,11 +84,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     if (ReportOnly())
         runOptions.silent = 1;
     if (!OpenRunLog()) {
-        MessageBoxA(0, TEXT_NO_LOG, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        ShowStartupMessage(TEXT_NO_LOG);
         return EXIT_DAMAGED;
     }
     if (!LoadAnswers()) {
-        MessageBoxA(0, TEXT_NO_ANSWERS, STARTUP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        ShowStartupMessage(TEXT_NO_ANSWERS);
         return EXIT_DAMAGED;
     }
     if (!previousInstance && !RegisterMainClass(instance))

@@ -7,7 +7,7 @@
 void ShowMessageBox(const char *caption, const char *text, UINT icon)
 {
     LogLine("message", text);
-    if (runOptions.check || runOptions.list) {
+    if (ReportOnly()) {
         PlatformWriteOutput(text);
         PlatformWriteOutput("\n");
     } else if (runOptions.silent) {

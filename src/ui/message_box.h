@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 
-/* Logs text; writes it to standard output for /CHECK and /LIST, which
-   answer there, to standard error in a silent run, and else shows it in a
+/* Logs text; writes it to standard output for /CHECK, /LIST and --info,
+   which answer there, to standard error in a silent run, and else shows it in a
    message box (caption, icon: MB_ICON*) owned by the main window. */
 void ShowMessageBox(const char *caption, const char *text, UINT icon);
 

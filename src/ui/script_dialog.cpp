@@ -42,6 +42,16 @@ static void ExpandMessageTexts(HWND dialog)
     }
 }
 
+/* The message's first text (what happened), on standard error. */
+static void WriteMessageText(HWND dialog)
+{
+    char text[TEXT_SIZE];
+    if (!GetDlgItemTextA(dialog, MESSAGE_TEXT_FIRST, text, TEXT_SIZE))
+        return;
+    PlatformWriteError(text);
+    PlatformWriteError("\n");
+}
+
 /* A one-line field takes no more than a token or a path can hold (a
    destination keeps room for its backslash), so that nothing typed there
    is refused for its length afterwards. */
@@ -154,6 +164,9 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM nameCopy)
         ExpandMessageTexts(dialog);
     int defaultId = DefaultButtonId(dialog);
     RunDialogBlock(dialog, 0);
+    /* a silent run shows no message: what it says goes to the console */
+    if (runOptions.silent && nameCopy && DialogNameKind((const char *)nameCopy) == DIALOG_MESSAGE)
+        WriteMessageText(dialog);
     /* an answers file answers first; its end leaves the rest to the defaults */
     if (runOptions.silent && !quitting && !AnswersPending())
         PostMessageA(dialog, WM_SILENT_ANSWER, (WPARAM)defaultId, 0);

@@ -22,6 +22,7 @@
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "script/script.h"
+#include "ui/message_box.h"
 #include "ui/named_dialog.h"
 #include "ui/system_actions.h"
 #include "uninstall/registration.h"
@@ -477,17 +478,18 @@ static void FinalMessage()
     if (failures)
         strcat(message, PLATFORM_IS_WINDOWS ? TEXT_TRY_AGAIN : denied ? TEXT_TRY_AGAIN_AS_OWNER : TEXT_TRY_AGAIN_MENDED);
     AppendList(message, TEXT_KEPT_CHANGED, &keptFiles);
-    LogLine("message", message);
-    if (!UnattendedRun())
-        MessageBoxA(mainWindow, message, UNINSTALL_CAPTION, MB_OK | (failures ? MB_ICONEXCLAMATION : MB_ICONASTERISK));
+    /* an answers file cannot answer a message box; a silent run says only
+       what went wrong */
+    if (runOptions.silent ? failures != 0 : !UnattendedRun())
+        ShowMessageBox(UNINSTALL_CAPTION, message, failures ? MB_ICONEXCLAMATION : MB_ICONASTERISK);
+    else
+        LogLine("message", message);
 }
 
 /* A message before anything is removed. */
 static int Refuse(const char *text, int status)
 {
-    LogLine("message", text);
-    if (!runOptions.silent)
-        MessageBoxA(mainWindow, text, UNINSTALL_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(UNINSTALL_CAPTION, text, MB_ICONEXCLAMATION);
     return status;
 }
 

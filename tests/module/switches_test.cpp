@@ -344,10 +344,12 @@ TEST(Switches, CheckAndList)
 
     std::string archive = ReadFile(installer.dir + "/archive.qel");
     archive[archive.size() - 3] ^= 0x10;
-    /* the integrity record says the installer is damaged, at once */
+    /* the integrity record says the installer is damaged; the check goes
+       on to name what is */
     installer.Join(archive);
     EXPECT_EQ(installer.RunWith("--check"), 2);
-    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("damaged or incomplete"), std::string::npos);
+    EXPECT_NE(ReadFile(installer.dir + "/out.txt").find("failed (damaged)"), std::string::npos)
+        << ReadFile(installer.dir + "/out.txt");
     /* without one, the file's own check says which file */
     installer.Join(qeltest::WithoutIntegrityRecord(archive));
     EXPECT_EQ(installer.RunWith("--check"), 3);
