@@ -399,7 +399,9 @@ TEST(Terminal, DialogHasAFrameAndItsFieldShowsItsSelection)
     std::string top = run.screen.Row(caption, true), below = run.screen.Row(caption + 1, true);
     size_t left = top.find(" Second ");
     EXPECT_EQ(below.find("\xe2\x94\x82"), left); // the frame's left side under the caption bar's start
-    EXPECT_NE(run.screen.Text(true).find("\xe2\x94\x94\xe2\x94\x80"), std::string::npos); // its bottom corner
+    // its bottom corner (drawn after the buttons, maybe in a later write)
+    EXPECT_TRUE(run.ReadUntil([&] { return run.screen.Text(true).find("\xe2\x94\x94\xe2\x94\x80") != std::string::npos; }))
+        << run.screen.Text(true);
     run.Type("ab\x1b[Z\x1b[Z\x1b[Z\x1b[Z"); // back round to the field: Shift+Tab into it selects its text
     ASSERT_TRUE(run.ReadUntil([&] { return run.seen.find("ab") != std::string::npos; }));
     run.Type("\x1b");

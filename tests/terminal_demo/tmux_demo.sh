@@ -41,7 +41,7 @@ keys './setup' Enter
 
 wait_for 'Welcome to Qel Demo'
 wait_for '<Next >>'
-screen | grep -qF 'Qel Demo setup' || fail "no caption bar"
+screen | grep -qF 'Qel Demo Setup' || fail "no caption bar"
 screen | grep -qF '└──' || fail "no frame"
 keep welcome
 keys Enter
@@ -91,17 +91,17 @@ wait_for 'Ready to install'
 # ends and borders)
 screen | tr -d ' \n│' | grep -qF "targetdir/QelDemo/.Press" || fail "the destination does not read as a Linux path"
 keep progress
-keys Enter # Start has the focus: Back is disabled
+keys Enter # Start has the focus, not Back
 wait_for 'Qel Demo is installed'
 keep finish
 keys Enter
 
-wait_gone 'Setup complete'
+wait_gone '<Finish>'
 keys 'echo "setup ended: $?"' Enter # the status of fg: the installer's own
 wait_for 'setup ended: 0'
 after=$(screen)
 echo "$after" | grep -qF 'the shell before the installer' || fail "the shell's screen did not come back"
-echo "$after" | grep -qE 'Setup complete|<Finish>|│' && fail "the installer's screen stayed behind"
+echo "$after" | grep -qE 'Qel Demo Setup|<Finish>|│' && fail "the installer's screen stayed behind"
 # the demo keeps its own folder below the one chosen
 installed="$work/target dir/Qel Demo"
 [ -f "$installed/readme.txt" ] || fail "nothing installed in the folder chosen"

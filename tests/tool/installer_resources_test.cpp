@@ -100,14 +100,14 @@ TEST(InstallerResources, VersionAndElevationOfAWindowsInstaller)
                                  "CompanyName=Tools Ltd\nLegalCopyright=(c) 2026\n");
     struct Case {
         std::vector<std::string> options;
-        std::string script, product, version, numbers, company, level;
+        std::string script, product, version, numbers, company, level, description;
     } cases[] = {
-        {{}, "plain.txt", "my-setup", "1.0", "1.0", "(none)", "asInvoker"},
-        {{}, "programs.txt", "my-setup", "1.0", "1.0", "(none)", "requireAdministrator"},
+        {{}, "plain.txt", "my-setup", "1.0", "1.0", "(none)", "asInvoker", "my-setup"},
+        {{}, "programs.txt", "my-setup", "1.0", "1.0", "(none)", "requireAdministrator", "my-setup"},
         {{"--elevation=highestAvailable", "--product-name", "Tool", "--product-version", "2.5", "--company", "Me"},
-         "programs.txt", "Tool", "2.5", "2.5", "Me", "highestAvailable"},
+         "programs.txt", "Tool", "2.5", "2.5", "Me", "highestAvailable", "Tool Setup"},
         {{"--version-info", "version.txt", "--company", "Others", "--elevation", "asInvoker"}, "plain.txt",
-         "Tool Deluxe", "3.2.1 beta", "3.2.1", "Others", "asInvoker"},
+         "Tool Deluxe", "3.2.1 beta", "3.2.1", "Others", "asInvoker", "Tool Deluxe Setup"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"a", "-z", c.script, "--sfx", windowsModule};
@@ -122,7 +122,7 @@ TEST(InstallerResources, VersionAndElevationOfAWindowsInstaller)
         EXPECT_EQ(VersionText(version, "FileVersion"), c.version);
         EXPECT_EQ(VersionText(version, "CompanyName"), c.company);
         EXPECT_EQ(VersionText(version, "OriginalFilename"), "my-setup.exe");
-        EXPECT_EQ(VersionText(version, "FileDescription"), c.product + " setup");
+        EXPECT_EQ(VersionText(version, "FileDescription"), c.description);
         uint32_t numbers = At(version, 40 + 8, 4), low = At(version, 40 + 12, 4);
         std::string fixed = std::to_string(numbers >> 16) + "." + std::to_string(numbers & 0xFFFF);
         EXPECT_EQ(fixed + (low ? "." + std::to_string(low >> 16) : ""), c.numbers);
@@ -147,6 +147,7 @@ TEST(InstallerResources, RefusedValuesAndTheLinuxModule)
         {{"--elevation=root"}, "unknown elevation \"root\""},
         {{"--product-version", "beta"}, "must begin with up to four numbers"},
         {{"--product-version", "1.70000"}, "at most 65535"},
+        {{"--product-version", "1.2.3.4.5"}, "more than four numbers"},
         {{"--version-info", "unknown.txt"}, "unknown.txt line 2: unknown key \"Vendor\""},
         {{"--version-info", "missing.txt"}, "cannot read the version information"},
         {{"--product-name", "Tool\x01"}, "holds a character"},

@@ -1,5 +1,6 @@
 #include "installer_resources.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,10 @@ void ParseVersionNumbers(VersionTexts &texts)
             break;
         i++;
     }
+    /* a fifth number would be dropped from the binary version without a word */
+    if (i + 1 < v.size() && v[i] == '.' && v[i + 1] >= '0' && v[i + 1] <= '9')
+        throw std::runtime_error("the product version \"" + v + "\" has more than four numbers; Windows keeps four, "
+                                 "such as 2.1.3.4");
 }
 
 /* Key=Value lines of a --version-info file. */
@@ -148,8 +153,14 @@ VersionTexts ChooseTexts(const InstallerResourceOptions &options, const std::str
         texts.product = BaseName(installer, false);
     if (texts.version.empty())
         texts.version = "1.0";
-    if (texts.description.empty())
-        texts.description = texts.product + " setup";
+    /* what Explorer shows for the file: "Qel Demo Setup", never "setup setup" */
+    if (texts.description.empty()) {
+        std::string lower = texts.product;
+        for (char &c : lower)
+            c = char(std::tolower((unsigned char)c));
+        bool saysSetup = lower.size() >= 5 && lower.compare(lower.size() - 5, 5, "setup") == 0;
+        texts.description = saysSetup ? texts.product : texts.product + " Setup";
+    }
     ParseVersionNumbers(texts);
     return texts;
 }

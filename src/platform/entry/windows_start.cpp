@@ -28,6 +28,20 @@ static void RestrictLibrarySearch()
         setDirectory("");
 }
 
+/* The library the visual style's code loads late, when it first draws
+   (the folder browser's first), by its name alone: loaded now from the
+   system folder, it is found loaded then instead of looked for, in the
+   program's folder too on systems that search it for such late loads. */
+static void LoadLateLibrary()
+{
+    char path[MAX_PATH];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
+    if (!length || length >= MAX_PATH - 16)
+        return;
+    lstrcpyA(path + length, "\\msimg32.dll");
+    LoadLibraryA(path);
+}
+
 /* The command line after the program's name (quoted or not) and the
    blanks that follow it. */
 static char *ArgumentsOf(char *line)
@@ -50,5 +64,6 @@ static char *ArgumentsOf(char *line)
 extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTStartup()
 {
     RestrictLibrarySearch();
+    LoadLateLibrary();
     exit(WinMain(GetModuleHandleA(0), 0, ArgumentsOf(GetCommandLineA()), SW_SHOWDEFAULT));
 }

@@ -304,6 +304,7 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define SS_LEFTNOWORDWRAP 0xCL
 #define SS_TYPEMASK 0x1FL
 #define SS_NOPREFIX 0x80L
+#define SS_PATHELLIPSIS 0x8000L
 
 /* Window-data indexes, class resources, system colours. */
 #define GWLP_WNDPROC (-4)

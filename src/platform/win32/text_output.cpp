@@ -58,7 +58,69 @@ void PlatformWriteError(const char *text)
     WriteStandard(STD_ERROR_HANDLE, &error, text);
 }
 
+/*
+ * A text laid out in columns with blanks (the usage) lines up only in a
+ * font whose letters are all as wide: the Usage dialog shows it as a
+ * table instead. Its first line goes to control 100; each line indented
+ * by blanks, split where two blanks or more part its columns, to 101 and
+ * 102 side by side; the other lines to 103 below.
+ */
+enum { COLUMN_SIZE = 2048 };
+
+static const char *shownText;
+
+static void Append(char *column, const char *from, size_t length)
+{
+    size_t used = strlen(column);
+    if (used + length + 3 >= COLUMN_SIZE)
+        return;
+    if (used)
+        memcpy(column + used, "\r\n", 2), used += 2;
+    memcpy(column + used, from, length);
+    column[used + length] = 0;
+}
+
+static void FillTable(HWND dialog)
+{
+    static char columns[4][COLUMN_SIZE];
+    memset(columns, 0, sizeof columns);
+    const char *line = shownText;
+    for (int first = 1; *line; first = 0) {
+        const char *end = strchr(line, '\n');
+        if (!end)
+            end = line + strlen(line);
+        const char *gap = line[0] == ' ' ? strstr(line + 2, "  ") : 0;
+        if (first || !gap || gap > end) {
+            Append(columns[first ? 0 : 3], line, (size_t)(end - line));
+        } else {
+            const char *right = gap;
+            while (*right == ' ')
+                right++;
+            while (*line == ' ')
+                line++;
+            Append(columns[1], line, (size_t)(gap - line));
+            Append(columns[2], right, (size_t)(end - right));
+        }
+        line = *end ? end + 1 : end;
+    }
+    for (int i = 0; i < 4; i++)
+        SetDlgItemTextA(dialog, 100 + i, columns[i]);
+}
+
+static INT_PTR CALLBACK TableProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        FillTable(dialog);
+    else if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        EndDialog(dialog, 0);
+    else
+        return FALSE;
+    return TRUE;
+}
+
 void PlatformShowText(const char *caption, const char *text)
 {
-    MessageBoxA(0, text, caption, MB_OK | MB_ICONINFORMATION);
+    shownText = text;
+    if (DialogBoxParamA(GetModuleHandleA(0), "Usage", 0, TableProc, 0) == -1)
+        MessageBoxA(0, text, caption, MB_OK | MB_ICONINFORMATION);
 }
