@@ -37,6 +37,14 @@
  *                                        check box), type ID TEXT
  *   answer_window wait CAPTION SECONDS   a window of any kind with that
  *                                        caption, for what comes after it
+ *   answer_window watch SECONDS DONE FILE
+ *                                        the screen while a run that should
+ *                                        show nothing goes: until the file
+ *                                        DONE exists (SECONDS at most),
+ *                                        prints "window CLASS CAPTION" for
+ *                                        each visible top-level window that
+ *                                        comes, then saves the whole screen
+ *                                        as a PNG picture
  *   answer_window busy CAPTION SECONDS   a dialog whose installer waits for
  *                                        a program (this one, started by
  *                                        its RunWait): prints whether it
@@ -46,7 +54,9 @@
  * Waits up to SECONDS for a visible top-level window with that caption that
  * takes input (not disabled under a dialog it opened). After pressing a
  * button it waits, up to SECONDS again, until the window has taken the
- * answer: it is gone, or disabled under the next dialog. "look" also
+ * answer: it is gone, or disabled under the next dialog. A picture is of
+ * the whole window, its caption and frame (drawn by Wine: the virtual
+ * display has no window manager) with it. "look" also
  * prints whether it is the foreground window, and the position of its
  * progress bar 105 when it has one. Exits 0 when it answered one, 1 when
  * none came or it did not take the answer, 2 for wrong arguments.
@@ -254,16 +264,14 @@ static int WritePng(const char *path, const unsigned char *rgb, int width, int h
     return 1;
 }
 
-/* What the screen shows of the window's client area (the frame is the
-   window manager's, and the virtual display has none): its width and
-   height, and its pixels as 8-bit RGB rows (to be freed); null when it
-   cannot be read. */
+/* What the screen shows of the window, caption and frame included (of
+   the desktop: the whole screen): its width and height, and its pixels as
+   8-bit RGB rows (to be freed); null when it cannot be read. */
 static unsigned char *Capture(HWND window, int *width, int *height)
 {
     RECT area;
-    if (!GetClientRect(window, &area))
+    if (!GetWindowRect(window, &area))
         return 0;
-    MapWindowPoints(window, 0, (POINT *)&area, 2);
     int w = area.right - area.left, h = area.bottom - area.top;
     HDC screen = GetDC(0);
     HDC memory = CreateCompatibleDC(screen);
@@ -366,6 +374,53 @@ static int WaitForAnswerTaken(HWND window, int tenths)
     return 0;
 }
 
+/* The windows shown when the watch began, which are not reported. */
+enum { MOST_WINDOWS = 512 };
+struct Seen {
+    HWND windows[MOST_WINDOWS];
+    int count;
+};
+
+static BOOL CALLBACK NoteNew(HWND window, LPARAM parameter)
+{
+    Seen *seen = (Seen *)parameter;
+    if (!IsWindowVisible(window))
+        return TRUE;
+    for (int i = 0; i < seen->count; i++)
+        if (seen->windows[i] == window)
+            return TRUE;
+    if (seen->count < MOST_WINDOWS)
+        seen->windows[seen->count++] = window;
+    return TRUE;
+}
+
+/* Until done exists: each visible top-level window that was not there at
+   the start, then the whole screen into path. */
+static int Watch(const char *done, const char *path, int tenths)
+{
+    static Seen seen;
+    EnumWindows(NoteNew, (LPARAM)&seen);
+    int before = seen.count;
+    for (int i = 0; i < tenths * 5 && GetFileAttributesA(done) == INVALID_FILE_ATTRIBUTES; i++) {
+        Sleep(TENTH / 5);
+        int reported = seen.count;
+        EnumWindows(NoteNew, (LPARAM)&seen);
+        for (int n = reported; n < seen.count; n++) {
+            char className[64] = "", text[256] = "";
+            GetClassNameA(seen.windows[n], className, sizeof className);
+            GetWindowTextA(seen.windows[n], text, sizeof text);
+            printf("window %s %s\n", className, text);
+            fflush(stdout);
+        }
+    }
+    int width = 0, height = 0;
+    unsigned char *screen = Capture(GetDesktopWindow(), &width, &height);
+    int saved = screen && WritePng(path, screen, width, height);
+    free(screen);
+    printf("%d window(s) came\n", seen.count - before);
+    return saved ? 0 : 1;
+}
+
 static void Press(HWND window, int id)
 {
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(window, id));
@@ -398,12 +453,14 @@ static int Act(HWND window, int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    enum { OK, CANCEL, LOOK, CLOSE, SHOT, DO, BUSY, WAIT, VERBS };
-    const char *verbs[VERBS] = {"ok", "cancel", "look", "close", "shot", "do", "busy", "wait"};
+    enum { OK, CANCEL, LOOK, CLOSE, SHOT, DO, BUSY, WAIT, WATCH, VERBS };
+    const char *verbs[VERBS] = {"ok", "cancel", "look", "close", "shot", "do", "busy", "wait", "watch"};
     int verb = -1;
     for (int i = 0; argc >= 4 && i < VERBS; i++)
         if (!strcmp(argv[1], verbs[i]))
             verb = i;
+    if (verb == WATCH)
+        return argc == 5 ? Watch(argv[3], argv[4], atoi(argv[2]) * 10) : 2;
     int fixed = verb == LOOK || verb == SHOT ? 5 : 4; /* the arguments before the actions or TEXT */
     if (verb < 0 || argc < fixed || ((verb == OK || verb == CANCEL) && argc > 5) ||
         ((verb == LOOK || verb == CLOSE || verb == BUSY || verb == WAIT) && argc != fixed))

@@ -33,7 +33,7 @@ done
 
 # Wine and the programs it starts find a home of their own: the shell's
 # folders of the prefix are not linked to the real ones.
-mkdir -p "$work/home" "$work/runs"
+mkdir -p "$work/home" "$work/runs" "$screens"
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all HOME=$work/home
 # A new prefix asks for no add-ons; the shell's new menu items are not
 # copied to the desktop's menu.
@@ -406,11 +406,11 @@ Destination:$2
 Abort
 }
 ' -m0 || return
-  (wine "$answer" ok "Destination folder" 60 'relative\folder' >answer1.txt 2>&1 &&
+  (wine "$answer" ok Setup 60 'relative\folder' >answer1.txt 2>&1 &&
      wine "$answer" ok "Destination refused" 60 >answer2.txt 2>&1 &&
-     wine "$answer" ok "Destination folder" 60 "$long" >answer3.txt 2>&1 &&
+     wine "$answer" ok Setup 60 "$long" >answer3.txt 2>&1 &&
      wine "$answer" ok "Destination refused" 60 >answer4.txt 2>&1 &&
-     wine "$answer" ok "Destination folder" 60 "$good" >answer5.txt 2>&1) &
+     wine "$answer" ok Setup 60 "$good" >answer5.txt 2>&1) &
   local answering=$!
   run_setup; code=$?
   wait "$answering" || fail "the dialogs did not come as expected: $(cat answer*.txt)"
@@ -745,15 +745,17 @@ case_silent() {
   wine "$helpers/read_resources.exe" setup.exe >resources.txt 2>/dev/null || fail "no resources: $(cat resources.txt)"
   tr -d '\r' <resources.txt >resources.lines
   local line
-  for line in 'ProductName: Qel Demo' 'ProductVersion: 2.1.3' 'CompanyName: Qel Samples' \
+  for line in 'ProductName: Qel Demo' 'ProductVersion: 2.1.3' 'CompanyName: Qel Samples' 'FileDescription: Qel Demo Setup' \
               'FileVersion numbers: 2.1.3.0' 'OriginalFilename: setup.exe' 'level: requireAdministrator'; do
     grep -qxF "$line" resources.lines || fail "the system reads no \"$line\": $(cat resources.lines)"
   done
 }
 
-# /CHECK tests every file of an intact installer (0, and says so) and of
-# one with a damaged file (3, naming it); /LIST names the files. Neither
-# writes a file.
+# /CHECK tests every file of an intact installer (0, and says so); of a
+# damaged one (2, which the integrity record proves) it names what is
+# damaged: the file whose packed data changed, or, when every file is
+# whole, the part outside them (here the script). /LIST names the files.
+# Neither writes a file.
 case_check() {
   new check
   seq 1 5000 >payload/numbers.txt
@@ -771,14 +773,21 @@ Extract
   timeout -k 5 60 wine setup.exe /LIST >list.txt 2>&1; code=$?
   expect_code 0
   grep -q 'numbers.txt' list.txt && grep -q 'b.txt' list.txt || fail "/LIST says: $(cat list.txt)"
-  # one byte of the packed data changed
-  local size
+  # one byte of the packed data changed, then one of the script
+  local size at
+  cp setup.exe intact.exe
   size=$(stat -c %s setup.exe)
   printf '\x5a' | dd of=setup.exe bs=1 seek=$((size - 200)) conv=notrunc 2>/dev/null
-  # the integrity record finds it before any entry is read
   timeout -k 5 60 wine setup.exe /CHECK >damaged.txt 2>&1; code=$?
   expect_code 2
-  grep -q 'damaged or incomplete' damaged.txt || fail "/CHECK of the damaged one says: $(cat damaged.txt)"
+  grep -q 'failed (damaged): numbers.txt' damaged.txt || fail "/CHECK of the damaged file says: $(cat damaged.txt)"
+  cp intact.exe setup.exe
+  at=$(grep -boa 'SetDestination inst' setup.exe | head -n 1 | cut -d: -f1)
+  printf 'X' | dd of=setup.exe bs=1 seek="$at" conv=notrunc 2>/dev/null
+  timeout -k 5 60 wine setup.exe /CHECK >script.txt 2>&1; code=$?
+  expect_code 2
+  grep -q 'damaged: the archive outside its files' script.txt && ! grep -q 'failed (damaged)' script.txt ||
+    fail "/CHECK of the damaged script says: $(cat script.txt)"
   [ -e inst ] && fail "a check wrote files"
 }
 
@@ -792,18 +801,28 @@ case_planted() {
   build "$(cat "$root/examples/install.txt")" -m3 || return
   local name
   for name in shcore version uxtheme user32 gdi32 comctl32 shell32 ole32 oleaut32 advapi32 imm32 shlwapi \
-              combase rpcrt4 win32u dwmapi comdlg32 msvcrt; do
+              combase rpcrt4 win32u dwmapi comdlg32 msvcrt msimg32; do
     cp "$helpers/planted.dll" "$name.dll"
   done
   printf '%s\n' 'dialog Welcome' 'press 1' 'dialog Licence' 'check 102 1' 'press 1' 'dialog Destination' \
     'press 103' 'folder C:\qel-planted' 'press 1' 'dialog Progress' 'press 1' 'dialog Finish' 'press 1' >answers.txt
   rm -rf "$WINEPREFIX/drive_c/qel-planted"
-  timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>err.txt; code=$?
+  WINEDEBUG=+module timeout -k 5 120 wine setup.exe /ANSWERS=answers.txt /LOG=run.log >out.txt 2>module.txt; code=$?
   expect_code 0
   [ -f "$WINEPREFIX/drive_c/qel-planted/Qel Demo/readme.txt" ] || fail "not installed where the browser chose"
   local loaded
   loaded=$(ls *.loaded 2>/dev/null)
   [ -z "$loaded" ] || fail "planted libraries were loaded: $loaded"
+  # No library is even looked for in the installer's folder, the late ones
+  # of the system's own libraries (msimg32 for the visual style) included;
+  # but for those Windows always takes from its list of known libraries,
+  # which Wine's input methods load late by name alone.
+  local looked
+  looked=$(grep -o 'get_load_order looking for L"[^"]*' module.txt | grep -iF "$(winepath -w "$PWD" | sed 's/\\/\\\\/g')\\" |
+    sed 's/.*\\//' | grep -ivxE 'setup\.exe|msvcrt\.dll|ole32\.dll|combase\.dll|rpcrt4\.dll' | sort -u)
+  [ -z "$looked" ] || fail "libraries looked for in the installer's folder: $looked"
+  grep -q 'get_load_order looking for L"C:\\\\windows\\\\system32\\\\msimg32.dll' module.txt ||
+    fail "msimg32 did not come from the system folder"
 }
 
 # The program menu's table: a group and items whose names hold blanks,
@@ -884,9 +903,10 @@ CloseDialog
 }
 
 # One picture of each standard dialog of the demo, from a run that the
-# answerer drives as a user would, looking at each dialog before answering
-# it, into SCREENS; where the focus starts on each, and that the first one
-# is in front.
+# answerer drives, into SCREENS: every page has the product's caption (each
+# is found by it) and one size, and Back on Destination shows the licence
+# again over it, whose Next comes back. Where the focus starts on each, and
+# that the first one is in front. Then the usage box of /?.
 case_screens() {
   new screens
   cp -r "$root/examples/payload/." payload/
@@ -894,24 +914,32 @@ case_screens() {
   mkdir -p "$screens"
   rm -f "$screens"/*.png
   rm -rf "$WINEPREFIX/drive_c/qel-screens"
-  # Welcome comes back after the question is answered No, taking input
-  # again
+  local page='Qel Demo Setup'
+  # Welcome comes back after the question is answered No, taking input again
   (
     shot() { wine "$answer" shot "$1" 60 "$screens/$2.png" "${@:3}" >"shot-$2.txt" 2>&1; }
-    shot "Qel Demo setup" welcome press 2 && shot "Stop the installation?" confirm-cancel press 7 &&
-      wine "$answer" do "Qel Demo setup" 60 press 1 && shot Licence licence check 102 press 1 &&
-      shot "Destination folder" destination type 101 'C:\qel-screens' press 1 &&
-      shot Installing progress press 1 && shot "Setup complete" finish press 1
+    shot "$page" welcome press 2 && shot "Stop the installation?" confirm-cancel press 7 &&
+      wine "$answer" do "$page" 60 press 1 && shot "$page" licence check 102 press 1 &&
+      shot "$page" destination press 10 && shot "$page" licence-again press 1 &&
+      wine "$answer" do "$page" 60 type 101 'C:\qel-screens' press 1 &&
+      shot "$page" progress press 1 && shot "$page" finish press 1
   ) &
   local shooting=$!
   timeout -k 5 180 wine setup.exe >out.txt 2>err.txt; code=$?
   wait "$shooting" || fail "not every dialog came to be pictured and answered: $(cat shot-*.txt)"
   expect_code 0
-  local png
-  for png in welcome confirm-cancel licence destination progress finish; do
+  [ -f "$WINEPREFIX/drive_c/qel-screens/readme.txt" ] || fail "not installed where it was typed after going back"
+  local png size sizes=
+  for png in welcome confirm-cancel licence destination licence-again progress finish; do
     [ "$(head -c 8 "$screens/$png.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
       fail "no picture of $png"
   done
+  for png in welcome licence destination licence-again progress finish; do
+    # the width and height from the picture's header
+    size=$(od -An -tu1 -j16 -N8 "$screens/$png.png" 2>/dev/null | tr -s ' ')
+    sizes="$sizes$size|"
+  done
+  [ "$(printf '%s' "$sizes" | tr '|' '\n' | sort -u | wc -l)" -eq 1 ] || fail "the pages differ in size: $sizes"
   grep -qx 'foreground 1' <(tr -d '\r' <shot-welcome.txt) || fail "the first dialog is not active: $(cat shot-welcome.txt)"
   local expect
   for expect in 'welcome:focus 1' 'confirm-cancel:focus 7' 'licence:focus 101' 'licence:selection 0 0' \
@@ -919,6 +947,11 @@ case_screens() {
     grep -qx "${expect#*:}" <(tr -d '\r' <"shot-${expect%%:*}.txt") ||
       fail "${expect%%:*}: no \"${expect#*:}\": $(cat "shot-${expect%%:*}.txt")"
   done
+  wine "$answer" shot Installer 60 "$screens/usage.png" press 1 >shot-usage.txt 2>&1 &
+  shooting=$!
+  timeout -k 5 60 wine setup.exe '/?' >out.txt 2>err.txt; code=$?
+  wait "$shooting" || fail "no usage box: $(cat shot-usage.txt)"
+  expect_code 0
 }
 
 # An installer signed as docs/INSTALLER.md shows, with a throw-away
@@ -948,8 +981,199 @@ case_signed() {
   same_tree payload "$target"
 }
 
+# A silent run shows no window of any kind, whatever its end: an unwritable
+# log, an unknown switch and a relative /D= end at once with status 2, the
+# reason on standard error (the parent's console) and no window on the
+# screen, which is pictured empty; a relative /D= installs nothing.
+case_silent_failures() {
+  new silent-failures
+  printf 'x\n' >payload/x.txt
+  build 'Setup
+{
+SetDestination inst
+Include *.*
+Extract
+}
+' -m0 || return
+  local row name args said started took
+  while IFS='|' read -r name said args; do
+    rm -f done.flag
+    wine "$answer" watch 60 "$(winepath -w "$PWD")\\done.flag" "$screens/silent-$name.png" >watch-$name.txt 2>&1 &
+    local watching=$!
+    sleep 0.5 # the watch has seen what was there before
+    started=$(date +%s%N)
+    # shellcheck disable=SC2086
+    timeout -k 5 60 wine setup.exe /S $args >out.txt 2>err-$name.txt; code=$?
+    took=$((($(date +%s%N) - started) / 1000000))
+    touch done.flag
+    wait "$watching" || fail "$name: the screen was not watched: $(cat watch-$name.txt)"
+    expect_code 2
+    [ "$took" -lt 10000 ] || fail "$name: the run took $took ms"
+    grep -qF "$said" err-$name.txt || fail "$name: standard error says: $(cat err-$name.txt)"
+    grep -q '^window' watch-$name.txt && fail "$name: a window came: $(cat watch-$name.txt)"
+  done <<'ROWS'
+log|cannot create its log file|/LOG=C:\no-such-folder\x.log
+switch|does not know the switch /X|/X
+relative|must be a full path|/D=relative\dir
+ROWS
+  [ -e inst ] || [ -e relative ] && fail "a silent run that ended at once installed files"
+  # the watch sees the message box of a run that is not silent
+  rm -f done.flag
+  wine "$answer" watch 60 "$(winepath -w "$PWD")\\done.flag" shown.png >watch-shown.txt 2>&1 &
+  local watching=$!
+  sleep 0.5
+  wine "$answer" ok Installer 60 >answer.txt 2>&1 &
+  timeout -k 5 60 wine setup.exe /X >out.txt 2>err.txt; code=$?
+  touch done.flag
+  wait "$watching"
+  expect_code 2
+  grep -q '^window #32770 Installer' watch-shown.txt || fail "the watch saw no message box: $(cat watch-shown.txt)"
+}
+
+# Cancel during a long extraction asks at once, and the extraction waits
+# while it asks (no file is added meanwhile); Stop ends it after the file
+# being written, with status 255. The close box asks as Cancel does. The
+# Progress page is pictured as it extracts (what it does, the file's long
+# name shortened in its middle), and the question.
+case_cancel() {
+  new cancel
+  local many="many files in a folder whose name is long enough to be shortened in the middle of the line"
+  mkdir -p "payload/$many"
+  awk -v d="payload/$many" 'BEGIN { for (i = 0; i < 20000; i++) { f = sprintf("%s/file%05d.txt", d, i); print i > f; close(f) } }'
+  build 'Setup
+{
+SetDestination "%%Dinst"
+OpenDialog Progress
+}
+Progress:
+{
+SetText $0, "Cancel Test Setup"
+}
+Progress:$1
+{
+Disable $1
+SetText $101, "Installing Cancel Test in %%D..."
+Include *.*
+Extract $100 $105
+CloseDialog
+}
+Progress:$2
+{
+OpenDialog ConfirmCancel
+}
+ConfirmCancel:$6
+{
+Abort
+}
+ConfirmCancel:$7
+{
+CloseDialog
+}
+' -m1 || return
+  wine "$answer" do "Cancel Test Setup" 60 press 1 >start.txt 2>&1 &
+  timeout -k 5 180 wine setup.exe /LOG=run.log >out.txt 2>err.txt &
+  local running=$! tries=0 asked before after
+  while [ "$(find inst -type f 2>/dev/null | wc -l)" -lt 2000 ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
+  wine "$answer" shot "Cancel Test Setup" 1 "$screens/installing.png" >installing.txt 2>&1
+  local asking=$(date +%s%N)
+  wine "$answer" close "Cancel Test Setup" 10 >close.txt 2>&1 || fail "the close box did not ask: $(cat close.txt)"
+  wine "$answer" shot "Stop the installation?" 10 "$screens/cancel-asks.png" >asked.txt 2>&1 ||
+    fail "no question: $(cat asked.txt)"
+  asked=$((($(date +%s%N) - asking) / 1000000))
+  before=$(find inst -type f | wc -l)
+  sleep 1
+  after=$(find inst -type f | wc -l)
+  [ "$before" -eq "$after" ] || fail "the extraction went on while asking: $before then $after files"
+  wine "$answer" do "Stop the installation?" 10 press 6 >stop.txt 2>&1 || fail "Stop was not taken: $(cat stop.txt)"
+  wait "$running"; code=$?
+  expect_code 255
+  echo "cancel: the question came $asked ms after the close box, with $before of 20000 files written"
+  [ "$asked" -lt 5000 ] || fail "the question came after $asked ms"
+  [ "$(find inst -type f 2>/dev/null | wc -l)" -lt 20000 ] || fail "every file was written after Stop"
+  ls -A "inst/$many" 2>/dev/null | grep -q '^~qel' && fail "a temporary file was left"
+}
+
+# An interactive uninstall whose final message stays open for 20 s (longer
+# than the uninstaller's copy once waited for it) still removes the
+# uninstaller and its folder, and leaves no copy in the temporary folder.
+case_uninstall_waits() {
+  new uninstall-waits
+  printf 'read me\r\n' >payload/readme.txt
+  build 'Setup
+{
+Include *.*
+Extract
+Uninstaller "Qel Waiting Product" QelWaitingProduct 1.0
+}
+' -m0 || return
+  local temp copies
+  temp=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")
+  copies=$(ls "$temp"/qel*.tmp 2>/dev/null | wc -l)
+  timeout -k 5 60 wine setup.exe /S "/D=$(winepath -w "$PWD/inst")" >out.txt 2>err.txt; code=$?
+  expect_code 0
+  [ -f inst/uninstall.exe ] || { fail "no uninstaller: $(ls inst)"; return; }
+  (wine "$answer" ok Uninstall 60 >confirm.txt 2>&1 && sleep 20 && wine "$answer" ok Uninstall 60 >done.txt 2>&1) &
+  local answering=$!
+  timeout -k 5 120 wine inst/uninstall.exe >out.txt 2>err.txt; code=$?
+  wait "$answering" || fail "no confirmation and final message: $(cat confirm.txt done.txt)"
+  expect_code 0
+  wait_gone inst
+  [ ! -e inst ] || fail "the uninstaller left: $(find inst)"
+  # the copy is gone once it has ended
+  local tries=0
+  while [ "$(ls "$temp"/qel*.tmp 2>/dev/null | wc -l)" -gt "$copies" ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  [ "$(ls "$temp"/qel*.tmp 2>/dev/null | wc -l)" -le "$copies" ] || fail "a copy is left in $temp: $(ls "$temp"/qel*.tmp)"
+}
+
+# The folder typed in the Destination page wins: Browse opens at it, and
+# Escape there leaves it in the field, where Install takes it; a folder
+# chosen goes into the field, with the product's folder below it.
+case_browse_typed() {
+  local button expected
+  for button in cancel ok; do
+    new "browse-typed-$button"
+    printf 'typed\n' >payload/typed.txt
+    rm -rf "$WINEPREFIX/drive_c/qel typed"
+    mkdir -p "$WINEPREFIX/drive_c/qel typed"
+    build 'Setup
+{
+SetDestination "%%Delsewhere"
+OpenDialog Destination
+Include *.*
+Extract
+}
+Destination:$103
+{
+BrowseDestination "Pick the folder" "Product" $101
+}
+Destination:$1
+{
+SetDestination $101
+If DestinationOk
+{
+CloseDialog
+}
+}
+' -m0 || continue
+    (wine "$answer" do Setup 60 type 101 'C:\qel typed\My App' press 103 >typed.txt 2>&1 &&
+       wine "$answer" "$button" "Browse for Folder" 60 >browser.txt 2>&1 &&
+       wine "$answer" do Setup 60 press 1 >install.txt 2>&1) &
+    local answering=$!
+    run_setup; code=$?
+    wait "$answering" || fail "the dialogs did not come as expected: $(cat typed.txt browser.txt install.txt 2>&1)"
+    expect_code 0
+    expected="$WINEPREFIX/drive_c/qel typed/My App"
+    [ "$button" = ok ] && expected="$WINEPREFIX/drive_c/qel typed/Product"
+    [ -f "$expected/typed.txt" ] || fail "not installed in $expected: $(find "$WINEPREFIX/drive_c/qel typed" elsewhere 2>&1)"
+    rm -rf "$WINEPREFIX/drive_c/qel typed"
+  done
+}
+
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
-for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens}; do
+for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed}; do
   started=$SECONDS
   "case_$name"
   echo "$name: $((SECONDS - started)) s"
