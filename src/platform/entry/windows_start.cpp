@@ -34,12 +34,7 @@ static void RestrictLibrarySearch()
    program's folder too on systems that search it for such late loads. */
 static void LoadLateLibrary()
 {
-    char path[MAX_PATH];
-    UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
-    if (!length || length >= MAX_PATH - 16)
-        return;
-    lstrcpyA(path + length, "\\msimg32.dll");
-    LoadLibraryA(path);
+    LoadLibraryExA("msimg32.dll", 0, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 /* The command line after the program's name (quoted or not) and the
