@@ -91,9 +91,10 @@ static int CheckOwnArchive()
 
 /* The destination the command line gives (/D=, --target) is the run's from
    the start, made a full path; the script's own SetDestination text then
-   leaves it alone. One that is not a full path (relative to where?) or too
-   long to hold its files is refused with the message a folder typed gets,
-   and ends the run. */
+   leaves it alone. One too long to hold its files is refused with the
+   message a folder typed gets, and ends the run; so is, on Windows, one
+   that is not a full path (relative to where?), which a Linux program
+   takes from the current folder, as its shell does. */
 static void TakeTargetFolder()
 {
     char *target = runOptions.target;
@@ -101,7 +102,7 @@ static void TakeTargetFolder()
         return;
     char full[PATH_SIZE];
     size_t length = 0;
-    int verdict = CheckDestination(target, DESTINATION_FULL, target);
+    int verdict = CheckDestination(target, PLATFORM_IS_WINDOWS ? DESTINATION_FULL : DESTINATION_FORM, target);
     if (verdict == DESTINATION_TAKEN && !(length = MakeFullFolderPath(full, target)))
         verdict = DESTINATION_TOO_LONG;
     if (verdict != DESTINATION_TAKEN) {

@@ -19,6 +19,8 @@ static void StoreDestination(const char *path, HWND field)
     if (CheckDestination(path, DESTINATION_FORM, folder) != DESTINATION_TAKEN)
         return;
     strcpy(destinationFolder, folder);
+    /* as the user reads it: with slashes on Linux */
+    PlatformShowPath(folder);
     if (field)
         SetWindowTextA(field, folder);
 }
@@ -86,9 +88,12 @@ void BrowseForDestination(HWND owner, const char *title, const char *keep, HWND 
     }
     if (runOptions.silent)
         return;
-    strcpy(browseStart, destinationFolder);
+    /* the folder typed, in the module's form (a Linux user types slashes) */
+    char typed[PATH_SIZE] = "";
     if (field)
-        GetWindowTextA(field, browseStart, PATH_SIZE);
+        GetWindowTextA(field, typed, PATH_SIZE);
+    if (!typed[0] || CheckDestination(typed, DESTINATION_FORM, browseStart) != DESTINATION_TAKEN)
+        strcpy(browseStart, destinationFolder);
     OSVERSIONINFOA version;
     memset(&version, 0, sizeof version);
     version.dwOSVersionInfoSize = VERSION_INFO_SIZE;

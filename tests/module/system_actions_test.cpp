@@ -260,10 +260,15 @@ TEST_F(SystemActions, FolderBrowserSetsTheDestination)
         EXPECT_EQ(destinationFolder, c.after);
         EXPECT_EQ(title, "Pick a folder");
         if (field) {
-            /* the folder chosen goes into the field; Cancel leaves what was typed */
+            /* the folder chosen goes into the field, as the user writes it;
+               Cancel leaves what was typed */
             char text[260] = "";
             GetWindowTextA(field, text, sizeof text);
-            EXPECT_EQ(text, c.typed ? c.after : c.start);
+            std::string shownAfter = c.after;
+            for (char &ch : shownAfter)
+                if (ch == '\\')
+                    ch = '/';
+            EXPECT_EQ(text, c.typed ? shownAfter : c.start);
             DestroyWindow(field);
         }
         if (!c.shown.empty()) {

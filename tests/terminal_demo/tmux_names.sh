@@ -67,7 +67,9 @@ python3 - "$screens/names-browser.txt" <<'EOF' || fail "the browser's box is not
 import re, sys, unicodedata
 rows = open(sys.argv[1], encoding='utf-8').read().split('\n')
 top = next(i for i, r in enumerate(rows) if 'Browse for Folder' in r)
-bottom = next(i for i in range(top + 1, len(rows)) if re.fullmatch(r'\s*\+-+\+\s*', rows[i]))
+# its bottom edge: the first long run of '-' between corners (the page
+# behind it may show its own frame in the same row)
+bottom = next(i for i in range(top + 1, len(rows)) if re.search(r'\+-{20,}\+', rows[i]))
 def at(text, column):
     """The character shown in a display column."""
     cells = 0
@@ -76,7 +78,7 @@ def at(text, column):
             return c
         cells += 2 if unicodedata.east_asian_width(c) in 'WF' else 1
     return ''
-corner = rows[bottom].rindex('+')
+corner = re.search(r'\+-{20,}\+', rows[bottom]).end() - 1
 bent = [i for i in range(top + 1, bottom) if at(rows[i], corner) != '|']
 print('rows without the right edge in column', corner, ':', bent)
 sys.exit(1 if bent else 0)
