@@ -47,7 +47,7 @@ if(QEL_WINDOWS)
     endforeach()
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_dialogs)
     add_custom_command(OUTPUT ${out}.rc ${out}.bin
-      COMMAND ${QEL_HOST_RCGEN} --windows-rc ${out}.rc -o ${out}.bin -d ${out}.d -I ${CMAKE_SOURCE_DIR}/resources ${inputs}
+      COMMAND ${QEL_HOST_RCGEN} --windows-rc ${out}.rc -o ${out}.bin -d ${out}.d -I ${CMAKE_SOURCE_DIR}/resources -I ${CMAKE_SOURCE_DIR}/src ${inputs}
       DEPENDS qel_host_rcgen ${inputs}
       DEPFILE ${out}.d
       COMMENT "Packing the dialog templates of ${target}"
@@ -80,7 +80,7 @@ else()
     endforeach()
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
     add_custom_command(OUTPUT ${out}
-      COMMAND qel_rcgen ${options} -o ${out} -d ${out}.d -I ${CMAKE_SOURCE_DIR}/resources ${inputs}
+      COMMAND qel_rcgen ${options} -o ${out} -d ${out}.d -I ${CMAKE_SOURCE_DIR}/resources -I ${CMAKE_SOURCE_DIR}/src ${inputs}
       DEPENDS qel_rcgen ${inputs}
       DEPFILE ${out}.d
       COMMENT "Generating the resource tables of ${target}"

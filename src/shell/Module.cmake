@@ -64,7 +64,7 @@ function(qel_add_module name output module_library)
   endif()
   # the dialogs packed; the Windows module's manifest and version information,
   # which qel a rewrites, as they are
-  qel_add_resources(${name} PACK_DIALOGS ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc)
+  qel_add_resources(${name} PACK_DIALOGS ${CMAKE_SOURCE_DIR}/resources/qelsfx.rc ${CMAKE_SOURCE_DIR}/resources/module_texts.rc)
   if(QEL_WINDOWS)
     qel_add_resources(${name} ${CMAKE_SOURCE_DIR}/resources/qelsfx_windows.rc)
   endif()

@@ -40,7 +40,8 @@ void CheckArchive(int intact)
         if (whole)
             PlatformWriteOutput(TEXT_CHECK_OUTSIDE "\n");
     }
-    PlatformWriteOutput(whole && intact ? TEXT_CHECK_INTACT "\n" : TEXT_CHECK_DAMAGED "\n");
+    PlatformWriteOutput(whole && intact ? TEXT_CHECK_INTACT : TEXT_CHECK_DAMAGED);
+    PlatformWriteOutput("\n");
 }
 
 /* The unsigned number right-aligned in a field of width characters. */

@@ -113,10 +113,9 @@ static void TakeTargetFolder()
     LogShownPath("destination", destinationFolder);
 }
 
-/* The decoder's buffers, kept for the whole run, and the dialogs unpacked
-   with them; ends the process when memory is short. */
-static void AllocateBuffers()
+void AllocateRunBuffers()
 {
+    InitCrcTable(); /* the unpacking checks what it unpacked */
     UnpackWindow = (uint8_t *)malloc(WINDOW_SIZE);
     decoder.windowUsed = WINDOW_SIZE;
     if (UnpackWindow)
@@ -148,9 +147,6 @@ static LRESULT OnCreate(HWND window)
     modulePath[PATH_SIZE - 1] = 0;
     InitCrcTable();
     LogShownPath("installer", modulePath);
-    /* the uninstaller's dialogs too come from the packed templates, and
-       the messages that refuse a /D= folder */
-    AllocateBuffers();
     TakeTargetFolder();
     if (!OpenOwnArchive()) {
         exitStatus = Uninstall();

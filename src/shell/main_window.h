@@ -11,6 +11,11 @@
    tell a finished run from a window that could not be made. */
 extern int runStarted;
 
+/* The decoder's buffers, kept for the whole run, and the module's dialogs
+   and texts unpacked with them, before anything is shown; ends the process
+   when memory is short. */
+void AllocateRunBuffers();
+
 /* The class atom, 0 when the class cannot be registered. */
 ATOM RegisterMainClass(HINSTANCE instance);
 

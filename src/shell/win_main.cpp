@@ -64,6 +64,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     /* the uninstaller's copy that removes it once it has ended */
     if (FinishUninstallerRemoval(commandLine))
         return EXIT_OK;
+    AllocateRunBuffers();
     int count;
     char **items = PlatformArguments(commandLine, &count);
     if (!ParseCommandLine(count, items)) {

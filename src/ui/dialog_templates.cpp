@@ -5,6 +5,7 @@
 
 #include "platform/common/packed_dialogs.h"
 #include "platform/platform.h"
+#include "run/module_texts.h"
 #include "run/run_state.h"
 #include "unpack/packed_stream.h"
 
@@ -24,9 +25,14 @@ int UnpackDialogTemplates()
     if (!kept)
         return 0;
     const uint8_t *unpacked = UnpackMemory(data + PACKED_DIALOGS_HEADER, size - PACKED_DIALOGS_HEADER, header[0], header[1]);
-    if (unpacked) {
+    uint32_t templates;
+    if (unpacked && header[0] >= 4) {
         memcpy(kept, unpacked, header[0]);
-        PlatformUseDialogTemplates(kept, header[0]);
+        memcpy(&templates, kept, 4);
+        if (templates <= header[0] - 4) {
+            PlatformUseDialogTemplates(kept + 4, templates);
+            UseModuleTexts(kept + 4 + templates, header[0] - 4 - templates);
+        }
     }
     return 1;
 }

@@ -1,7 +1,8 @@
 /*
- * The module's dialog templates, which it carries packed
+ * The module's dialog templates and texts, which it carries packed
  * (platform/common/packed_dialogs.h): unpacked once at start, kept for the
- * run, and handed to the platform, which makes the dialogs from them.
+ * run, the templates handed to the platform, which makes the dialogs from
+ * them, and the texts to run/module_texts.h.
  */
 #ifndef QEL_UI_DIALOG_TEMPLATES_H
 #define QEL_UI_DIALOG_TEMPLATES_H

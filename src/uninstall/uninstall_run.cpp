@@ -155,7 +155,8 @@ static int Confirmed()
         script[used++] = *p;
     }
     script[used] = 0;
-    strcat(script, TEXT_CONFIRM_AFTER "\"\n}\n");
+    strcat(script, TEXT_CONFIRM_AFTER);
+    strcat(script, "\"\n}\n");
     SetScriptText(script, (uint32_t)strlen(script));
     int answer = OpenNamedDialog(DIALOG_CONFIRM_UNINSTALL);
     return (answer & ANSWER_BUTTONS) == ANSWER_GO_ON;

@@ -128,14 +128,18 @@ std::vector<DialogTemplate> PackedDialogTemplates(const std::string &resource, c
     }
     std::vector<DialogTemplate> dialogs;
     FileView templates(unpacked, damage);
-    for (uint64_t at = 0; at < unpacked.size();) {
+    uint64_t templatesSize = templates.U32(0);
+    templates.Need(4, templatesSize);
+    auto aligned = [](uint64_t at) { return (at + 3) & ~uint64_t(3); };
+    /* offsets from the templates' start, 4 bytes in */
+    for (uint64_t at = 0; at < templatesSize;) {
         std::string name;
-        while (templates.U8(at) != 0)
-            name += char(templates.U8(at++));
-        at = (at + 4) & ~uint64_t(3);
-        uint32_t length = templates.U32(at);
-        dialogs.push_back({name, TemplateControls(templates.Bytes(at + 4, length), damage)});
-        at = (at + 4 + length + 3) & ~uint64_t(3);
+        while (templates.U8(4 + at) != 0)
+            name += char(templates.U8(4 + at++));
+        at = aligned(at + 1);
+        uint32_t length = templates.U32(4 + at);
+        dialogs.push_back({name, TemplateControls(templates.Bytes(4 + at + 4, length), damage)});
+        at = aligned(at + 4 + length);
     }
     return dialogs;
 }

@@ -33,3 +33,18 @@ const uint8_t *FindPackedDialog(const uint8_t *dialogs, uint32_t size, const cha
     }
     return 0;
 }
+
+const char *FindPackedText(const uint8_t *texts, uint32_t size, int number)
+{
+    uint32_t at = 0;
+    while (at + 2 < size) {
+        const char *text = (const char *)texts + at + 2;
+        const char *end = (const char *)memchr(text, 0, size - at - 2);
+        if (!end)
+            return 0;
+        if ((int)(texts[at] | texts[at + 1] << 8) == number)
+            return text;
+        at = (uint32_t)(end - (const char *)texts) + 1;
+    }
+    return 0;
+}

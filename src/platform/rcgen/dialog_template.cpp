@@ -105,9 +105,25 @@ std::string DialogTemplates(const std::vector<Resource> &resources)
     return dialogs;
 }
 
+std::string TextTable(const std::vector<Resource> &resources)
+{
+    std::string texts;
+    for (const Resource &r : resources)
+        for (const auto &[id, text] : r.isStringTable ? r.strings : std::vector<std::pair<int64_t, std::string>>())
+            if (text.find('\0') == std::string::npos) {
+                Put16(texts, uint32_t(id));
+                texts += text;
+                texts += '\0';
+            }
+    return texts;
+}
+
 std::string PackedDialogs(const std::vector<Resource> &resources)
 {
-    std::string dialogs = DialogTemplates(resources);
+    std::string templates = DialogTemplates(resources);
+    std::string dialogs;
+    Put32(dialogs, templates.size());
+    dialogs += templates + TextTable(resources);
     if (dialogs.size() > PACKED_DIALOGS_MOST)
         throw Failure("the dialog templates take more than " + std::to_string(PACKED_DIALOGS_MOST) + " bytes");
     InitCrcTable();

@@ -20,6 +20,10 @@ std::string TemplateBytes(const Dialog &dialog);
 // resource holds them before packing.
 std::string DialogTemplates(const std::vector<Resource> &resources);
 
+// The texts of the string tables among resources, as the packed resource
+// (and a program's unpacked one) holds them.
+std::string TextTable(const std::vector<Resource> &resources);
+
 // The data of the packed-dialogs resource for every dialog among resources.
 std::string PackedDialogs(const std::vector<Resource> &resources);
 

@@ -26,7 +26,10 @@ public:
             }
             if (in_.IsWord("STRINGTABLE")) {
                 in_.Skip();
-                SkipOptionsAndBlock();
+                Resource table;
+                table.isStringTable = true;
+                ParseStringTable(table);
+                out.push_back(table);
                 continue;
             }
             Resource r;
@@ -82,6 +85,27 @@ private:
                                                       "DISCARDABLE", "PURE", "IMPURE"};
         while (in_.Peek().kind == Token::Name && options.count(in_.Peek().text))
             in_.Skip();
+    }
+
+    // STRINGTABLE [options] BEGIN number[,] "text" ["more text"...] ... END
+    void ParseStringTable(Resource &table)
+    {
+        while (!in_.AtEnd() && !in_.IsBegin())
+            in_.Skip();
+        in_.Skip();
+        while (!in_.AtEnd() && !in_.IsEnd()) {
+            int64_t id = Number(in_);
+            in_.Comma();
+            std::string text;
+            if (in_.Peek().kind != Token::String)
+                throw Failure(in_.Peek().where + ": expected the text of string " + std::to_string(id));
+            while (in_.Peek().kind == Token::String)
+                text += in_.Take().text;
+            table.strings.emplace_back(id, text);
+        }
+        if (in_.AtEnd())
+            throw Failure(in_.File() + ": a STRINGTABLE without its END");
+        in_.Skip();
     }
 
     void SkipOptionsAndBlock()

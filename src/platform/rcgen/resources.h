@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rcgen {
@@ -34,6 +35,8 @@ struct Resource {
     std::string file;           // the file the resource was taken from, if any
     bool isDialog = false;
     Dialog dialog;
+    bool isStringTable = false; // a STRINGTABLE: its texts by number
+    std::vector<std::pair<int64_t, std::string>> strings;
 };
 
 } // namespace rcgen
