@@ -419,7 +419,8 @@ TEST(Terminal, WideCharactersKeepTheFrameStraightAndAsciiFramesOutsideUtf8)
     const std::string vertical = "\xe2\x94\x82";
     {
         Program run("wide");
-        ASSERT_TRUE(run.ReadUntilShown("<OK>")) << run.seen;
+        /* the dialog is whole once its bottom frame is drawn, after its buttons */
+        ASSERT_TRUE(run.ReadUntilShown("<OK>") && run.ReadUntilShown("\xe2\x94\x94\xe2\x94\x80")) << run.seen;
         int first = run.screen.RowOf("Second") + 1, last = run.screen.RowOf("\xe2\x94\x94\xe2\x94\x80") - 1;
         ASSERT_GT(last, first) << run.screen.Text(true);
         int right = run.screen.LastColumnOf(first, vertical);
@@ -432,7 +433,7 @@ TEST(Terminal, WideCharactersKeepTheFrameStraightAndAsciiFramesOutsideUtf8)
     }
     {
         Program run("wide", {{"LANG", "C"}});
-        ASSERT_TRUE(run.ReadUntilShown("<OK>")) << run.seen;
+        ASSERT_TRUE(run.ReadUntilShown("<OK>") && run.ReadUntilShown("+---")) << run.seen;
         std::string text = run.screen.Text(true);
         EXPECT_EQ(text.find("\xe2\x94"), std::string::npos) << text; // no box-drawing character
         int caption = run.screen.RowOf("Second");
