@@ -8,6 +8,7 @@
 #include "integrity/crc.h"
 #include "platform/platform.h"
 #include "platform/common/ascii_case.h"
+#include "platform/common/text_form.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/run_state.h"
@@ -58,11 +59,58 @@ static int UnknownBlockIntact()
     return (uint16_t)~check == entryState.headerCrc;
 }
 
+/* The most bytes of a name block's UTF-8 name: 259 characters of four. */
+enum { NAME_BLOCK_MOST = 4 * ENTRY_NAME_MAX };
+
+/*
+ * The name of the name block at entryState.blockStart (type 0x7C), for the
+ * file header that follows: its length, its UTF-8 in name (NAME_BLOCK_MOST
+ * + 1 bytes), or -1 when the block fails its check, holds no name, too
+ * long a one or one that is not UTF-8, which is damage.
+ */
+static int32_t TakeNameBlock(char *name)
+{
+    uint8_t header[NAME_BLOCK_HEADER_SIZE + NAME_BLOCK_MOST];
+    int32_t size = entryState.headerSize;
+    if (size <= NAME_BLOCK_HEADER_SIZE || size > (int32_t)sizeof header)
+        return -1;
+    SeekStream(ArchiveStream, entryState.blockStart + 2, SEEK_FROM_START);
+    if (ReadBytes(ArchiveStream, header + 2, size - 2) != size - 2 ||
+        (uint16_t)~UpdateCrc(0xFFFFFFFFu, header + 2, (uint32_t)(size - 2)) != entryState.headerCrc)
+        return -1;
+    int32_t length = size - NAME_BLOCK_HEADER_SIZE;
+    memcpy(name, header + NAME_BLOCK_HEADER_SIZE, (size_t)length);
+    name[length] = 0;
+    return IsUtf8(name, (size_t)length) ? length : -1;
+}
+
+/*
+ * A control character (a NUL, a new line, an escape; in UTF-8 also those
+ * from U+0080 to U+009F) would reach the disk, a log or a terminal as it
+ * is, and a NUL would cut the name: each becomes a question mark, which no
+ * name may hold, so the entry is refused and shown as ls shows such names.
+ * Returns the name's new length.
+ */
+static int32_t MarkControlCharacters(char *name, int32_t length, int utf8)
+{
+    int32_t out = 0;
+    for (int32_t i = 0; i < length; i++) {
+        uint8_t c = (uint8_t)name[i];
+        if (utf8 && c == 0xC2 && i + 1 < length && (uint8_t)name[i + 1] < 0xA0)
+            i++, c = 0;
+        name[out++] = c < 0x20 || c == 0x7F ? '?' : (char)c;
+    }
+    return out;
+}
+
 int32_t ReadFileHeader()
 {
     /* kept, so that the end of the walk leaves the record's fixed fields as
        the previous entry had them */
     FileHeader kept = entryState;
+    /* the name a name block gives the next file header, or -1 */
+    char given[NAME_BLOCK_MOST + 1];
+    int32_t givenLength = -1;
     int32_t n;
     for (;;) {
         int32_t previousNext = entryState.nextBlockPos;
@@ -93,8 +141,13 @@ int32_t ReadFileHeader()
         }
         if (entryState.blockType == BLOCK_FILE)
             break;
-        if (!UnknownBlockIntact())
+        if (entryState.blockType == BLOCK_NAME) {
+            givenLength = TakeNameBlock(given);
+            if (givenLength < 0)
+                ReportDamage(DIALOG_HEADER_ERROR);
+        } else if (!UnknownBlockIntact()) {
             ReportDamage(DIALOG_HEADER_ERROR);
+        }
         SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     }
     if (entryState.nameSize >= ENTRY_NAME_MAX)
@@ -103,19 +156,16 @@ int32_t ReadFileHeader()
     int32_t got = ReadBytes(ArchiveStream, stored, entryState.nameSize);
     memset(stored + (got > 0 ? got : 0), 0, (size_t)(entryState.nameSize - (got > 0 ? got : 0)) + 1);
     headerCheck = UpdateCrc(headerCheck, stored, entryState.nameSize);
-    /* in the module's text form before anything (a damage report too) names it */
-    if (PlatformConvertText(OEM_NAME_CODE_PAGE, stored, entryState.nameSize, entryState.entryName,
+    /* the name block's name, else the header's own in code page 437, in the
+       module's text form before anything (a damage report too) names it */
+    int utf8 = givenLength >= 0;
+    char *name = utf8 ? given : stored;
+    int32_t length = MarkControlCharacters(name, utf8 ? givenLength : got > 0 ? got : 0, utf8);
+    if (PlatformConvertText(utf8 ? CP_UTF8 : OEM_NAME_CODE_PAGE, name, length, entryState.entryName,
                             sizeof entryState.entryName) < 0)
         entryState.entryName[0] = 0;
     if ((uint16_t)~headerCheck != entryState.headerCrc)
         ReportDamage(DIALOG_HEADER_ERROR);
-    /* A control character (a NUL, a new line, an escape) would reach the
-       disk, a log or a terminal as it is, and a NUL would cut the name:
-       each becomes a question mark, which no name may hold, so the entry
-       is refused and shown as ls shows such names. */
-    for (int32_t i = 0; i < got; i++)
-        if ((uint8_t)entryState.entryName[i] < 0x20 || entryState.entryName[i] == 0x7F)
-            entryState.entryName[i] = '?';
     ApplyNameCase(entryState.entryName);
     n += entryState.nameSize;
     if (entryState.hostSystem > 3) {

@@ -20,6 +20,9 @@ enum {
     BLOCK_MAIN = 0x73,
     BLOCK_FILE = 0x74,
     BLOCK_COMMENT = 0x75,
+    /* the UTF-8 name of the next file header (docs/FORMAT.md, 1.14) */
+    BLOCK_NAME = 0x7C,
+    NAME_BLOCK_HEADER_SIZE = 7,
 
     MAIN_VOLUME = 0x0001,
     MAIN_HAS_COMMENT = 0x0002,

@@ -4,6 +4,7 @@
 
 #include "archive/headers.h"
 #include "integrity/crc.h"
+#include "pack/entry_names.h"
 
 namespace qel {
 
@@ -82,13 +83,30 @@ Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed,
     return out;
 }
 
+/* The name block: the name in UTF-8 for the file header after it. */
+static void PutNameBlock(Bytes &out, const std::string &name)
+{
+    size_t start = out.size();
+    Put16(out, 0);
+    out.push_back(BLOCK_NAME);
+    Put16(out, 0);
+    Put16(out, uint32_t(NAME_BLOCK_HEADER_SIZE + name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    SealHeader(out, start, out.size() - start);
+}
+
 Bytes BuildFileHeader(const FileHeaderFields &fields)
 {
     Bytes out;
+    bool whole;
+    std::string name = HeaderName(fields.name, &whole);
+    if (!whole)
+        PutNameBlock(out, fields.name);
+    size_t start = out.size();
     Put16(out, 0);
     out.push_back(BLOCK_FILE);
     Put16(out, fields.flags);
-    Put16(out, uint32_t(FILE_HEADER_SIZE + fields.name.size()));
+    Put16(out, uint32_t(FILE_HEADER_SIZE + name.size()));
     Put32(out, fields.packedSize);
     Put32(out, fields.unpackedSize);
     out.push_back(fields.hostSystem);
@@ -96,10 +114,10 @@ Bytes BuildFileHeader(const FileHeaderFields &fields)
     Put32(out, fields.fileTime);
     out.push_back(fields.unpackVersion);
     out.push_back(fields.method);
-    Put16(out, uint32_t(fields.name.size()));
+    Put16(out, uint32_t(name.size()));
     Put32(out, fields.attributes);
-    out.insert(out.end(), fields.name.begin(), fields.name.end());
-    SealHeader(out, 0, out.size());
+    out.insert(out.end(), name.begin(), name.end());
+    SealHeader(out, start, out.size() - start);
     return out;
 }
 

@@ -20,13 +20,14 @@ constexpr uint8_t HostDos = 0;            /* attributes are DOS attribute bits *
 constexpr uint8_t UnpackVersion = 20;
 constexpr uint8_t MethodStored = 0x30;
 constexpr uint16_t FlagHasData = 0x8000;  /* packedSize follows and counts as data */
-constexpr size_t MaxNameSize = 259;       /* what readers keep of a name */
+constexpr size_t MaxNameSize = 259;       /* what readers keep of a name, and its characters */
+constexpr size_t MaxNameBlockSize = 4 * MaxNameSize; /* the UTF-8 bytes a name block holds at most */
 constexpr size_t MaxCommentSize = 0xFFFF - 13 - 13; /* both header sizes are 16-bit */
 /* The module looks for its archive no further than this offset of its own
    file, so an installer's module may be at most this long. */
 constexpr long MaxModuleSize = LAST_ARCHIVE_OFFSET;
 
-/* The fields of one file header; the name is already in code page 437. */
+/* The fields of one file header. */
 struct FileHeaderFields {
     uint16_t flags = FlagHasData;
     uint32_t packedSize = 0;
@@ -37,7 +38,7 @@ struct FileHeaderFields {
     uint8_t unpackVersion = UnpackVersion;
     uint8_t method = MethodStored;
     uint32_t attributes = 0;
-    std::string name;         /* backslash separators, at most MaxNameSize bytes */
+    std::string name;         /* UTF-8, backslash separators, at most MaxNameSize characters */
 };
 
 void Put16(Bytes &out, uint32_t value);
@@ -57,8 +58,10 @@ Bytes BuildMarker();
 Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed = Bytes(),
                       uint8_t method = MethodStored);
 
-/* A complete file header, name included, with its check value.
-   Assumption: fields.name.size() <= MaxNameSize. */
+/* A complete file header with its check value, its name in code page 437,
+   after the name block with the UTF-8 name when that page cannot hold it
+   (docs/FORMAT.md, 1.14): what a reader takes as one entry's header.
+   Assumption: the name is one ArchiveName made. */
 Bytes BuildFileHeader(const FileHeaderFields &fields);
 
 /* What the integrity record (block 0x7B, after the main header) proves. */

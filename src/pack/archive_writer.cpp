@@ -350,7 +350,7 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, DataReader &data)
 void ArchiveWriter::Place(const FileHeaderFields &fields, DataReader &data)
 {
     size_t unit = data.Left() == 0 ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
-    size_t header = FILE_HEADER_SIZE + fields.name.size();
+    size_t header = BuildFileHeader(fields).size();
     FileHeaderFields part = fields;
     for (;;) {
         uint64_t left = data.Left();

@@ -17,9 +17,10 @@ static bool IsForbidden(uint32_t u)
     return (u < 0x80 && IsForbiddenNameCharacter(uint8_t(u))) || (u >= 0x80 && u < 0xA0) || u == '\\' || u == '/';
 }
 
-/* The code page 437 byte of u, or -1 when the installer would not get u
-   back: it converts names from 437 to the ANSI page 1252 on extraction. */
-static int StorableByte(uint32_t u)
+/* The code page 437 byte of u when the installer gets u back from it (it
+   reads names of code page 437, older installers into code page 1252), or
+   -1. */
+static int SharedByte(uint32_t u)
 {
     int oem = UnicodeToCp437(u);
     if (oem < 0 || UnicodeToCp1252(u) < 0)
@@ -27,7 +28,7 @@ static int StorableByte(uint32_t u)
     return oem;
 }
 
-/* Appends one component in code page 437, or throws NameError. */
+/* Appends one component, or throws NameError. */
 static void AppendComponent(std::string &out, const std::string &component, const std::string &whole)
 {
     if (component.empty() || component == "." || component == "..")
@@ -36,14 +37,14 @@ static void AppendComponent(std::string &out, const std::string &component, cons
     while (*p) {
         const char *start = p;
         uint32_t u = NextUtf8(&p);
-        int oem = (u == 0xFFFD || IsForbidden(u)) ? -1 : StorableByte(u);
-        if (u == 0xFFFD)
+        if (u == 0xFFFD && !IsUtf8(start, size_t(p - start)))
             throw NameError("cannot store \"" + Shown(whole) + "\": the name is not valid UTF-8");
-        if (oem < 0)
+        if (IsForbidden(u))
             throw NameError("cannot store \"" + Shown(whole) + "\": the character \"" +
-                            Shown(std::string(start, size_t(p - start))) + "\" has no form in archive names");
-        out.push_back(char(oem));
+                            Shown(std::string(start, size_t(p - start))) +
+                            "\" is not allowed in file names of the installer's systems");
     }
+    out += component;
 }
 
 std::string ArchiveName(const std::vector<std::string> &components)
@@ -62,10 +63,33 @@ std::string ArchiveName(const std::vector<std::string> &components)
     if (HasUnsafeComponent(name.c_str()))
         throw NameError("cannot store \"" + Shown(whole) + "\": a device name of Windows (CON, NUL, AUX, PRN, COM1, LPT1, "
                         "...) or a name ending in a dot or a blank, which the installer refuses to write");
-    if (name.size() > MaxNameSize)
-        throw NameError("cannot store \"" + Shown(whole) + "\": the name is longer than " +
-                        std::to_string(MaxNameSize) + " characters");
+    if (NameCharacters(name) > MaxNameSize || name.size() > MaxNameBlockSize)
+        throw NameError("cannot store \"" + Shown(whole) + "\": the name is longer than " + std::to_string(MaxNameSize) +
+                        " characters");
     return name;
+}
+
+size_t NameCharacters(const std::string &name)
+{
+    size_t count = 0;
+    for (unsigned char c : name)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+std::string HeaderName(const std::string &name, bool *whole)
+{
+    std::string out;
+    *whole = true;
+    for (const char *p = name.c_str(); *p;) {
+        int byte = SharedByte(NextUtf8(&p));
+        if (byte < 0) {
+            byte = '_';
+            *whole = false;
+        }
+        out.push_back(char(byte));
+    }
+    return out;
 }
 
 /* Appends u in UTF-8. */
@@ -102,14 +126,6 @@ static void PutShown(std::string &out, uint32_t u)
     } else {
         PutUtf8(out, u);
     }
-}
-
-std::string ShowName(const std::string &oemName)
-{
-    std::string out;
-    for (unsigned char c : oemName)
-        PutUtf8(out, Cp437ToUnicode(c));
-    return Shown(out);
 }
 
 std::string Shown(const std::string &text)

@@ -244,3 +244,44 @@ TEST_F(WalkTest, TheEndKeepsThePreviousEntry)
     EXPECT_STREQ(entryState.entryName, "only.txt");
     EXPECT_TRUE(testHost.dialogs.empty());
 }
+
+/* A name block gives the file header after it its UTF-8 name (the header
+   holds the code page's best form), and only that one: a block that fails
+   its check, is not UTF-8 or is cut short is damage and the header keeps
+   its own name; one with no file header after it in the volume gives none. */
+TEST_F(WalkTest, ANameBlockNamesTheNextFileHeader)
+{
+    const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\\\xe6\x9d\xb1\xe4\xba\xac.txt";
+    Bytes named = BlockBytes(BLOCK_NAME, 0, BytesOf(japanese), {});
+    Bytes damaged = named;
+    damaged[9] ^= 0x01;
+    Bytes broken = BlockBytes(BLOCK_NAME, 0, BytesOf("bad \xff name"), {});
+    Bytes controls = BlockBytes(BLOCK_NAME, 0, BytesOf("esc\x1b[2J and c1 \xc2\x9b"), {});
+    struct Case {
+        const char *what;
+        Bytes block;
+        const char *first, *dialogs;
+    } cases[] = {
+        {"intact", named, japanese.c_str(), ""},
+        {"damaged", damaged, "___\\__.txt", "HeaderError"},
+        {"not UTF-8", broken, "___\\__.txt", "HeaderError"},
+        {"control characters shown as question marks", controls, "esc?[2J and c1 ?", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTestHost();
+        ArchiveBuilder archive;
+        archive.Raw(c.block).Add(StoredFile("___\\__.txt", "1")).Add(StoredFile("after.txt", "a")).Raw(named);
+        Open(archive.Build());
+        EXPECT_GT(Next(), 0);
+        EXPECT_STREQ(entryState.entryName, c.first);
+        EXPECT_GT(Next(), 0);
+        EXPECT_STREQ(entryState.entryName, "after.txt");
+        EXPECT_EQ(Next(), 0);
+        std::string dialogs;
+        for (const std::string &d : testHost.dialogs)
+            dialogs += d;
+        EXPECT_EQ(dialogs, c.dialogs);
+        TearDown();
+    }
+}

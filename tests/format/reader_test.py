@@ -35,6 +35,11 @@ PASSWORD = b"Sesame 0pen, 16+ bytes long!"
 SKIP = 77
 
 
+# Russian, Japanese, an emoji, and the euro sign, which code page 437 lacks.
+NAMES_BEYOND_THE_CODE_PAGE = ("\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438/\u0444\u0430\u0439\u043b.txt",
+                              "\u65e5\u672c\u8a9e.txt", "party \U0001f389.txt", "price \u20ac.txt")
+
+
 def make_tree(root):
     """Writes the tree that every case packs; returns its folder."""
     r = random.Random(20261222)
@@ -77,6 +82,10 @@ def make_tree(root):
     write("empty", b"")
     write("nested/deeper/deepest/five", b"12345")
     write("caf\u00e9.txt", b"a name outside ASCII\n")
+    # names beyond what code page 437 and 1252 share: each gets a name block
+    os.makedirs(os.path.join(tree, "\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438"))
+    for name in NAMES_BEYOND_THE_CODE_PAGE:
+        write(name, name.encode() + b"\n")
     write("read-only.txt", b"not to be changed\n")
     ro = os.path.join(tree, "read-only.txt")
     os.chmod(ro, 0o444)
@@ -206,6 +215,33 @@ def qel_case(name, qel, module, work):
     if case.get("behind_stub"):
         with open(archive, "rb") as f:
             expect(ref.locate(f.read()) > 0, "the installer begins with the archive")
+    expect(stats["name_blocks"] >= len(NAMES_BEYOND_THE_CODE_PAGE) + 1,
+           "names beyond the code page came without their name blocks: %s" % stats["name_blocks"])
+    return 0
+
+
+def names_older_reader(qel, module, work):
+    """A name block stands only before a name that code page 437 and 1252
+    cannot hold, and a reader that knows no name block passes over it and
+    reads the file header's own name: each character those pages lack
+    as '_', the rest of the archive as it is."""
+    tree = make_tree(work)
+    made = run([qel, "a", "-m1", "made.qel", "tree"], cwd=work)
+    expect(made.returncode == 0, "qel a failed: " + made.stdout + made.stderr)
+    code, err, stats = read_back(work, os.path.join(work, "made.qel"), ["--no-name-blocks"])
+    expect(code == 0, "the older reader failed (%d):\n%s" % (code, err))
+    expect(stats["name_blocks"] == 0, "the older reader met name blocks")
+    want = snapshot(tree)
+    got = snapshot(os.path.join(work, "out", "tree"))
+
+    def older(path):
+        return "".join(c if c.encode("cp437", "ignore") and c.encode("cp1252", "ignore") else "_" for c in path)
+    for path, what in want.items():
+        expect(got.get(older(path)) == what, "%s: read back as %s" % (path, sorted(got)))
+    expect("caf\u00e9.txt" in got, "a name both pages hold was changed: %s" % sorted(got))
+    code, err, stats = read_back(work, os.path.join(work, "made.qel"))
+    expect(code == 0 and stats["name_blocks"] == len(NAMES_BEYOND_THE_CODE_PAGE) + 1,
+           "a name block stood before a name that needs none: %s" % stats["name_blocks"])
     return 0
 
 
@@ -478,7 +514,7 @@ OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate, "dama
                "self_test": self_test, "crafted_trailing_switch": crafted_trailing_switch,
                "crafted_reset_state": crafted_reset_state,
                "crafted_stored_in_solid": crafted_stored_in_solid,
-               "crafted_container": crafted_container}
+               "crafted_container": crafted_container, "names_older_reader": names_older_reader}
 
 
 def main(argv):

@@ -8,8 +8,11 @@ folder and checks every CRC. It shares no code with the C++ reader, so when
 both agree with the sources the format document is a complete contract.
 
     reference_reader.py [-p PASSWORD | --password-file FILE] [--strict]
-                        [--comment FILE] [--stats FILE] ARCHIVE DEST
+                        [--comment FILE] [--stats FILE] [--no-name-blocks] ARCHIVE DEST
     reference_reader.py --self-test
+
+With --no-name-blocks it reads as a reader that knows no name block (1.14)
+does: it passes over them and takes each file header's own name.
 
 It is stricter than our module where the format leaves a result undefined:
 it refuses a code whose lengths are over-subscribed and reports a damaged
@@ -595,7 +598,7 @@ class Reader:
             "entries", "folders", "stored", "compressed", "solid", "encrypted",
             "split_parts", "max_parts", "volumes", "lz_headers", "audio_headers", "delta_headers",
             "max_channels", "audio_bytes", "long", "short", "recent", "repeat_last",
-            "max_distance", "trailing_switches", "comment_method")}
+            "max_distance", "trailing_switches", "comment_method", "name_blocks")}
         self.stats["comment_method"] = None
         self.methods = set()
         self.decoder = Decoder(self.stats)
@@ -737,6 +740,37 @@ class Reader:
         h["data"] = d[start:start + h["packed"]]
         return h
 
+    def name_block(self, pos, hsize):
+        """The UTF-8 name of a name block (type 0x7C, 1.14), for the next file
+        header; None when this reader knows no name blocks."""
+        if self.args.no_name_blocks:
+            return None
+        d = self.data
+        if hsize <= 7 or pos + hsize > len(d):
+            raise Damaged("a name block at %d is cut short" % pos)
+        self.check_header(d, pos, hsize, "the name block at %d" % pos)
+        try:
+            name = bytes(d[pos + 7:pos + hsize]).decode("utf-8")
+        except UnicodeDecodeError:
+            raise Damaged("the name block at %d is not UTF-8" % pos)
+        if len(name) > 259:
+            raise Damaged("the name block at %d holds more than 259 characters" % pos)
+        self.stats["name_blocks"] += 1
+        return name
+
+    def headers(self, pos):
+        """Yields (file header, next block) of one volume: each with the name
+        its name block gives, when one stands before it."""
+        given = None
+        for start, btype, flags, hsize, nxt in self.blocks(pos):
+            if btype == 0x7C:
+                given = self.name_block(start, hsize)
+            elif btype == 0x74:
+                h = self.file_header(start, hsize)
+                h["text"] = given if given is not None else h["name"].decode("cp437")
+                given = None
+                yield h, nxt
+
     def run(self):
         """Walks the archive. A volume is left only through an entry that
         continues in the next one; the archive ends where a volume ends
@@ -745,10 +779,7 @@ class Reader:
         self.solid_archive = bool(self.main_flags & 0x0008)
         while pos is not None:
             after = None
-            for start, btype, flags, hsize, nxt in self.blocks(pos):
-                if btype != 0x74:
-                    continue
-                h = self.file_header(start, hsize)
+            for h, nxt in self.headers(pos):
                 if h["flags"] & 0x0001:
                     # a part whose start lies in a volume not read
                     if self.solid_archive:
@@ -775,11 +806,8 @@ class Reader:
                 raise Damaged("volume %s is missing" % name)
             pos = self.open_volume(name)
             part = None
-            for start, btype, flags, hsize, nxt in self.blocks(pos):
-                if btype == 0x74:
-                    part = self.file_header(start, hsize)
-                    pos = nxt
-                    break
+            for part, pos in self.headers(pos):
+                break
             if part is None or not part["flags"] & 0x0001:
                 raise Damaged("%s does not continue %r" % (name, first["name"]))
             if part["name"] != first["name"]:
@@ -807,7 +835,7 @@ class Reader:
     def entry(self, h):
         st = self.stats
         st["entries"] += 1
-        name = h["name"].decode("cp437").replace("/", "\\")
+        name = h["text"].replace("/", "\\")
         parts = name.split("\\")
         write = True
         if (not name or name.startswith("\\") or ":" in parts[0]
@@ -929,6 +957,8 @@ def main(argv):
     p.add_argument("--comment", help="write the archive's comment to this file")
     p.add_argument("--stats", help="write what was met, as JSON, to this file")
     p.add_argument("--strict", action="store_true", help="count warnings as errors")
+    p.add_argument("--no-name-blocks", action="store_true",
+                   help="read as a reader that knows no name block does")
     p.add_argument("--self-test", action="store_true")
     p.add_argument("--search-span", type=int, default=SEARCH_SPAN,
                    help="bytes after the first 7 searched for the marker (a test build's locator may search further)")

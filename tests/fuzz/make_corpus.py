@@ -157,6 +157,14 @@ def main(argv):
         for name, data in archives.items():
             write(ex, name + ".qel", data)
         write(ex, "no-record.qel", without_record(archives["m1"]))
+        # names beyond the code page: name blocks before their file headers
+        names = os.path.join(work, "names")
+        write(os.path.join(names, "\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438"), "\u0444\u0430\u0439\u043b.txt", "one\n")
+        write(names, "\u65e5\u672c\u8a9e \U0001f389.txt", "two\n")
+        for folder, dirs, files in os.walk(names):
+            for name in dirs + files:
+                os.utime(os.path.join(folder, name), (1704110400, 1704110400))
+        write(ex, "names.qel", read(qel_a(qel, work, ["-m1"], "names.qel", ["names"])))
         write(ex, "behind-stub", b"MZ" + b"\x90" * 300 + MARKER + b"\0\0\x74" + archives["stored"])
         # a stored comment: a short script is not worth compressing
         write(work, "short.txt", "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n")

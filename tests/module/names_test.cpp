@@ -7,7 +7,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "module/installer.h"
 #include "support/files.h"
@@ -98,6 +100,43 @@ TEST(Names, ScriptsInUtf8AndInCodePage1252ReadAlike)
         EXPECT_EQ(installer.Run("dialog Welcome\nexpect 100 " + utf8Welcome + "\nexpect 101 " + note + "\npress 1\n"), 0)
             << ReadFile(installer.dir + "/err.txt");
         EXPECT_EQ(ReadFile(installer.dir + "/Caf\xc3\xa9 \xc3\x96" "ffnen/readme.txt"), "read me\n");
+    }
+}
+
+/* File names in Cyrillic, CJK and emoji pack (each with its name block),
+   list, test and extract with qel, and install and list with the
+   installer, their names intact. */
+TEST(Names, NamesOfEveryScriptPackListExtractAndInstall)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("names-archive");
+    const std::vector<std::string> names = {"Документы/отчёт.txt", "写真/東京.txt", "party 🎉.txt", "Öl.txt"};
+    for (const std::string &name : names) {
+        std::string path = installer.dir + "/payload/" + name;
+        Shell("mkdir -p \"$(dirname " + Quoted(path) + ")\"");
+        WriteFile(path, name + "\n");
+    }
+    installer.names = {"Документы", "写真", "party 🎉.txt", "Öl.txt"};
+    installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n", "-m3 -s");
+    std::string qel = "'" + BinaryDir() + "/bin/qel' ";
+    std::string archive = Quoted(installer.dir + "/archive.qel");
+    ASSERT_EQ(Shell(qel + "l " + archive + " >'" + installer.dir + "/listed.txt'"), 0);
+    std::string listed = ReadFile(installer.dir + "/listed.txt");
+    for (const std::string &name : names) {
+        std::string stored = name;
+        std::replace(stored.begin(), stored.end(), '/', '\\');
+        EXPECT_NE(listed.find(" " + stored), std::string::npos) << stored << " in:\n" << listed;
+    }
+    EXPECT_EQ(Shell(qel + "t " + archive + " >/dev/null"), 0);
+    EXPECT_EQ(Shell(qel + "x -o '" + installer.dir + "/out' " + archive + " >/dev/null"), 0);
+    EXPECT_EQ(installer.RunWith("--silent"), 0) << ReadFile(installer.dir + "/err.txt");
+    EXPECT_EQ(installer.RunWith("--list"), 0);
+    std::string list = ReadFile(installer.dir + "/out.txt");
+    for (const std::string &name : names) {
+        EXPECT_EQ(ReadFile(installer.dir + "/out/" + name), name + "\n");
+        EXPECT_EQ(installer.Installed(name), name + "\n");
+        EXPECT_NE(list.find("  " + name + "\n"), std::string::npos) << name << " in:\n" << list;
     }
 }
 

@@ -203,7 +203,8 @@ TEST(AddList, ProgressOnlyOnATerminal)
 
 TEST(AddList, RefusesNamesTheInstallerCannotRecreate)
 {
-    const char *names[] = {"snow\xE2\x98\x83.txt", "alpha\xCE\xB1", "back\\slash", "bad\xFF"};
+    /* a backslash would be a separator there, a byte that is no UTF-8 no character */
+    const char *names[] = {"back\\slash", "bad\xFF"};
     for (const char *name : names) {
         TempDir t;
         MakeFolders(t / "tree");

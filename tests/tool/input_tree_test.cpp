@@ -67,7 +67,7 @@ TEST(InputTree, EveryRefusalIsNamedInOneRun)
     WriteFile(t / "tree/README.TXT", "2");
     WriteFile(t / "tree/sub/a", "3");
     WriteFile(t / "tree/sub/A", "4");
-    WriteFile(t / "tree/snow\xE2\x98\x83.txt", "5");
+    WriteFile(t / "tree/bad\xFF.txt", "5");
     WriteFile(t / "tree/aux.txt", "6");
     WriteFile(t / "tree/fine.txt", "7");
 
@@ -75,14 +75,14 @@ TEST(InputTree, EveryRefusalIsNamedInOneRun)
     EXPECT_EQ(add.exitCode, 1) << add.out;
     for (const char *named : {"\"tree/README.TXT\" and \"tree/Readme.txt\": their names differ only in letter case",
                               "\"tree/sub/A\" and \"tree/sub/a\"", "\"tree/Docs\" and \"tree/docs\"",
-                              "tree/snow\xE2\x98\x83.txt", "\"tree/aux.txt\"", "cannot read \"missing\""})
+                              "tree/bad\xFF.txt", "\"tree/aux.txt\"", "cannot read \"missing\""})
         EXPECT_NE(add.out.find(named), std::string::npos) << named << "\n" << add.out;
     EXPECT_NE(add.out.find("rename them, or leave them out with --exclude MASK; nothing was written"),
               std::string::npos)
         << add.out;
     EXPECT_FALSE(fs::exists(t / "x.qel"));
 
-    RunResult rest = RunQel({"a", "-x", "README.TXT", "-x", "tree/sub/A", "--exclude=docs", "-x", "snow*", "-x",
+    RunResult rest = RunQel({"a", "-x", "README.TXT", "-x", "tree/sub/A", "--exclude=docs", "-x", "bad*", "-x",
                              "aux.txt", "x.qel", "tree"},
                             t.path());
     ASSERT_EQ(rest.exitCode, 0) << rest.out;

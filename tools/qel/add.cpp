@@ -257,9 +257,13 @@ void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
                      const std::vector<qel::SourceEntry> &entries)
 {
     size_t longest = 0;
-    for (const qel::SourceEntry &e : entries)
-        longest = e.name.size() > longest ? e.name.size() : longest;
-    uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE + FILE_HEADER_SIZE + longest + 16;
+    for (const qel::SourceEntry &e : entries) {
+        qel::FileHeaderFields fields;
+        fields.name = e.name;
+        size_t header = qel::BuildFileHeader(fields).size();
+        longest = header > longest ? header : longest;
+    }
+    uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE + longest + 16;
     uint64_t first = later + module + (comment ? COMMENT_HEADER_SIZE + comment : 0);
     if (volumeSize < later)
         throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes are too small: each must hold at least " +
@@ -315,7 +319,8 @@ void WarnOfLongNames(const std::vector<qel::SourceEntry> &entries)
     enum { PATH_LIMIT = 259, ROOM_FOR_DESTINATION = 100, NAMED = 5 };
     size_t named = 0, more = 0;
     for (const qel::SourceEntry &e : entries) {
-        if (e.name.size() + ROOM_FOR_DESTINATION <= PATH_LIMIT)
+        size_t characters = qel::NameCharacters(e.name);
+        if (characters + ROOM_FOR_DESTINATION <= PATH_LIMIT)
             continue;
         if (named == NAMED) {
             more++;
@@ -323,8 +328,8 @@ void WarnOfLongNames(const std::vector<qel::SourceEntry> &entries)
         }
         named++;
         /* the folder's own backslash takes one more */
-        size_t room = e.name.size() + 1 < PATH_LIMIT ? PATH_LIMIT - e.name.size() - 1 : 0;
-        Complain("warning: \"" + qel::ShowName(e.name) + "\" is a name of " + std::to_string(e.name.size()) +
+        size_t room = characters + 1 < PATH_LIMIT ? PATH_LIMIT - characters - 1 : 0;
+        Complain("warning: \"" + e.name + "\" is a name of " + std::to_string(characters) +
                  " characters, and an installed file's path holds at most " + std::to_string(PATH_LIMIT) + ": " +
                  (room >= 3 ? "it installs only into a folder of at most " + std::to_string(room) + " characters"
                             : "no destination folder leaves room for it") +

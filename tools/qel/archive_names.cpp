@@ -12,7 +12,7 @@ std::vector<std::string> ScriptNames(const std::vector<qel::SourceEntry> &entrie
     std::vector<std::string> names;
     for (const qel::SourceEntry &e : entries)
         if (!e.directory)
-            names.push_back(qel::ShowName(e.name));
+            names.push_back(e.name);
     return names;
 }
 

@@ -167,7 +167,7 @@ int OpenArchive(const std::string &path, ArchiveCheck check, bool *intact)
         return EXIT_DAMAGED;
     }
     case ArchiveOpening::BAD_PATH:
-        Complain("cannot use the path \"" + path + "\": too long, or characters outside code page 1252");
+        Complain("cannot use the path \"" + path + "\": it is too long");
         return EXIT_DAMAGED;
     case ArchiveOpening::CANNOT_OPEN:
         Complain("cannot open \"" + path + "\": " + std::strerror(errno));

@@ -151,8 +151,7 @@ bool SetDestinationFolder(const std::string &destination)
         return DestinationWritable(destination);
     char folder[PATH_SIZE];
     if (!ToModuleForm(destination, folder, sizeof folder - 1)) {
-        Complain("cannot use the destination \"" + destination +
-                 "\": too long, or characters outside code page 1252");
+        Complain("cannot use the destination \"" + destination + "\": it is too long");
         return false;
     }
     size_t length = std::strlen(folder);

@@ -61,7 +61,7 @@ std::string SameNameRefusal(const SourceEntry &first, const SourceEntry &second)
 {
     std::string both = "cannot store both \"" + first.hostPath + "\" and \"" + second.hostPath + "\": ";
     if (first.name == second.name)
-        return both + "both would be stored as \"" + ShowName(first.name) +
+        return both + "both would be stored as \"" + first.name +
                "\" (a file given by its path is stored under its own name; give the folders above them instead)";
     return both + "their names differ only in letter case, and the installer's systems hold them as one";
 }
