@@ -209,6 +209,47 @@ TEST(ScriptCheck, EachBadScriptIsNamedWithItsLine)
                         "s.txt: 2 errors for the Linux module \"" + ModulePath() + "\"\n");
 }
 
+/* A script in UTF-8, with or without its byte-order mark, or in code page
+   1252 is read as the installer reads it; a character no dialog can show is
+   an error with its line and column, and a character that shows nothing is
+   named by its code where a message quotes it. */
+TEST(ScriptCheck, ScriptsInUtf8AndCodePage1252AndTheCharactersInThem)
+{
+    const std::string french = "SetText $100, \"Bienvenue \xc3\xa0 My Tool \xe2\x80\x94 caf\xc3\xa9\"\n";
+    const std::string greek = "SetText $101, \"\xce\x9a\xce\xb1\xce\xbb\xcf\x8e\xcf\x82 \xce\xae\xcf\x81\xce\xb8\xce\xb1\xcf\x84\xce\xb5\"\n";
+    struct Case {
+        const char *what;
+        std::string script;
+        const char *said;
+        int code;
+    } cases[] = {
+        {"UTF-8", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Welcome:\n{\n" + french + greek + "}\n"),
+         "s.txt: no problems", 0},
+        {"UTF-8 with its mark", "\xef\xbb\xbf" + Clean("OpenDialog Welcome\nInclude *.*\nExtract\n",
+                                                         "Welcome:\n{\n" + french + greek + "}\n"),
+         "s.txt: no problems", 0},
+        {"code page 1252", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n",
+                                 "Welcome:\n{\nSetText $100, \"Bienvenue \xe0 My Tool \x97 caf\xe9, Gr\xfc\xdf" "e\"\n}\n"),
+         "s.txt: no problems", 0},
+        {"a control character", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"tool\x01 x\"\n"),
+         "s.txt:6:10: the installer cannot show U+0001, a control character; take it out", 1},
+        {"an unassigned byte of code page 1252", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"caf\xe9\x81\"\n"),
+         "s.txt:6:10: the installer cannot show U+0081, a control character", 1},
+        {"a byte that is no UTF-8 after the mark", "\xef\xbb\xbf" + Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"caf\xe9\"\n"),
+         "s.txt:6:9: the installer cannot show a byte that is no UTF-8; save the script in UTF-8", 1},
+        {"an invisible character in a keyword", Clean("OpenDialog Welcome\nInclude *.*\nExtr\xe2\x80\x8b" "act\n"),
+         "s.txt:5: unknown command \"Extr<U+200B>act\"", 1},
+    };
+    TempDir t;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(t / "s.txt", c.script);
+        RunResult lint = RunQel({"lint", "--module", ModulePath(), "s.txt"}, t.path());
+        EXPECT_EQ(lint.exitCode, c.code) << lint.out;
+        EXPECT_NE(lint.out.find(c.said), std::string::npos) << c.said << "\nin\n" << lint.out;
+    }
+}
+
 /* The demo's script and the smallest useful one pass on both modules. */
 TEST(ScriptCheck, GoodScriptsPass)
 {

@@ -64,7 +64,9 @@ size_t PrintDiagnostics(std::FILE *to, const std::string &source, const std::vec
     TerminalUse hold;
     size_t errors = 0;
     for (const Diagnostic &d : found) {
-        std::fprintf(to, "%s:%d: %s%s\n", source.c_str(), d.line, d.error ? "" : "warning: ", d.text.c_str());
+        std::string column = d.column ? std::to_string(d.column) + ":" : "";
+        std::fprintf(to, "%s:%d:%s %s%s\n", source.c_str(), d.line, column.c_str(), d.error ? "" : "warning: ",
+                     d.text.c_str());
         errors += d.error;
     }
     return errors;

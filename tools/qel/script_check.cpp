@@ -4,6 +4,7 @@
 
 #include "check/checks.h"
 #include "check/walk.h"
+#include "script_text.h"
 
 namespace qel {
 
@@ -24,8 +25,14 @@ const ScriptCheck scriptChecks[] = {
 std::vector<Diagnostic> CheckScript(const std::string &script, const ModuleResources &module,
                                     const std::vector<std::string> *archiveNames)
 {
-    ScriptModel model(script, module);
+    ScriptModel model(ScriptText(script), module);
     model.archiveNames = archiveNames;
+    for (const UnshownCharacter &c : UnshownCharacters(script))
+        model.found.push_back({c.line, true,
+                               "the installer cannot show " + UnshownName(c) +
+                                   (c.code ? "; take it out or write the character meant"
+                                           : "; save the script in UTF-8 (as the byte-order mark at its start says)"),
+                               c.column});
     if (Walk(model).Run()) {
         Reach(model);
         for (ScriptCheck check : scriptChecks)

@@ -19,11 +19,13 @@ struct Diagnostic {
     int line; /* in the script file, from 1 */
     bool error;
     std::string text;
+    int column = 0; /* in the line, counting characters from 1; 0 for the whole line */
 };
 
 /*
- * Checks the script (its bytes as the installer reads them) for the
- * module's dialogs: the start line and the main block; every command known
+ * Checks the script (its bytes, UTF-8 or code page 1252, read as the
+ * installer reads them: script_text.h) for the module's dialogs: every
+ * character one it can show; the start line and the main block; every command known
  * ("did you mean" for a near miss); blocks that balance and belong to
  * something; every dialog opened or given blocks exists, and every control
  * its blocks name; Extract runs and selects something; every dialog opened

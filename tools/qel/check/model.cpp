@@ -1,6 +1,7 @@
 #include "check/model.h"
 
 #include "near_miss.h"
+#include "script_text.h"
 #include "script/command_table.h"
 #include "script/script.h"
 #include "script/tokens.h"
@@ -25,7 +26,7 @@ const std::vector<std::string> installerVariables = {
 
 std::string Quoted(const std::string &text)
 {
-    return "\"" + text + "\"";
+    return "\"" + Visible(text) + "\"";
 }
 
 bool IsCommandKeyword(const std::string &word)
