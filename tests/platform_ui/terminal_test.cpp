@@ -289,6 +289,18 @@ public:
         return ReadUntil([&] { return screen.onAlternate && screen.RowOf(text) >= 0; });
     }
 
+    // Until the screen shows every one of the texts: a picture the
+    // program is still sending may show only some of them.
+    bool ReadUntilShownAll(const std::vector<std::string> &texts)
+    {
+        return ReadUntil([&] {
+            for (const std::string &text : texts)
+                if (!screen.onAlternate || screen.RowOf(text) < 0)
+                    return false;
+            return true;
+        });
+    }
+
     bool ReadUntilPrinted(const std::string &text, size_t from = 0)
     {
         return ReadUntil([&] { return seen.find(text, from) != std::string::npos; });
@@ -394,7 +406,8 @@ TEST(Terminal, DialogIsDrawnAndAnsweredByKeys)
 TEST(Terminal, DialogHasAFrameAndItsFieldShowsItsSelection)
 {
     Program run("keys");
-    ASSERT_TRUE(run.ReadUntilShown("<OK>"));
+    // the whole box on the screen now, its bottom corner too
+    ASSERT_TRUE(run.ReadUntilShownAll({"<OK>", "\xe2\x94\x94\xe2\x94\x80"}));
     int caption = run.screen.RowOf("Second");
     std::string top = run.screen.Row(caption, true), below = run.screen.Row(caption + 1, true);
     size_t left = top.find(" Second ");
@@ -419,8 +432,7 @@ TEST(Terminal, WideCharactersKeepTheFrameStraightAndAsciiFramesOutsideUtf8)
     const std::string vertical = "\xe2\x94\x82";
     {
         Program run("wide");
-        /* the dialog is whole once its bottom frame is drawn, after its buttons */
-        ASSERT_TRUE(run.ReadUntilShown("<OK>") && run.ReadUntilShown("\xe2\x94\x94\xe2\x94\x80")) << run.seen;
+        ASSERT_TRUE(run.ReadUntilShownAll({"<OK>", "label", "\xe2\x94\x94\xe2\x94\x80"})) << run.screen.Text(true);
         int first = run.screen.RowOf("Second") + 1, last = run.screen.RowOf("\xe2\x94\x94\xe2\x94\x80") - 1;
         ASSERT_GT(last, first) << run.screen.Text(true);
         int right = run.screen.LastColumnOf(first, vertical);
@@ -433,7 +445,7 @@ TEST(Terminal, WideCharactersKeepTheFrameStraightAndAsciiFramesOutsideUtf8)
     }
     {
         Program run("wide", {{"LANG", "C"}});
-        ASSERT_TRUE(run.ReadUntilShown("<OK>") && run.ReadUntilShown("+---")) << run.seen;
+        ASSERT_TRUE(run.ReadUntilShownAll({"<OK>", "label", "+---"})) << run.screen.Text(true);
         std::string text = run.screen.Text(true);
         EXPECT_EQ(text.find("\xe2\x94"), std::string::npos) << text; // no box-drawing character
         int caption = run.screen.RowOf("Second");

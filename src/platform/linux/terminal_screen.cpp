@@ -5,6 +5,7 @@
  * terminal offers them: 24-bit, the 256-colour palette, the 16 basic
  * colours, or none (NO_COLOR).
  */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,6 +39,9 @@ void QelOutputFlush(void)
 {
     for (int done = 0; done < outputUsed;) {
         ssize_t n = write(qelScreen, output + done, (size_t)(outputUsed - done));
+        /* a signal while the terminal's reader lags loses nothing */
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         done += (int)n;
