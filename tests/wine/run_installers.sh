@@ -74,6 +74,9 @@ wineserver -p
 # itself instead of waiting (2 s each time a window goes) for a manager
 # that never answers.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The dialogs show Chinese, Japanese and Korean in the free font the
+# machine has, as Windows links its own fonts for them.
+wine regedit /S "$(winepath -w "$root/tests/wine/cjk_fonts.reg")" >/dev/null 2>&1
 
 # The program menu the installers write to: the machine's, since a run
 # under Wine may write there. read_link prints what a shortcut holds.
@@ -740,7 +743,7 @@ case_silent() {
     printf 'install record written: C:\\qel silent target\\uninstall.log\n'
     printf 'status 0: the installation ran to its end\n'
   } >expected.log
-  tr -d '\r' <run.log | iconv -f CP1252 -t UTF-8 >got.log
+  tr -d '\r' <run.log >got.log
   diff expected.log got.log >log.diff || fail "the log differs: $(cat log.diff)"
   wine "$helpers/read_resources.exe" setup.exe >resources.txt 2>/dev/null || fail "no resources: $(cat resources.txt)"
   tr -d '\r' <resources.txt >resources.lines
@@ -952,6 +955,52 @@ case_screens() {
   timeout -k 5 60 wine setup.exe '/?' >out.txt 2>err.txt; code=$?
   wait "$shooting" || fail "no usage box: $(cat shot-usage.txt)"
   expect_code 0
+}
+
+# The installer started from a folder named in Russian and Chinese, with
+# the answers file there too, installs into a folder named in both,
+# silently and through the dialogs (pictured): its manifest asks the system
+# to run it in UTF-8, so every path the system names reaches it whole, the
+# log names them in UTF-8 and the dialogs show them. One file's name is
+# Greek, which comes as a name block.
+case_names() {
+  new names
+  cp -r "$root/examples/payload/." payload/
+  printf 'καλημέρα\n' >"payload/καλημέρα.txt"
+  build "$(cat "$root/examples/install.txt")" -m3 || return
+  local downloads="$WINEPREFIX/drive_c/Загрузки 下载" target="$WINEPREFIX/drive_c/Программы 程序"
+  rm -rf "$downloads" "$target"
+  mkdir -p "$downloads" && cp setup.exe "$downloads/" || return
+  (cd "$downloads" && timeout -k 5 120 wine setup.exe /S '/LOG=C:\Загрузки 下载\журнал.txt' \
+    '/D=C:\Программы 程序\Qel Demo') >out.txt 2>err.txt; code=$?
+  expect_code 0
+  [ -f "$target/Qel Demo/καλημέρα.txt" ] && [ -f "$target/Qel Demo/readme.txt" ] ||
+    fail "not installed into $target: $(find "$WINEPREFIX/drive_c" -maxdepth 2 -newer setup.exe)"
+  local line
+  for line in 'installer: C:\Загрузки 下载\setup.exe' 'destination: C:\Программы 程序\Qel Demo\' \
+              'written: C:\Программы 程序\Qel Demo\καλημέρα.txt'; do
+    tr -d '\r' <"$downloads/журнал.txt" | grep -qxF "$line" || fail "the log has no \"$line\": $(cat "$downloads/журнал.txt")"
+  done
+  rm -rf "$target"
+  printf 'dialog Welcome\npress 1\ndialog Licence\ncheck 102 1\npress 1\ndialog Destination\ntype 101 %s\npress 1\ndialog Progress\npress 1\ndialog Finish\npress 1\n' \
+    'C:\Программы 程序\Ответы' >"$downloads/ответы.txt"
+  (cd "$downloads" && timeout -k 5 120 wine setup.exe '/ANSWERS=C:\Загрузки 下载\ответы.txt') >out.txt 2>err.txt; code=$?
+  expect_code 0
+  [ -f "$target/Ответы/readme.txt" ] || fail "the answers file's folder holds nothing"
+  rm -rf "$target"
+  (
+    shot() { wine "$answer" shot "$1" 60 "$screens/$2.png" "${@:3}" >"shot-$2.txt" 2>&1; }
+    local page='Qel Demo Setup'
+    shot "$page" names-welcome press 1 && wine "$answer" do "$page" 60 check 102 press 1 &&
+      wine "$answer" do "$page" 60 type 101 'C:\Программы 程序\Qel Demo' &&
+      shot "$page" names-destination press 1 && shot "$page" names-progress press 1 &&
+      shot "$page" names-finish press 1
+  ) &
+  local shooting=$!
+  (cd "$downloads" && timeout -k 5 180 wine setup.exe) >out.txt 2>err.txt; code=$?
+  wait "$shooting" || fail "not every dialog came to be pictured and answered: $(cat shot-*.txt)"
+  expect_code 0
+  [ -f "$target/Qel Demo/καλημέρα.txt" ] || fail "the dialogs installed nothing into $target"
 }
 
 # An installer signed as docs/INSTALLER.md shows, with a throw-away
@@ -1173,7 +1222,7 @@ CloseDialog
 }
 
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
-for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed}; do
+for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed names}; do
   started=$SECONDS
   "case_$name"
   echo "$name: $((SECONDS - started)) s"

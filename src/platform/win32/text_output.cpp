@@ -41,9 +41,27 @@ static void WriteStandard(DWORD which, HANDLE *handle, const char *text)
         if ((!*handle || *handle == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
             *handle = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, 0, OPEN_EXISTING, 0, 0);
     }
-    DWORD written;
-    if (*handle && *handle != INVALID_HANDLE_VALUE)
+    DWORD written, mode;
+    if (!*handle || *handle == INVALID_HANDLE_VALUE)
+        return;
+    /* a console shows UTF-16 whatever its code page; a file or a pipe gets
+       the module's own text */
+    if (!GetConsoleMode(*handle, &mode)) {
         WriteFile(*handle, text, (DWORD)strlen(text), &written, 0);
+        return;
+    }
+    while (*text) {
+        WCHAR wide[256];
+        int length = 0;
+        while (text[length] && length < 128)
+            length++;
+        /* a piece ends on a character's first byte */
+        while (text[length] && ((unsigned char)text[length] & 0xC0) == 0x80 && GetACP() == CP_UTF8)
+            length++;
+        int n = MultiByteToWideChar(CP_ACP, 0, text, length, wide, 256);
+        WriteConsoleW(*handle, wide, (DWORD)n, &written, 0);
+        text += length;
+    }
 }
 
 void PlatformWriteOutput(const char *text)
