@@ -39,7 +39,7 @@ function(qel_add_module name output module_library)
   else()
     add_executable(${name} ${CMAKE_SOURCE_DIR}/src/platform/entry/linux_main.cpp)
     qel_module_target(${name})
-    target_compile_options(${name} PRIVATE -fno-pie)
+    target_compile_options(${name} PRIVATE ${QEL_FIXED_ADDRESS_FLAGS})
     # Runs on glibc 2.28 and later: the calls the current library versions
     # anew are bound to their old versions (not under the sanitizers, whose
     # run-time has its own start-up).
@@ -104,6 +104,14 @@ if(TARGET qel_module)
     # for one: absolute addresses instead of position-independent ones make
     # it 1.7 KiB smaller. The tool and the tests keep the position-
     # independent libraries built from the same sources.
+    set(QEL_FIXED_ADDRESS_FLAGS -fno-pie)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+      # The arm64 module's code and data lie within a megabyte, so an address
+      # takes one instruction instead of two: 4.5 KiB less. The link fails
+      # ("relocation truncated to fit") if its data outgrow that: big
+      # buffers are allocated once at run time, as the terminal's cells are.
+      list(APPEND QEL_FIXED_ADDRESS_FLAGS -mcmodel=tiny)
+    endif()
     add_library(qelsfx_decoder OBJECT ${decoder_sources})
     qel_module_target(qelsfx_decoder SPEED)
     add_library(qelsfx_platform STATIC ${platform_sources})
@@ -115,7 +123,7 @@ if(TARGET qel_module)
       qel_module_target(${library})
     endforeach()
     foreach(library qelsfx_decoder qelsfx_platform qelsfx_core qelsfx_module_common qelsfx_module qelsfx_module_lite)
-      target_compile_options(${library} PRIVATE -fno-pie)
+      target_compile_options(${library} PRIVATE ${QEL_FIXED_ADDRESS_FLAGS})
     endforeach()
     add_executable(qel_elftrim ${CMAKE_SOURCE_DIR}/src/platform/elftrim/elf_trim.cpp)
     qel_tool_target(qel_elftrim)

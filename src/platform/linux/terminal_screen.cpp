@@ -27,8 +27,11 @@ struct Cell {
     COLORREF text, back;
 };
 
-static struct Cell drawn[SCREEN_ROWS * SCREEN_COLUMNS]; /* this render */
-static struct Cell shown[SCREEN_ROWS * SCREEN_COLUMNS]; /* what the terminal shows */
+/* This render's cells and what the terminal shows, allocated at the first
+   render (a run without a terminal never needs their megabyte): static
+   data that big would keep the arm64 module's code from its short
+   addresses (cmake/aarch64-linux-gnu.cmake). */
+static struct Cell *drawn, *shown;
 static int screenRows, screenColumns;
 static int clipTop, clipLeft, clipBottom, clipRight; /* bottom and right: past the last cell */
 static int shownRows, shownColumns;                  /* the size the shown cells were sent at */
@@ -105,6 +108,11 @@ int QelLocaleIsUtf8(void)
 
 void QelScreenStart(int rows, int columns)
 {
+    enum { CELLS = SCREEN_ROWS * SCREEN_COLUMNS };
+    if (!drawn && (drawn = (struct Cell *)malloc(2 * CELLS * sizeof *drawn)) != 0)
+        shown = drawn + CELLS;
+    if (!drawn)
+        rows = columns = 0; /* no memory for a screen: nothing is drawn */
     screenRows = rows < SCREEN_ROWS ? rows : SCREEN_ROWS;
     screenColumns = columns < SCREEN_COLUMNS ? columns : SCREEN_COLUMNS;
     struct Cell blank = {' ', 0, TERMINAL_COLOUR, TERMINAL_COLOUR};
