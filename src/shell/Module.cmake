@@ -40,6 +40,10 @@ function(qel_add_module name output module_library)
     add_executable(${name} ${CMAKE_SOURCE_DIR}/src/platform/entry/linux_main.cpp)
     qel_module_target(${name})
     target_compile_options(${name} PRIVATE ${QEL_FIXED_ADDRESS_FLAGS})
+    # A few C library routines made of others the module imports anyway.
+    if(NOT QEL_SANITIZE)
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/entry/library_calls.cpp)
+    endif()
     # Runs on glibc 2.28 and later: the calls the current library versions
     # anew are bound to their old versions (not under the sanitizers, whose
     # run-time has its own start-up).

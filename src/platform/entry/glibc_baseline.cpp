@@ -8,9 +8,9 @@
  *   sends that call here (--wrap), and this passes it to the old version
  *   with a routine that runs the constructors, as the start-up code of
  *   older libraries did.
- * - stat, fstat and fstatat became functions of the library in version
- *   2.33; before, the headers turned them into __xstat, __fxstat and
- *   __fxstatat, which the library still offers.
+ * - fstatat became a function of the library in version 2.33; before,
+ *   the headers turned it into __fxstatat, which the library still offers
+ *   (the module's stat and fstat are made of it: library_calls.cpp).
  *
  * Only the module links this file, so tests and tools use the library as
  * it is.
@@ -23,8 +23,6 @@ typedef void (*StartRoutine)(int, char **, char **);
 extern "C" {
 int QelOldStartMain(MainRoutine main, int argc, char **argv, StartRoutine init, void (*fini)(void),
                     void (*loaderFini)(void), void *stackEnd);
-int QelOldStat(int version, const char *path, struct stat *info);
-int QelOldFileStat(int version, int fd, struct stat *info);
 int QelOldStatAt(int version, int folder, const char *path, struct stat *info, int flags);
 
 /* Set by the linker around the program's constructor table; _init is the
@@ -35,8 +33,6 @@ void _init(void);
 }
 
 __asm__(".symver QelOldStartMain,__libc_start_main@GLIBC_2.2.5");
-__asm__(".symver QelOldStat,__xstat@GLIBC_2.2.5");
-__asm__(".symver QelOldFileStat,__fxstat@GLIBC_2.2.5");
 __asm__(".symver QelOldStatAt,__fxstatat@GLIBC_2.4");
 
 /* The program's constructors, in the order of their table (the loader runs
@@ -57,18 +53,8 @@ extern "C" int __wrap___libc_start_main(MainRoutine main, int argc, char **argv,
     return QelOldStartMain(main, argc, argv, RunConstructors, 0, loaderFini, stackEnd);
 }
 
-/* The old calls take the structure's layout first: 1 is x86-64's, the one the headers describe. */
+/* The old call takes the structure's layout first: 1 is x86-64's, the one the headers describe. */
 enum { STAT_LAYOUT = 1 };
-
-extern "C" int stat(const char *path, struct stat *info) noexcept
-{
-    return QelOldStat(STAT_LAYOUT, path, info);
-}
-
-extern "C" int fstat(int fd, struct stat *info) noexcept
-{
-    return QelOldFileStat(STAT_LAYOUT, fd, info);
-}
 
 extern "C" int fstatat(int folder, const char *path, struct stat *info, int flags) noexcept
 {

@@ -1,0 +1,156 @@
+/*
+ * Each C library routine the module calls costs it a dynamic symbol, the
+ * symbol's name, a relocation and an address slot (some 65 bytes; on arm64
+ * a call stub as well). The routines here, which the module calls a few
+ * times each, are made of others it imports anyway, and do what the
+ * library's do on Linux: the calls at a folder (openat, unlinkat, ...)
+ * with the current folder, ppoll for poll and the sleep, sigaction for
+ * signal.
+ *
+ * A program's own definition of a routine comes before the library's; kept
+ * hidden, it serves the program's calls only and the library keeps its
+ * own (an exported one would be offered to the library too). Only the
+ * module links this file, so tests and tools use the library as it is; not
+ * under the sanitizers either, which watch the library's routines.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/common/ascii_case.h"
+
+#pragma GCC visibility push(hidden)
+extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+    int mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, int);
+        va_end(rest);
+    }
+    return openat(AT_FDCWD, path, flags, mode);
+}
+
+int stat(const char *path, struct stat *info) noexcept
+{
+    return fstatat(AT_FDCWD, path, info, 0);
+}
+
+int fstat(int fd, struct stat *info) noexcept
+{
+    return fstatat(fd, "", info, AT_EMPTY_PATH);
+}
+
+int mkdir(const char *path, mode_t mode) noexcept
+{
+    return mkdirat(AT_FDCWD, path, mode);
+}
+
+int rename(const char *from, const char *to) noexcept
+{
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int unlink(const char *path) noexcept
+{
+    return unlinkat(AT_FDCWD, path, 0);
+}
+
+int rmdir(const char *path) noexcept
+{
+    return unlinkat(AT_FDCWD, path, AT_REMOVEDIR);
+}
+
+int isatty(int fd) noexcept
+{
+    struct termios modes;
+    return tcgetattr(fd, &modes) == 0;
+}
+
+int poll(struct pollfd *fds, nfds_t count, int milliseconds)
+{
+    struct timespec wait = {milliseconds / 1000, milliseconds % 1000 * 1000000L};
+    return ppoll(fds, count, milliseconds < 0 ? 0 : &wait, 0);
+}
+
+int usleep(useconds_t microseconds)
+{
+    struct timespec wait = {(time_t)(microseconds / 1000000), (long)(microseconds % 1000000) * 1000L};
+    return ppoll(0, 0, &wait, 0) < 0 ? -1 : 0;
+}
+
+time_t time(time_t *out) noexcept
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (out)
+        *out = now.tv_sec;
+    return now.tv_sec;
+}
+
+/* The library's signal: the handler stays, system calls it interrupts go on. */
+__sighandler_t signal(int number, __sighandler_t handler) noexcept
+{
+    struct sigaction wanted = {}, before;
+    wanted.sa_handler = handler;
+    wanted.sa_flags = SA_RESTART;
+    return sigaction(number, &wanted, &before) == 0 ? before.sa_handler : SIG_ERR;
+}
+
+int sigemptyset(sigset_t *set) noexcept
+{
+    memset(set, 0, sizeof *set);
+    return 0;
+}
+
+int sigaddset(sigset_t *set, int number) noexcept
+{
+    enum { WORD_BITS = 8 * sizeof set->__val[0] };
+    if (number <= 0 || number >= NSIG) {
+        errno = EINVAL;
+        return -1;
+    }
+    set->__val[(number - 1) / WORD_BITS] |= 1UL << ((number - 1) % WORD_BITS);
+    return 0;
+}
+
+int atoi(const char *text) noexcept
+{
+    return (int)strtol(text, 0, 10);
+}
+
+long atol(const char *text) noexcept
+{
+    return strtol(text, 0, 10);
+}
+
+/* The module never sets a locale: only the ASCII letters fold. */
+int strcasecmp(const char *a, const char *b) noexcept
+{
+    return CompareNoCase(a, b);
+}
+
+int strncasecmp(const char *a, const char *b, size_t n) noexcept
+{
+    return ComparePrefixNoCase(a, b, n < 0x7FFFFFFF ? (int)n : 0x7FFFFFFF);
+}
+
+size_t strnlen(const char *text, size_t most) noexcept
+{
+    const char *end = (const char *)memchr(text, 0, most);
+    return end ? (size_t)(end - text) : most;
+}
+}
+#pragma GCC visibility pop
