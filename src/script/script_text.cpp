@@ -20,7 +20,11 @@ uint32_t scriptPos;
 void SetScriptText(const char *text, uint32_t length)
 {
     size_t skip;
-    length = (uint32_t)strnlen(text, length);
+    /* memchr, which the module imports anyway: the Windows C library's
+     * strnlen would bring a section of its own */
+    const char *end = (const char *)memchr(text, 0, length);
+    if (end)
+        length = (uint32_t)(end - text);
     int codePage = TextCodePage(text, length, &skip);
     text += skip;
     length -= (uint32_t)skip;
