@@ -127,16 +127,6 @@ void AllocateRunBuffers()
     }
 }
 
-/* The window classes of the common controls the dialogs use (the progress
-   bar) exist once they are asked for. */
-static void InitControls()
-{
-    INITCOMMONCONTROLSEX controls;
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_PROGRESS_CLASS;
-    InitCommonControlsEx(&controls);
-}
-
 /* The whole run, from the own file to the end of the script. Returns 0. */
 static LRESULT OnCreate(HWND window)
 {
@@ -163,7 +153,6 @@ static LRESULT OnCreate(HWND window)
         DestroyWindow(mainWindow);
         return 0;
     }
-    InitControls();
     dialogBrush = CreateSolidBrush(0xC0C0C0);
     scriptStartTime = GetTickCount();
     if (AnswersPending())

@@ -173,7 +173,8 @@ static void ShowEntryName(const char *entryName)
         PlatformShowPath(shown);
         SendMessageA(progressControl, WM_SETTEXT, 0, (LPARAM)shown);
     }
-    ShowExtractionProgress(1);
+    /* the bar and the windows at their pace, not at every file's */
+    ShowExtractionProgress(0);
 }
 
 /* The bar moves within long files too. */

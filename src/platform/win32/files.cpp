@@ -70,6 +70,8 @@ static int CheckEntryFolder(const char *path, int *created)
    every folder below it (and the last component when lastToo). */
 static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *created)
 {
+    /* the root of the entries before: made already, once for them all */
+    static char madeRoot[PLATFORM_PATH_SIZE];
     char prefix[PLATFORM_PATH_SIZE];
     size_t length = strlen(path);
     if (length >= sizeof prefix) {
@@ -78,10 +80,13 @@ static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *cre
     }
     memcpy(prefix, path, length + 1);
     *created = 0;
+    int rootMade = rootLength > 0 && (size_t)rootLength == strlen(madeRoot) && !memcmp(path, madeRoot, (size_t)rootLength);
     for (size_t i = 1; i < length; i++) {
         if (prefix[i] != '\\' && prefix[i] != '/')
             continue;
         if ((int)i < rootLength) {
+            if (rootMade)
+                continue;
             prefix[i] = 0;
             _mkdir(prefix);
             prefix[i] = '\\';
@@ -90,8 +95,17 @@ static int WalkEntryPath(const char *path, int rootLength, int lastToo, int *cre
         prefix[i] = 0;
         int failed = prefix[i - 1] != '\\' && CheckEntryFolder(prefix, created) != 0;
         prefix[i] = '\\';
+        if (failed && rootMade) {
+            /* the root's folders went meanwhile: made again */
+            madeRoot[0] = 0;
+            return WalkEntryPath(path, rootLength, lastToo, created);
+        }
         if (failed)
             return -1;
+    }
+    if (!rootMade && (size_t)rootLength < sizeof madeRoot) {
+        memcpy(madeRoot, path, (size_t)rootLength);
+        madeRoot[rootLength] = 0;
     }
     return lastToo ? CheckEntryFolder(prefix, created) : 0;
 }
@@ -101,7 +115,9 @@ int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes)
     int created;
     if (WalkEntryPath(path, rootLength, 1, &created) != 0)
         return -1;
-    if (created)
+    /* a new folder is an ordinary one already: only more is set, at the
+       cost of a request of its own */
+    if (created && (attributes & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL)))
         SetFileAttributesA(path, attributes);
     return 0;
 }
@@ -127,7 +143,8 @@ FILE *PlatformCreateEntryFile(char *path, int rootLength)
     for (DWORD i = 0; i < 100; i++) {
         DWORD number = GetTickCount() * 2654435761u + GetCurrentProcessId() + i * 40503u;
         wsprintfA(temporaryPath + folderLength, "~qel%08lx.tmp", (unsigned long)number);
-        HANDLE file = CreateFileA(temporaryPath, GENERIC_READ | GENERIC_WRITE, 0, 0, CREATE_NEW,
+        /* DELETE: the whole file takes its name through this handle */
+        HANDLE file = CreateFileA(temporaryPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, 0, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, 0);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS)
@@ -162,15 +179,56 @@ void PlatformDropEntryFile(FILE *stream)
     temporaryPath[0] = 0;
 }
 
-/* The time as the stream's file's last-write time; failures are ignored. */
-static void SetEntryTime(FILE *stream, uint32_t dosDateTime)
+/* The time as the file's last-write time; failures are ignored. */
+static void SetEntryTime(HANDLE file, uint32_t dosDateTime)
 {
     FILETIME local;
     FILETIME universal;
-    HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
-    if (file != INVALID_HANDLE_VALUE && DosDateTimeToFileTime((WORD)(dosDateTime >> 16), (WORD)dosDateTime, &local) &&
+    if (DosDateTimeToFileTime((WORD)(dosDateTime >> 16), (WORD)dosDateTime, &local) &&
         LocalFileTimeToFileTime(&local, &universal))
         SetFileTime(file, 0, 0, &universal);
+}
+
+/* 1 when the system's form of the path names what the path does: no
+   component that the usual form would drop or change (".", "..", a
+   trailing dot or blank, an empty one); the slashes become backslashes. */
+static int KeepsItsMeaning(WCHAR *name)
+{
+    for (WCHAR *start = name;; start++) {
+        WCHAR *end = start;
+        while (*end && *end != '\\' && *end != '/')
+            end++;
+        if (end == start || end[-1] == '.' || end[-1] == ' ')
+            return 0;
+        if (!*end)
+            return 1;
+        *end = '\\';
+        start = end;
+    }
+}
+
+/* Gives the open file the final name where nothing has it yet: one request
+   to the system, where a rename by path opens the file again. The name
+   goes in the system's own form of a path on a drive; 0 for any other
+   path (a share's takes the rename by path), or when the name is taken. */
+static int NameOpenFile(HANDLE file, const char *path)
+{
+    static struct {
+        FILE_RENAME_INFO info;
+        WCHAR name[PLATFORM_PATH_SIZE + 8];
+    } rename;
+    WCHAR *name = rename.info.FileName;
+    if (!path[0] || path[1] != ':' || (path[2] != '\\' && path[2] != '/'))
+        return 0;
+    memcpy(name, L"\\??\\", 4 * sizeof(WCHAR));
+    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, name + 4, PLATFORM_PATH_SIZE);
+    name[6] = '\\';
+    if (length <= 0 || !KeepsItsMeaning(name + 7))
+        return 0;
+    rename.info.ReplaceIfExists = FALSE;
+    rename.info.RootDirectory = 0;
+    rename.info.FileNameLength = (DWORD)((4 + (size_t)length - 1) * sizeof(WCHAR));
+    return SetFileInformationByHandle(file, FileRenameInfo, &rename, sizeof rename) != 0;
 }
 
 int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attributes)
@@ -180,18 +238,21 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
         return 0;
     }
     int ok = fflush(stream) == 0;
-    if (dosDateTime)
-        SetEntryTime(stream, dosDateTime);
+    HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
+    if (dosDateTime && file != INVALID_HANDLE_VALUE)
+        SetEntryTime(file, dosDateTime);
+    /* most files are new: only a rename that meets one looks at what is there */
+    int named = ok && file != INVALID_HANDLE_VALUE && NameOpenFile(file, finalPath);
     ok = fclose(stream) == 0 && ok;
     entryStream = 0;
     int reason = errno;
     int replacing = 0;
+    const char *written = named ? finalPath : temporaryPath;
     /* a new file is an ordinary one already: only what makes it more is
        set (each change of attributes costs a request of its own) */
     if (ok && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-        SetFileAttributesA(temporaryPath, attributes);
-    /* most files are new: only a rename that meets one looks at what is there */
-    if (ok && !MoveFileExA(temporaryPath, finalPath, 0)) {
+        SetFileAttributesA(written, attributes);
+    if (ok && !named && !MoveFileExA(temporaryPath, finalPath, 0)) {
         replacing = GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES;
         /* a read-only file in the way is replaced as any other */
         if (!MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
@@ -201,8 +262,8 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
         }
     }
     if (!ok) {
-        SetFileAttributesA(temporaryPath, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temporaryPath);
+        SetFileAttributesA(written, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(written);
     }
     temporaryPath[0] = 0;
     errno = reason;
