@@ -70,7 +70,7 @@ test: deps
 demo: deps-native native
 	bash examples/demo.sh
 
-bench: deps native
+bench: deps native win32
 	bash bench/run.sh
 
 # The libFuzzer targets of tests/fuzz in a tree of their own (clang, both

@@ -12,7 +12,9 @@
 # beside gzip -1, zstd -3 and zip -9. Prints sizes, ratios to each peer,
 # pack and unpack seconds (the best of REPEAT runs, default 3), the peak
 # memory of packing 100 MB and 1 GB (a file and a tree, generated), qel t of
-# the text and executables timed in turn with gzip -d, then the targets.
+# the text and executables timed in turn with gzip -d, the silent install
+# of a Windows installer under Wine timed in turn with NSIS's
+# (windows_install.sh), then the targets.
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
@@ -307,6 +309,12 @@ timeit1() { # command...: sets once to the seconds of one run
 alternate text
 alternate exe
 
+# --- the Windows installer under Wine, beside NSIS -------------------------------
+# (skipped, with its reason, without Wine, makensis or the Windows module)
+wine_lines=$(bash "$here/windows_install.sh" "$qel" "$root/build-win32/bin/qelsfx.exe" "$corpus/windows-install" \
+    "${WINE_ROUNDS:-11}") && echo "$wine_lines" | tee -a "$table" || echo "$wine_lines"
+wine_best() { echo "$wine_lines" | awk -v n="$1" '$1 == "install" && $2 == n {print $6 / 1000}'; }
+
 # --- targets ----------------------------------------------------------------
 target() { # text actual limit: "actual <= limit" as met / missed with the factor
     awk -v t="$1" -v a="$2" -v l="$3" 'BEGIN {
@@ -343,6 +351,10 @@ for options in "-m1" "-m3" "-m5" "-m3 -s" "-m5 -s"; do
         "$(times 1.5 "${pack[random,gzip -1]}")"
     target "packed: qel $options pack time <= zip -9" "${pack[packed,qel $options]}" "${pack[packed,zip -9]}"
 done
+if [ -n "$(wine_best qel)" ]; then
+    target "Windows: qel silent install under Wine <= NSIS solid LZMA's (best in turn)" "$(wine_best qel)" \
+        "$(wine_best nsis-lzma)"
+fi
 if [ -n "$check_s" ]; then
     target "installer: integrity check <= 0.1 x its extraction" "$check_s" "$(times 0.1 "$install_s")"
 fi

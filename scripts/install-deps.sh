@@ -21,8 +21,8 @@ if [ "${1:-}" = --native ]; then
 fi
 
 # The arm64 module's cross compiler and qemu-user for its tests; osslsigncode
-# signs an installer in the Wine test; lintian, dpkg-dev (dpkg-shlibdeps)
-# and man-db check the Debian package and the manual pages that make deb
+# signs an installer in the Wine test; nsis makes the installers that make
+# bench times ours beside; lintian, dpkg-dev (dpkg-shlibdeps) and man-db check the Debian package and the manual pages that make deb
 # and make install give.
 # clang and its run-time libraries (libFuzzer, the sanitizers) build the fuzz
 # targets of make fuzz; libclang-rt-dev follows the clang version of the release.
@@ -30,7 +30,7 @@ fi
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth
           bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop clang libclang-rt-dev
-          g++-aarch64-linux-gnu qemu-user osslsigncode openssl lintian dpkg-dev man-db gzip fonts-wqy-microhei)
+          g++-aarch64-linux-gnu qemu-user osslsigncode openssl lintian dpkg-dev man-db gzip fonts-wqy-microhei nsis)
 wine_packages=(wine wine32:i386)
 
 missing=()
