@@ -26,11 +26,13 @@ fi
 # and make install give.
 # clang and its run-time libraries (libFuzzer, the sanitizers) build the fuzz
 # targets of make fuzz; libclang-rt-dev follows the clang version of the release.
-# A font with CJK glyphs lets the Wine test picture dialogs in those scripts.
+# A font with CJK glyphs lets the Wine test picture dialogs in those scripts;
+# locales holds what localedef makes the Greek locale of its run in Greek from.
 packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           gzip xz-utils zip unzip python3 desktop-file-utils xvfb xauth
           bzip2 zstd time espeak-ng sox alsa-utils sound-theme-freedesktop clang libclang-rt-dev
-          g++-aarch64-linux-gnu qemu-user osslsigncode openssl lintian dpkg-dev man-db gzip fonts-wqy-microhei nsis)
+          g++-aarch64-linux-gnu qemu-user osslsigncode openssl lintian dpkg-dev man-db gzip fonts-wqy-microhei nsis
+          locales)
 wine_packages=(wine wine32:i386)
 
 missing=()

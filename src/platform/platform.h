@@ -160,6 +160,11 @@ int PlatformConvertText(UINT codePage, const char *text, int length, char *out, 
    same. 0 when it does not fit. */
 int PlatformPathFromUser(const char *given, char *out, int size);
 
+/* The user's interface language as a language tag ("de-DE", "fr", "el-GR"),
+   in out (size bytes): on Windows the user's UI language, on Linux the
+   language of LC_ALL, else LC_MESSAGES, else LANG ("en" in the C locale). */
+void PlatformLanguage(char *out, int size);
+
 /* The system's reason why the last call failed (a file that could not be
    opened, say), as its users read it, in out (size bytes). */
 void PlatformErrorText(char *out, int size);

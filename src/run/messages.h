@@ -70,6 +70,15 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_NOT_STARTED_BEFORE ModuleText(IDS_NOT_STARTED_BEFORE)
 #define TEXT_NOT_STARTED_AFTER ModuleText(IDS_NOT_STARTED_AFTER)
 
+/* The names by which a script's Messages blocks give the module's own
+   message texts in the user's language (script/language.h); a message box
+   that stands for a dialog where none can be shown has the dialog's name. */
+#define MESSAGE_DAMAGED_INSTALLER_NAME "DamagedInstaller"
+#define MESSAGE_NO_VOLUME_NAME_NAME "NoVolumeName"
+#define MESSAGE_NOT_A_VOLUME_NAME DIALOG_NOT_A_VOLUME
+#define MESSAGE_DAMAGED_VOLUME_NAME DIALOG_DAMAGED_VOLUME
+#define MESSAGE_NO_CONTINUATION_NAME "NoContinuation"
+
 /* The three start-up messages, shown before any dialog can be. */
 #define STARTUP_CAPTION "Installer"
 /* ... the path: the system's reason, and a full stop. */

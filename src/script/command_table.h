@@ -19,6 +19,7 @@
     HOSTED(SetFont) \
     HOSTED(SetText) \
     OWN(IfExists) \
+    OWN(IfLanguage) \
     OWN(If) \
     OWN(Else) \
     OWN(RemoveFile) \

@@ -13,6 +13,7 @@ typedef void (*CommandRoutine)(BlockContext *block);
 
 void Abort(BlockContext *block);
 void IfExists(BlockContext *block);
+void IfLanguage(BlockContext *block);
 void If(BlockContext *block);
 void Else(BlockContext *block);
 void RemoveFile(BlockContext *block);

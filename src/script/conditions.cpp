@@ -1,6 +1,7 @@
 #include "script/commands.h"
 
 #include "archive/entry.h"
+#include "script/language.h"
 #include "script/script.h"
 #include "script/tokens.h"
 
@@ -31,6 +32,23 @@ void IfExists(BlockContext *block)
         return;
     block->lastCondition = path && FileExists(path) ? 1 : 0;
     RunOrSkip(block, block->lastCondition);
+}
+
+/* IfLanguage tag...: the block runs when the user's interface language is
+   one of the tags (de, pt-BR; de stands for every region's German). */
+void IfLanguage(BlockContext *block)
+{
+    int matched = 0;
+    for (int n = 1;; n++) {
+        const char *tag = GetToken(block->line, n);
+        if (!tag[0])
+            break;
+        matched |= LanguageMatches(tag);
+    }
+    if (!ReadAttachedBlock(block))
+        return;
+    block->lastCondition = matched;
+    RunOrSkip(block, matched);
 }
 
 /* If operand: the block runs when the operand is not 0. */

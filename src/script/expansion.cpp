@@ -6,6 +6,7 @@
 #include "extract/paths.h"
 #include "platform/common/text_form.h"
 #include "run/run_state.h"
+#include "script/language.h"
 #include "script/text.h"
 
 /* A piece holds a folder of 259 characters and its added backslash, so a
@@ -91,6 +92,9 @@ static int SequenceText(char letter, char *out)
     case 'T':
         TempText(out);
         return 1;
+    case 'L':
+        PlatformLanguage(out, LANGUAGE_SIZE);
+        return 1;
     }
     return 0;
 }
@@ -100,7 +104,7 @@ static int SequenceText(char letter, char *out)
 static int FolderSequenceText(char letter, char *out)
 {
     int found = SequenceText(letter, out);
-    if (found && letter != 'F')
+    if (found && letter != 'F' && letter != 'L')
         PlatformShowPath(out);
     return found;
 }

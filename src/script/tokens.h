@@ -39,7 +39,7 @@ char *GetToken(const char *line, int n);
    shortened one. */
 char *TakeToken(const char *line, int n, int *cut);
 
-/* Replaces %%D %%A %%F %%P %%T and the quote escape in place. text must hold
+/* Replaces %%D %%A %%F %%P %%T %%L and the quote escape in place. text must hold
    EXPANDED_SIZE bytes; the result keeps at most 259 characters. Returns 1
    when it had to cut the result, else 0. */
 int ExpandVariables(char *text);

@@ -75,10 +75,16 @@ static int OpenOwnArchive()
 /* A damaged or cut installer (its integrity record does not hold, or its
    script is damaged) ends before its script runs: nothing is written, no
    dialog is shown. /CHECK checks it instead, naming what is damaged.
-   Returns 1 when the run goes on. */
+   The message is the script's (a Messages block) when the script itself
+   passed its check. Returns 1 when the run goes on. */
 static int CheckOwnArchive()
 {
-    int intact = VolumeIntact() && LoadScript();
+    int intact = VolumeIntact();
+    if (!LoadScript()) {
+        free(InstallScript);
+        InstallScript = 0;
+        intact = 0;
+    }
     /* /CHECK goes on to name what is damaged */
     if (runOptions.check) {
         CheckArchive(intact);

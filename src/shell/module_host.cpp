@@ -17,6 +17,7 @@
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "script/install_state.h"
+#include "script/language.h"
 #include "script/script_host.h"
 #include "ui/extraction_progress.h"
 #include "ui/message_box.h"
@@ -37,6 +38,14 @@ static void Append(char *message, size_t size, const char *text)
     message[used + length] = 0;
 }
 
+/* A start-up message the script may give in the user's language
+   (run/messages.h names them): its text there, else text. */
+static void ShowNamedMessage(const char *name, const char *text)
+{
+    const char *given = ScriptMessage(name);
+    ShowStartupMessage(given ? given : text);
+}
+
 /* A failed volume change that no dialog reports: a message box with the
    volume's path and what to do, in the style of the start-up messages. */
 static void ShowVolumeMessage(int messageNumber)
@@ -44,15 +53,19 @@ static void ShowVolumeMessage(int messageNumber)
     static char message[PATH_SIZE + 256];
     const char *before = TEXT_NO_CONTINUATION_BEFORE;
     const char *after = TEXT_NO_CONTINUATION_AFTER;
+    const char *name = MESSAGE_NO_CONTINUATION_NAME;
     if (messageNumber == MESSAGE_NO_VOLUME_NAME) {
         before = TEXT_NO_VOLUME_NAME_BEFORE;
         after = TEXT_NO_VOLUME_NAME_AFTER;
+        name = MESSAGE_NO_VOLUME_NAME_NAME;
     } else if (messageNumber == MESSAGE_NOT_A_VOLUME) {
         before = TEXT_NOT_A_VOLUME_BEFORE;
         after = TEXT_NOT_A_VOLUME_AFTER;
+        name = MESSAGE_NOT_A_VOLUME_NAME;
     } else if (messageNumber == MESSAGE_DAMAGED_VOLUME) {
         before = TEXT_DAMAGED_VOLUME_BEFORE;
         after = TEXT_DAMAGED_VOLUME_AFTER;
+        name = MESSAGE_DAMAGED_VOLUME_NAME;
     }
     char shown[PATH_SIZE];
     strcpy(shown, modulePath);
@@ -61,7 +74,7 @@ static void ShowVolumeMessage(int messageNumber)
     Append(message, sizeof message, before);
     Append(message, sizeof message, shown);
     Append(message, sizeof message, after);
-    ShowStartupMessage(message);
+    ShowNamedMessage(name, message);
 }
 
 /* 8: the out-of-memory dialog; 71 to 74: a message box naming the
@@ -71,7 +84,7 @@ static void ShowFatalMessage(int messageNumber)
     if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
     else if (messageNumber == MESSAGE_DAMAGED_ARCHIVE)
-        ShowStartupMessage(TEXT_DAMAGED_INSTALLER);
+        ShowNamedMessage(MESSAGE_DAMAGED_INSTALLER_NAME, TEXT_DAMAGED_INSTALLER);
     else if (messageNumber >= MESSAGE_NO_VOLUME_NAME && messageNumber <= MESSAGE_DAMAGED_VOLUME)
         ShowVolumeMessage(messageNumber);
 }

@@ -200,8 +200,10 @@ def main(argv):
             "NewGroup \"Qel Demo\"", "GroupCommand Read", "AddGroupItem \"%%D\\readme.txt\" \"Read me\" icon.ico",
             "SetRegistryValue .qel \"Qel.Document\"", "SetBackground 20 40 60", "SetFont $100 Arial 12 BI",
             "FadeText $100 255 0 0 8", "Enable $1", "Disable $2", "OpenDialog Welcome", "CloseDialog", "}",
-            "Welcome:", "{", "SetText $100", "{", "\"Hello %%\"you%%\".", "}", "}",
-            "Welcome:$1", "{", "OpenDialog Welcome", "CloseDialog", "}", ""]))
+            "Welcome:", "{", "SetText $100", "{", "\"Hello %%\"you%%\".", "}",
+            "IfLanguage de, pt-BR", "{", "SetText $101, \"%%L\"", "}", "}",
+            "Welcome:$1", "{", "OpenDialog Welcome", "CloseDialog", "}",
+            "Messages:de", "{", "DamagedInstaller \"Kaputt: %%A\"", "}", ""]))
 
         ma = os.path.join(out, "masks")
         for i, case in enumerate([

@@ -157,6 +157,58 @@ TEST(Names, ABackslashInALinuxNameIsNoSeparator)
         << ReadFile(installer.dir + "/run.log");
 }
 
+/* The example in four languages shows the dialogs in the user's (French,
+   German, Greek), in English for any other; a damaged installer says so in
+   the language of its Messages block, in English when its script is what
+   is damaged. */
+TEST(Names, TheExampleSpeaksTheUsersLanguageAndSoDoesADamagedInstaller)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("names-languages");
+    installer.Add("readme.txt", "read me\n");
+    installer.Build(ReadFile(std::string(QEL_SOURCE_DIR) + "/examples/install-languages.txt"));
+    struct Case {
+        const char *lang, *welcome, *next, *finish, *damaged;
+    } cases[] = {
+        {"fr_FR.UTF-8", "Bienvenue dans Qel Demo", "&Suivant >", "Qel Demo est installé", "Ce programme d'installation"},
+        {"de_AT.UTF-8", "Willkommen bei Qel Demo", "&Weiter >", "Qel Demo ist installiert", "Dieses Installationsprogramm"},
+        {"el_GR.UTF-8", "Καλώς ήρθατε στο Qel Demo", "&Επόμενο >", "Το Qel Demo εγκαταστάθηκε", "Αυτό το πρόγραμμα"},
+        {"ja_JP.UTF-8", "Welcome to Qel Demo", "&Next >", "Qel Demo is installed", "This installer is damaged"},
+    };
+    std::string intact = ReadFile(installer.dir + "/setup");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lang);
+        std::string locale = std::string("LC_ALL= LC_MESSAGES= LANG=") + c.lang;
+        WriteFile(installer.dir + "/setup", intact);
+        Shell("rm -rf '" + installer.dir + "/inst'");
+        EXPECT_EQ(installer.Run(std::string("dialog Welcome\nexpect 100 ") + c.welcome + "\nexpect 1 " + c.next +
+                                    "\npress 1\ndialog Destination\ntype 101 " + installer.dir +
+                                    "/inst\npress 1\ndialog Progress\npress 1\ndialog Finish\nexpect 100 " + c.finish +
+                                    "\npress 1\n",
+                                locale),
+                  0)
+            << ReadFile(installer.dir + "/err.txt");
+        EXPECT_EQ(installer.Installed("readme.txt"), "read me\n");
+
+        std::string damaged = intact;
+        damaged[damaged.size() - 40] ^= 1;
+        WriteFile(installer.dir + "/setup", damaged);
+        EXPECT_EQ(installer.RunWith("--silent", locale), 2);
+        EXPECT_NE(ReadFile(installer.dir + "/err.txt").find(c.damaged), std::string::npos)
+            << ReadFile(installer.dir + "/err.txt");
+    }
+    /* a damaged script gives no texts */
+    std::string damaged = intact;
+    size_t text = damaged.find("Ce programme d'installation");
+    ASSERT_NE(text, std::string::npos) << "the script is stored as it is";
+    damaged[text] ^= 1;
+    WriteFile(installer.dir + "/setup", damaged);
+    EXPECT_EQ(installer.RunWith("--silent", "LC_ALL= LANG=fr_FR.UTF-8"), 2);
+    EXPECT_NE(ReadFile(installer.dir + "/err.txt").find("This installer is damaged"), std::string::npos)
+        << ReadFile(installer.dir + "/err.txt");
+}
+
 /* In a container without /proc the installer finds its own file by the
    path it was started with. */
 TEST(Names, WithoutProcTheInstallerStillFindsItself)

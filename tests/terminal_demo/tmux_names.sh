@@ -6,7 +6,10 @@
 # The frames and marks must be ASCII, every folder listed, and the box
 # straight: its right edge in one column on every row, although the
 # Japanese name takes two cells a character. The screen is kept in
-# SCREENS/names-browser.txt.
+# SCREENS/names-browser.txt. Then the demo's script in four languages
+# (examples/install-languages.txt) for a Greek user (LANG=el_GR.UTF-8):
+# its Welcome in Greek, in frames of box drawing, kept in
+# SCREENS/names-greek.txt.
 set -u
 qel=$1 module=$2 examples=$3 screens=$4 work=$5
 command -v tmux >/dev/null || { echo "tmux_names: no tmux here" >&2; exit 77; }
@@ -40,12 +43,17 @@ keys() { T send-keys -t names "$@"; sleep 0.3; }
 
 home=$work/home
 mkdir -p "$home"
-T -f /dev/null new-session -d -s names -x 80 -y 24 \
-    env -i PATH="$PATH" HOME="$home" TERM=tmux-256color LANG=C \
-        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" QEL_PROGRAM_FILES="$work/programs" \
-        PS1='$ ' bash --norc --noprofile || fail "tmux did not start"
-T set-option -t names status off >/dev/null
-wait_for '$'
+# session LOCALE: a fresh session whose shell has that LANG
+session() {
+    T kill-session -t names >/dev/null 2>&1
+    T -f /dev/null new-session -d -s names -x 80 -y 24 \
+        env -i PATH="$PATH" HOME="$home" TERM=tmux-256color LANG="$1" \
+            XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" QEL_PROGRAM_FILES="$work/programs" \
+            PS1='$ ' bash --norc --noprofile || fail "tmux did not start"
+    T set-option -t names status off >/dev/null
+    wait_for '$'
+}
+session C
 keys "cd '$work' && ./setup" Enter
 wait_for 'Welcome to Qel Demo'
 keys Enter
@@ -83,4 +91,15 @@ bent = [i for i in range(top + 1, bottom) if at(rows[i], corner) != '|']
 print('rows without the right edge in column', corner, ':', bent)
 sys.exit(1 if bent else 0)
 EOF
-echo "tmux_names: ASCII frames, every folder listed, the box straight; screen in $screens/names-browser.txt"
+
+(cd "$examples/payload" && "$qel" a -m1 -z "$examples/install-languages.txt" --sfx "$module" "$work/greek" . >/dev/null) ||
+    fail "the installer in four languages could not be made"
+session el_GR.UTF-8
+keys "cd '$work' && ./greek" Enter
+wait_for 'Καλώς ήρθατε στο Qel Demo'
+wait_for 'Άκυρο'
+screen > "$screens/names-greek.txt"
+grep -qF '└' "$screens/names-greek.txt" || fail "no box drawing on a terminal whose locale is UTF-8"
+grep -qF 'Εγκατάσταση του Qel Demo' "$screens/names-greek.txt" || fail "the caption is not Greek"
+echo "tmux_names: ASCII frames, every folder listed, the box straight; screen in $screens/names-browser.txt;" \
+    "the Welcome in Greek in $screens/names-greek.txt"

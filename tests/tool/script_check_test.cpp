@@ -125,7 +125,7 @@ const BadScript badScripts[] = {
      3, "warning: Cancel (control 2) of the dialog \"Welcome\" does nothing, nor do Escape and the close box: give it a "
         "block Welcome:$2", false},
     {"a block after no command", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n{\nRun x\n}\n"), 6,
-     "warning: a block after no command that takes one (If, IfExists, Else, SetText): the installer passes over it",
+     "warning: a block after no command that takes one (If, IfExists, IfLanguage, Else, SetText): the installer passes over it",
      false},
     {"a line outside every block", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Run x\n"), 15,
      "warning: outside every block: the installer never runs this line", false},
@@ -163,6 +163,20 @@ const BadScript badScripts[] = {
     {"a fourth word AddGroupItem does not know",
      Clean("OpenDialog Welcome\nInclude *.*\nExtract\nNewGroup Tools\nAddGroupItem \"%%Dtool\" Tool \"\" terminl\n"), 7,
      "warning: AddGroupItem takes a command line, a name and an icon, and then only the word terminal", false},
+    {"IfLanguage without a language", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nIfLanguage\n{\nRun x\n}\n"),
+     6, "warning: IfLanguage without a language is never true", false},
+    {"IfLanguage of no language tag", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nIfLanguage de, Deutsch!\n{\nRun x\n}\n"),
+     6, "warning: \"Deutsch!\" is no language tag (de, pt-BR), so it matches no language", false},
+    {"a Messages block of no language tag",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Messages:de DE\n{\nDamagedInstaller \"Kaputt\"\n}\n"), 15,
+     "\"de DE\" is no language tag (de, pt-BR), so no installer shows these messages", true},
+    {"a message the installer has not", Clean("OpenDialog Welcome\nInclude *.*\nExtract\n", "Messages:\n{\nDiskFull \"x\"\n}\n"),
+     17, "warning: \"DiskFull\" is none of the installer's messages (DamagedInstaller, NoVolumeName, NotAVolume, "
+         "DamagedVolume, NoContinuation): this line is never shown", false},
+    {"a message given twice for one language",
+     Clean("OpenDialog Welcome\nInclude *.*\nExtract\n",
+           "Messages:pt-BR\n{\nNotAVolume \"a\"\n}\nMessages:pt_br\n{\nnotavolume \"b\"\n}\n"),
+     21, "warning: this text is never shown: line 17 gives notavolume for the same language, and comes first", false},
     {"a line cut at 255 characters", Clean("OpenDialog Welcome\nInclude *.*\nExtract\nRun \"" + std::string(260, 'x') + "\"\n"),
      6, "warning: longer than 255 characters", false},
 };
@@ -259,7 +273,9 @@ TEST(ScriptCheck, GoodScriptsPass)
     if (fs::exists(QEL_WIN32_MODULE))
         modules.push_back(QEL_WIN32_MODULE);
     for (const std::string &module : modules)
-        for (const std::string &script : {std::string(QEL_SOURCE_DIR) + "/examples/install.txt", t / "small.txt"}) {
+        for (const std::string &script : {std::string(QEL_SOURCE_DIR) + "/examples/install.txt",
+                                          std::string(QEL_SOURCE_DIR) + "/examples/install-languages.txt",
+                                          t / "small.txt"}) {
             RunResult lint = RunQel({"lint", "--module", module, script}, t.path());
             EXPECT_EQ(lint.exitCode, 0) << lint.out;
             EXPECT_NE(lint.out.find(": no problems for the "), std::string::npos) << lint.out;

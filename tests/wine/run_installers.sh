@@ -1003,6 +1003,41 @@ case_names() {
   [ -f "$target/Qel Demo/καλημέρα.txt" ] || fail "the dialogs installed nothing into $target"
 }
 
+# The demo's script in four languages (examples/install-languages.txt) for
+# a user whose language is Greek, which Wine takes from the locale (made
+# here, for these runs alone): the dialogs speak Greek, their caption
+# included (each is found by it; pictured), and install; a damaged copy
+# says so in Greek, from the script's Messages block.
+case_languages() {
+  new languages
+  command -v localedef >/dev/null || { fail "localedef is not installed (scripts/install-deps.sh: locales)"; return; }
+  localedef -i el_GR -f UTF-8 "$PWD/el_GR.UTF-8" >localedef.txt 2>&1 ||
+    { fail "the Greek locale was not made: $(cat localedef.txt)"; return; }
+  cp -r "$root/examples/payload/." payload/
+  build "$(cat "$root/examples/install-languages.txt")" -m3 || return
+  greek() { LOCPATH=$PWD LC_ALL=el_GR.UTF-8 timeout -k 5 180 wine "$@"; }
+  local target="$WINEPREFIX/drive_c/qel-languages"
+  rm -rf "$target"
+  (
+    shot() { wine "$answer" shot "$1" 60 "$screens/$2.png" "${@:3}" >"shot-$2.txt" 2>&1; }
+    local page='Εγκατάσταση του Qel Demo'
+    shot "$page" greek-welcome press 1 && wine "$answer" do "$page" 60 type 101 'C:\qel-languages' &&
+      shot "$page" greek-destination press 1 && shot "$page" greek-progress press 1 &&
+      shot "$page" greek-finish press 1
+  ) &
+  local shooting=$!
+  greek setup.exe >out.txt 2>err.txt; code=$?
+  wait "$shooting" || fail "not every Greek dialog came to be pictured and answered: $(cat shot-*.txt)"
+  expect_code 0
+  [ -f "$target/readme.txt" ] || fail "the Greek dialogs installed nothing into $target"
+  python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[-40] ^= 1; open(sys.argv[2], "wb").write(d)' \
+    setup.exe damaged.exe || return
+  greek damaged.exe /S >out.txt 2>err.txt; code=$?
+  expect_code 2
+  grep -qF 'Αυτό το πρόγραμμα εγκατάστασης είναι κατεστραμμένο' err.txt ||
+    fail "a damaged installer does not say so in Greek: $(cat err.txt)"
+}
+
 # An installer signed as docs/INSTALLER.md shows, with a throw-away
 # certificate: the signature verifies against it, the installer still
 # finds its archive (/CHECK), installs and writes its uninstaller.
@@ -1222,7 +1257,7 @@ CloseDialog
 }
 
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
-for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed names}; do
+for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed names languages}; do
   started=$SECONDS
   "case_$name"
   echo "$name: $((SECONDS - started)) s"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/linux/codepages.h"
+#include "platform/linux/locale_settings.h"
 #include "platform/linux/terminal.h"
 
 enum { OUTPUT_SIZE = 16384 };
@@ -89,17 +90,12 @@ int QelColourDepth(void)
     return depth;
 }
 
-/* UTF-8 when the locale's character set (LC_ALL, else LC_CTYPE, else
-   LANG, the first that is set) says so. */
+/* UTF-8 when the locale's character set says so. */
 int QelLocaleIsUtf8(void)
 {
     static int utf8 = -1;
     if (utf8 < 0) {
-        const char *locale = getenv("LC_ALL");
-        if (!locale || !*locale)
-            locale = getenv("LC_CTYPE");
-        if (!locale || !*locale)
-            locale = getenv("LANG");
+        const char *locale = QelLocaleSetting("LC_CTYPE");
         const char *set = locale ? strchr(locale, '.') : 0;
         utf8 = set && (!strncasecmp(set, ".utf-8", 6) || !strncasecmp(set, ".utf8", 5));
     }

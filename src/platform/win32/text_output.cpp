@@ -13,6 +13,17 @@ int PlatformPathFromUser(const char *given, char *out, int size)
     return 1;
 }
 
+#ifndef LOCALE_SNAME
+#define LOCALE_SNAME 0x5C
+#endif
+
+void PlatformLanguage(char *out, int size)
+{
+    LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (!GetLocaleInfoA(locale, LOCALE_SNAME, out, size) && !GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, out, size))
+        strcpy(out, "en");
+}
+
 void PlatformErrorText(char *out, int size)
 {
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, 0, GetLastError(), 0, out,

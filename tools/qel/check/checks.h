@@ -50,6 +50,10 @@ using CommandCheck = size_t (*)(Walk &walk, const CommandLine &line, Context &co
    other platform). */
 size_t CheckProgramLine(Walk &walk, const CommandLine &line, Context &context);
 
+/* True for a language tag: letters, then - or _ and letters or digits
+   (de, pt-BR, zh_Hant). */
+bool IsLanguageTag(const std::string &tag);
+
 /* Runs the check of the command at line i (none: the next line). */
 size_t CheckCommand(Walk &walk, size_t i, Context &context, const std::string &command);
 

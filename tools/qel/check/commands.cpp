@@ -11,7 +11,7 @@ namespace qel {
 
 namespace {
 
-/* If, IfExists, Else: the block on the next line, whose lines run only on
+/* If, IfExists, IfLanguage, Else: the block on the next line, whose lines run only on
    the platform given (0: on either). */
 size_t ConditionalBlock(Walk &walk, const CommandLine &line, Context &context, int platform)
 {
@@ -37,12 +37,14 @@ size_t ConditionalBlock(Walk &walk, const CommandLine &line, Context &context, i
     return next;
 }
 
-/* If or IfExists without what it tests. */
+/* If, IfExists or IfLanguage without what it tests. */
 void NeverTrue(Walk &walk, const CommandLine &line)
 {
     if (line.argument.empty())
         walk.m.Warning(line.line.number, line.command + " without " +
-                                             (line.command == "If" ? "an operand" : "a path") + " is never true");
+                                             (line.command == "If"           ? "an operand"
+                                              : line.command == "IfLanguage" ? "a language"
+                                                                             : "a path") + " is never true");
 }
 
 /* The platform a condition tests: If Windows, If !Windows. */
@@ -62,6 +64,17 @@ size_t If(Walk &walk, const CommandLine &line, Context &context)
 size_t IfExists(Walk &walk, const CommandLine &line, Context &context)
 {
     NeverTrue(walk, line);
+    context.lastTest = 0;
+    return ConditionalBlock(walk, line, context, context.platform);
+}
+
+size_t IfLanguage(Walk &walk, const CommandLine &line, Context &context)
+{
+    NeverTrue(walk, line);
+    for (int n = 1; !Token(line.line.text, n).empty(); n++)
+        if (!IsLanguageTag(Token(line.line.text, n)))
+            walk.m.Warning(line.line.number, Quoted(Token(line.line.text, n)) +
+                                                 " is no language tag (de, pt-BR), so it matches no language");
     context.lastTest = 0;
     return ConditionalBlock(walk, line, context, context.platform);
 }
@@ -221,6 +234,7 @@ struct CommandRow {
 const CommandRow commandChecks[] = {
     {"If", If},
     {"IfExists", IfExists},
+    {"IfLanguage", IfLanguage},
     {"Else", Else},
     {"SetText", SetText},
     {"SetFont", ControlFirst},
@@ -243,6 +257,20 @@ const CommandRow commandChecks[] = {
 };
 
 } // namespace
+
+/* True for a language tag: letters, then - or _ and letters or digits
+   (de, pt-BR, zh_Hant). */
+bool IsLanguageTag(const std::string &tag)
+{
+    bool afterDash = true;
+    for (char c : tag) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter && (afterDash || (c != '-' && c != '_')))
+            return false;
+        afterDash = !letter;
+    }
+    return !afterDash;
+}
 
 size_t CheckCommand(Walk &walk, size_t i, Context &context, const std::string &command)
 {

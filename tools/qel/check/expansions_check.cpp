@@ -1,6 +1,6 @@
 /*
  * What a command's line asks to be expanded: the script's sequences are
- * %%D, %%A, %%F, %%P, %%T and %%" in capitals (%%p stays as written), and
+ * %%D, %%A, %%F, %%P, %%T, %%L and %%" in capitals (%%p stays as written), and
  * only Run and RunWait expand the environment's %NAME% (elsewhere it stays
  * as written, and a folder with it is a folder of that name).
  */
@@ -53,7 +53,7 @@ void CheckExpansions(ScriptModel &model, const ScriptLine &line)
         return;
     for (size_t p = text.find("%%"); p != std::string::npos; p = text.find("%%", p + 2)) {
         char c = p + 2 < text.size() ? text[p + 2] : 0;
-        if (c == 'd' || c == 'a' || c == 'f' || c == 'p' || c == 't') {
+        if (c == 'd' || c == 'a' || c == 'f' || c == 'p' || c == 't' || c == 'l') {
             model.Error(line.number, "%%" + std::string(1, c) + " is no sequence of the installer's, which are in "
                                      "capitals: it stays as written; write %%" + std::string(1, char(c - 32)));
             return;

@@ -20,6 +20,11 @@ const std::vector<std::string> messageDialogs = {
     DIALOG_DESTINATION_TOO_LONG, DIALOG_DESTINATION_UNWRITABLE,
 };
 
+const std::vector<std::string> moduleMessages = {
+    MESSAGE_DAMAGED_INSTALLER_NAME, MESSAGE_NO_VOLUME_NAME_NAME, MESSAGE_NOT_A_VOLUME_NAME,
+    MESSAGE_DAMAGED_VOLUME_NAME,    MESSAGE_NO_CONTINUATION_NAME,
+};
+
 const std::vector<std::string> installerVariables = {
     EXTRACT_OK_VARIABLE, DESTINATION_OK_VARIABLE, SILENT_VARIABLE, WINDOWS_VARIABLE,
 };

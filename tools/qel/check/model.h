@@ -27,6 +27,9 @@ extern const std::vector<std::string> messageDialogs;
 /* The variables the installer sets for the script. */
 extern const std::vector<std::string> installerVariables;
 
+/* The names of the module's messages a Messages block may give. */
+extern const std::vector<std::string> moduleMessages;
+
 /* The command keywords as the command table spells them. */
 extern const std::vector<std::string> commandKeywords;
 
@@ -106,6 +109,7 @@ struct ScriptModel {
     std::vector<std::unique_ptr<Block>> blocks;
     std::vector<std::string> spellings;                 /* the dialog names the script writes */
     std::map<std::pair<std::string, int>, int> headers; /* dialog and control, its first line */
+    std::map<std::string, int> messagesGiven; /* "TAG NAME" of a Messages block in capitals, its line */
     std::map<std::string, int> variablesSet;            /* name, first line setting it */
     std::vector<std::pair<std::string, int>> variablesRead;
     std::vector<MaskUse> masks;

@@ -4,6 +4,7 @@
 
 #include "check/checks.h"
 #include "near_miss.h"
+#include "script/language.h"
 #include "script/script.h"
 #include "script/tokens.h"
 #include "run/messages.h"
@@ -80,7 +81,7 @@ size_t Walk::ParseBlock(size_t i, Context &context, int openedAt)
             return i;
         }
         if (m.Opens(i)) {
-            m.Warning(m.lines[i].number, "a block after no command that takes one (If, IfExists, Else, "
+            m.Warning(m.lines[i].number, "a block after no command that takes one (If, IfExists, IfLanguage, Else, "
                                          "SetText): the installer passes over it up to the next \"}\" line");
             size_t j = i + 1;
             while (j < m.Count() && !m.Closes(j))
@@ -243,6 +244,8 @@ size_t Walk::Header(size_t i)
                           "header matches no dialog; write " + TrimEnd(name) + ":" + rest);
         usable = false;
     }
+    if (usable && SameNoCase(name, MESSAGES_BLOCK))
+        return MessagesBlock(i, rest);
     if (!rest.empty() && rest[0] == '$') {
         if (!HasNumber(rest.substr(1)))
             m.Warning(l.number, "no control number after \"$\": this is the initialisation block of " + name);
@@ -284,6 +287,42 @@ size_t Walk::Header(size_t i)
     block->usable = usable;
     Context context{block, usable ? dialog : nullptr, meant, false, message};
     return ParseBlock(i + 2, context, m.lines[i + 1].number);
+}
+
+/* Messages: or Messages:TAG and its lines "Name text", which the installer
+   reads for its own messages and never runs. */
+size_t Walk::MessagesBlock(size_t i, const std::string &tag)
+{
+    const ScriptLine &l = m.lines[i];
+    if (!tag.empty() && !IsLanguageTag(tag))
+        m.Error(l.number, Quoted(tag) + " is no language tag (de, pt-BR), so no installer shows these messages");
+    if (!m.Opens(i + 1)) {
+        m.Error(l.number, "the header " + Quoted(l.text) + " needs its block on the next line, beginning with "
+                                                           "\"{\"; the installer passes over it");
+        return i + 1;
+    }
+    std::string language = UpperAscii(tag); /* pt_BR is pt-BR */
+    std::replace(language.begin(), language.end(), '_', '-');
+    size_t j = i + 2;
+    for (; j < m.Count() && !m.Closes(j); j++) {
+        const ScriptLine &line = m.lines[j];
+        std::string message = Token(line.text, 0);
+        if (!Contains(moduleMessages, message)) {
+            std::string names;
+            for (const std::string &known : moduleMessages)
+                names += (names.empty() ? "" : ", ") + known;
+            m.Warning(line.number, Quoted(message) + " is none of the installer's messages (" + names +
+                                       "): this line is never shown");
+            continue;
+        }
+        auto [at, fresh] = m.messagesGiven.emplace(language + " " + UpperAscii(message), line.number);
+        if (!fresh)
+            m.Warning(line.number, "this text is never shown: line " + std::to_string(at->second) + " gives " +
+                                       message + " for the same language, and comes first");
+    }
+    if (j == m.Count())
+        m.Error(m.lines[i + 1].number, "this block of messages has no \"}\": it takes the rest of the script");
+    return std::min(j + 1, m.Count());
 }
 
 } // namespace qel

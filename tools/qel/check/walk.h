@@ -47,6 +47,7 @@ private:
     void TopLevel(size_t i);
     size_t PassNested(size_t i);
     size_t Header(size_t i);
+    size_t MessagesBlock(size_t i, const std::string &tag);
     bool IsHeader(size_t i) const;
 
     bool unclosedSaid = false;
