@@ -15,6 +15,8 @@
 # the text and executables timed in turn with gzip -d, the silent install
 # of a Windows installer under Wine timed in turn with NSIS's
 # (windows_install.sh), then the targets.
+# HUGE=1 also runs bench/huge_file.sh: files of 5 GiB packed, listed,
+# tested, extracted and installed (about 9.5 GB in HUGE_DIR at the peak).
 #
 # The corpus is gathered on this machine (or generated) into bench/corpus,
 # which is not committed; delete it to gather it again. Results go to
@@ -373,4 +375,7 @@ fi
 sizes=$results/module_size.md
 python3 "$root/bench/module_size.py" "$root/build" "$root/build-win32" "$root/build-aarch64" > "$sizes" &&
     echo "module sizes written to $sizes"
+if [ "${HUGE:-0}" != 0 ]; then
+    bash "$here/huge_file.sh" | tee -a "$table"
+fi
 echo "table written to $table"

@@ -6,6 +6,7 @@
 #include "archive/stream.h"
 #include "archive/volume_record.h"
 #include "integrity/crc.h"
+#include "unpack/packed_stream.h"
 #include "platform/platform.h"
 #include "platform/common/ascii_case.h"
 #include "platform/common/text_form.h"
@@ -103,6 +104,28 @@ static int32_t MarkControlCharacters(char *name, int32_t length, int utf8)
     return out;
 }
 
+int NextDataBlock()
+{
+    /* block 0x7D, flags 0xC000 (a data area, only more of the entry's data),
+       a header of 11 bytes */
+    static const uint8_t shape[5] = {BLOCK_WIDE_FILE, 0x00, 0xC0, DATA_BLOCK_SIZE, 0};
+    uint8_t b[DATA_BLOCK_SIZE] = {0};
+    uint64_t after = packedStream.packedAfter;
+    int32_t got = ReadBytes(ArchiveStream, b, DATA_BLOCK_SIZE);
+    /* 1 byte at least, and no more than the part has left */
+    uint32_t size = b[7] + 256u * b[8] + 65536u * b[9] + 16777216u * b[10];
+    if (got != DATA_BLOCK_SIZE || memcmp(b + 2, shape, sizeof shape) != 0 ||
+        (uint16_t)~UpdateCrc(0xFFFFFFFFu, b + 2, DATA_BLOCK_SIZE - 2) != b[0] + 256 * b[1] ||
+        after < DATA_BLOCK_SIZE || (uint64_t)size - 1 >= after - DATA_BLOCK_SIZE) {
+        /* the entry's data ends here, short */
+        ReportDamage(got != DATA_BLOCK_SIZE ? DIALOG_TRUNCATED : DIALOG_HEADER_ERROR);
+        return 0;
+    }
+    packedStream.packedLeft = size;
+    packedStream.packedAfter = after - DATA_BLOCK_SIZE - size;
+    return 1;
+}
+
 int32_t ReadFileHeader()
 {
     /* kept, so that the end of the walk leaves the record's fixed fields as
@@ -113,12 +136,13 @@ int32_t ReadFileHeader()
     int32_t givenLength = -1;
     int32_t n;
     for (;;) {
-        int32_t previousNext = entryState.nextBlockPos;
-        entryState.blockStart = (int32_t)ftell(ArchiveStream);
+        ArchivePos previousNext = entryState.nextBlockPos;
+        entryState.blockStart = TellStream(ArchiveStream);
         /* a volume with a record ends where the record says */
         n = entryState.blockStart < archiveEnd ? ReadHeader(BLOCK_FILE) : 0;
-        if (n > archiveEnd - entryState.blockStart)
-            n = archiveEnd - entryState.blockStart;
+        /* (none read: past the end, where the difference is negative) */
+        if (n > 0 && n > archiveEnd - entryState.blockStart)
+            n = (int32_t)(archiveEnd - entryState.blockStart);
         if (n < 7) {
             /* the volume ends here; bytes too few for a header are damage too */
             if (archiveEnd < previousNext)
@@ -132,14 +156,17 @@ int32_t ReadFileHeader()
             ReportDamage(DIALOG_HEADER_ERROR);
             return 0;
         }
+        /* (a wide entry's packed size counts the headers of its blocks of
+           data too: the part ends there as well) */
         entryState.nextBlockPos = entryState.blockStart + entryState.headerSize;
         if (entryState.flags & BLOCK_HAS_DATA)
-            entryState.nextBlockPos = (int32_t)((uint32_t)entryState.nextBlockPos + entryState.packedSize);
+            entryState.nextBlockPos = (ArchivePos)((uint64_t)entryState.nextBlockPos + entryState.packedSize);
         if (entryState.nextBlockPos <= entryState.blockStart) {
             ReportDamage(DIALOG_HEADER_ERROR);
             return 0;
         }
-        if (entryState.blockType == BLOCK_FILE)
+        if (entryState.blockType == BLOCK_FILE ||
+            (entryState.blockType == BLOCK_WIDE_FILE && !(entryState.flags & WIDE_DATA_BLOCK)))
             break;
         if (entryState.blockType == BLOCK_NAME) {
             givenLength = TakeNameBlock(given);

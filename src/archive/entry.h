@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "archive/stream.h"
+
 enum {
     ENTRY_CONTINUED_FROM = 0x0001, /* continues from the previous volume */
     ENTRY_CONTINUES = 0x0002,      /* continues in the next volume */
@@ -28,14 +30,14 @@ enum {
     METHOD_BEST = 0x35,
 };
 
-/* The fixed part of a file header, as read. */
+/* The fixed part of a file header, as read (block 0x74, or a wide one). */
 struct FileHeader {
     uint16_t headerCrc;
     uint8_t blockType;
     uint16_t flags;
     uint16_t headerSize;
-    uint32_t packedSize;
-    uint32_t unpackedSize;
+    uint64_t packedSize;   /* of the part in this volume (a wide one's with its blocks' headers) */
+    uint64_t unpackedSize;
     uint8_t hostSystem;
     uint32_t fileCrc;
     uint32_t fileTime;
@@ -48,9 +50,10 @@ struct FileHeader {
 /* The current entry: its header's fields, its name (in the module's text
    form, converted from the archive's code page 437) and where it lies. */
 struct EntryState : FileHeader {
+    uint32_t firstData; /* of the packed data, the bytes in the header's own block */
     char entryName[ENTRY_NAME_SIZE];
-    int32_t blockStart;
-    int32_t nextBlockPos;
+    ArchivePos blockStart;
+    ArchivePos nextBlockPos; /* after the part's data */
 };
 
 extern EntryState entryState;
@@ -60,6 +63,11 @@ extern const int nameCase;
 
 /* Walks to the next file header; positive count, or 0 at the end. */
 int32_t ReadFileHeader();
+
+/* Reads the header of the next block of a wide entry's data at the stream
+   position and counts its bytes into the packed stream's: those in the
+   block, the part's after it. 0 when it is not there (damage). */
+int NextDataBlock();
 
 void NormaliseAttributes();
 int IsDirectoryAttribute(uint32_t attributes);

@@ -23,6 +23,7 @@ enum {
     /* the UTF-8 name of the next file header (docs/FORMAT.md, 1.14) */
     BLOCK_NAME = 0x7C,
     NAME_BLOCK_HEADER_SIZE = 7,
+    BLOCK_WIDE_FILE = 0x7D, /* a file header with 64-bit sizes, or more of its data */
 
     MAIN_VOLUME = 0x0001,
     MAIN_HAS_COMMENT = 0x0002,
@@ -37,6 +38,9 @@ enum {
     MAIN_HEADER_SIZE = 13,
     COMMENT_HEADER_SIZE = 13,
     FILE_HEADER_SIZE = 32,
+    WIDE_HEADER_SIZE = 44,   /* of block 0x7D before the name */
+    DATA_BLOCK_SIZE = 11,    /* of block 0x7D carrying only more data */
+    WIDE_DATA_BLOCK = 0x4000, /* block 0x7D flag: only more of the wide entry's data */
 
     SCAN_WINDOW = QEL_SCAN_WINDOW,
     SCAN_BUFFER_SIZE = SCAN_WINDOW + 1,

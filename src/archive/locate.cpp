@@ -44,11 +44,15 @@ static uint32_t Get32(const uint8_t *p)
  *   file    7/4 packedSize, 11/4 unpackedSize, 15/1 hostSystem, 16/4 fileCrc,
  *           20/4 fileTime, 24/1 unpackVersion, 25/1 method, 26/2 nameSize,
  *           28/4 attributes
+ *   wide    (0x7D without flag 0x4000) as file, but 7/4 is the data in
+ *           this block; then 32/4 the high half of unpackedSize, 36/8
+ *           packedSize (the part's data and the headers of the blocks of
+ *           data that carry the rest of it)
  * Fields beyond a short read are undefined; callers test the count.
  */
 int32_t ReadHeader(int type)
 {
-    uint8_t b[FILE_HEADER_SIZE];
+    uint8_t b[WIDE_HEADER_SIZE];
     int32_t size = type == BLOCK_FILE ? FILE_HEADER_SIZE : MAIN_HEADER_SIZE;
     int32_t n;
     memset(b, 0, sizeof b);
@@ -74,7 +78,7 @@ int32_t ReadHeader(int type)
         entryState.blockType = b[2];
         entryState.flags = Get16(b + 3);
         entryState.headerSize = Get16(b + 5);
-        entryState.packedSize = Get32(b + 7);
+        entryState.packedSize = entryState.firstData = Get32(b + 7);
         entryState.unpackedSize = Get32(b + 11);
         entryState.hostSystem = b[15];
         entryState.fileCrc = Get32(b + 16);
@@ -83,6 +87,15 @@ int32_t ReadHeader(int type)
         entryState.method = b[25];
         entryState.nameSize = Get16(b + 26);
         entryState.attributes = Get32(b + 28);
+        /* the wide form: 64-bit sizes after those fields */
+        if (b[2] == BLOCK_WIDE_FILE && !(entryState.flags & WIDE_DATA_BLOCK) && n == FILE_HEADER_SIZE) {
+            n += ReadBytes(ArchiveStream, b + FILE_HEADER_SIZE, WIDE_HEADER_SIZE - FILE_HEADER_SIZE);
+            size = WIDE_HEADER_SIZE;
+            entryState.unpackedSize |= (uint64_t)Get32(b + 32) << 32;
+            entryState.packedSize = Get32(b + 36) | (uint64_t)Get32(b + 40) << 32;
+            if (entryState.firstData > entryState.packedSize)
+                entryState.firstData = (uint32_t)entryState.packedSize;
+        }
     }
     headerCheck = UpdateCrc(0xFFFFFFFFu, b + 2, (uint32_t)(size - 2));
     return n;

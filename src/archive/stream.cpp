@@ -1,5 +1,6 @@
 #include "archive/stream.h"
 
+#include "platform/platform.h"
 #include "run/fatal.h"
 
 FILE *ArchiveStream;
@@ -13,24 +14,30 @@ int32_t ReadBytes(FILE *stream, void *buffer, int32_t count)
 
 /* A stream that is gone (a failed volume change) is left alone. A seek to
    where the stream already is (the next header after an entry's data) keeps
-   what the stream has buffered; one past the end still clears the end. */
-void SeekStream(FILE *stream, int32_t offset, int origin)
+   what the stream has buffered; one past the end still clears the end. A
+   stream that cannot go past its end (one in memory) is left at its end. */
+void SeekStream(FILE *stream, ArchivePos offset, int origin)
 {
     if (!stream)
         return;
-    if (origin == SEEK_SET && !feof(stream) && ftell(stream) == (long)offset)
+    if (origin == SEEK_SET && !feof(stream) && PlatformTell(stream) == offset)
         return;
-    fseek(stream, offset, origin);
+    if (PlatformSeek(stream, offset, origin) != 0 && origin == SEEK_SET)
+        PlatformSeek(stream, 0, SEEK_END);
 }
 
-int32_t StreamLength(FILE *stream)
+ArchivePos TellStream(FILE *stream)
 {
-    long here = ftell(stream);
-    long length;
-    fseek(stream, 0, SEEK_END);
-    length = ftell(stream);
-    fseek(stream, here, SEEK_SET);
-    return (int32_t)length;
+    return PlatformTell(stream);
+}
+
+ArchivePos StreamLength(FILE *stream)
+{
+    ArchivePos here = PlatformTell(stream);
+    PlatformSeek(stream, 0, SEEK_END);
+    ArchivePos length = PlatformTell(stream);
+    PlatformSeek(stream, here, SEEK_SET);
+    return length;
 }
 
 void CloseStream(FILE *stream)

@@ -1,6 +1,6 @@
 /*
  * The archive stream and the thin stream operations of the archive container.
- * File positions are signed 32-bit values.
+ * File positions are 64-bit: an archive may be larger than 2 GiB.
  */
 #ifndef QEL_ARCHIVE_STREAM_H
 #define QEL_ARCHIVE_STREAM_H
@@ -16,11 +16,17 @@ enum { SEEK_FROM_START = SEEK_SET, SEEK_FROM_HERE = SEEK_CUR, SEEK_FROM_END = SE
 /* Bytes actually read (fewer at the end of the file or on error). */
 int32_t ReadBytes(FILE *stream, void *buffer, int32_t count);
 
+/* A position in the archive's file. */
+typedef int64_t ArchivePos;
+
 /* Moves the position; callers do not test the result. */
-void SeekStream(FILE *stream, int32_t offset, int origin);
+void SeekStream(FILE *stream, ArchivePos offset, int origin);
+
+/* The position, or -1. */
+ArchivePos TellStream(FILE *stream);
 
 /* Length of the stream; the position is left where it was. */
-int32_t StreamLength(FILE *stream);
+ArchivePos StreamLength(FILE *stream);
 
 /* Closes a stream (nothing for null); a failed close ends the run with exit code 2. */
 void CloseStream(FILE *stream);

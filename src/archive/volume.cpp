@@ -107,8 +107,9 @@ int OpenNextVolume()
     if (ReadFileHeader() <= 0)
         FatalExit(MESSAGE_NO_CONTINUATION, EXIT_NO_VOLUME);
     packedStream.continuesInNextVolume = (entryState.flags & ENTRY_CONTINUES) != 0;
-    SeekStream(ArchiveStream, (int32_t)((uint32_t)entryState.nextBlockPos - entryState.packedSize), SEEK_FROM_START);
-    packedStream.packedLeft = entryState.packedSize;
+    SeekStream(ArchiveStream, entryState.nextBlockPos - (ArchivePos)entryState.packedSize, SEEK_FROM_START);
+    packedStream.packedLeft = entryState.firstData;
+    packedStream.packedAfter = entryState.packedSize - entryState.firstData;
     packedStream.input = ArchiveStream;
     return 1;
 }

@@ -10,13 +10,13 @@ enum { CHECK_CHUNK = 0x2000 };
 int volumeRecord;
 uint32_t recordedLength;
 uint32_t recordedCrc;
-int32_t recordStart;
-int32_t recordEnd;
+int64_t recordStart;
+int64_t recordEnd;
 int recordCoversStart;
 uint32_t recordedStartCrc;
 int recordCoversResource;
 uint32_t recordedResourceCrc;
-int32_t archiveEnd;
+int64_t archiveEnd;
 
 static uint32_t Get32(const uint8_t *p)
 {
@@ -26,14 +26,15 @@ static uint32_t Get32(const uint8_t *p)
 /* The CRC-32 of the stream's bytes from from to end (file positions),
    complemented as the format stores it, into *crc; 0 when they cannot all
    be read. */
-static int StreamCrc(int32_t from, int32_t end, uint32_t *crc)
+static int StreamCrc(ArchivePos from, ArchivePos end, uint32_t *crc)
 {
     uint8_t buffer[CHECK_CHUNK];
     uint32_t running = 0xFFFFFFFFu;
     FoldCrcRoutine *fold = LongCheckCrc();
     SeekStream(ArchiveStream, from, SEEK_FROM_START);
-    for (int32_t left = end - from; left > 0;) {
-        int32_t chunk = left < CHECK_CHUNK ? left : CHECK_CHUNK;
+    /* a volume with a record is below 4 GiB */
+    for (uint32_t left = (uint32_t)(end - from); left > 0;) {
+        int32_t chunk = left < CHECK_CHUNK ? (int32_t)left : CHECK_CHUNK;
         if (ReadBytes(ArchiveStream, buffer, chunk) != chunk)
             return 0;
         running = fold(running, buffer, (uint32_t)chunk);
@@ -56,9 +57,9 @@ static int StreamCrc(int32_t from, int32_t end, uint32_t *crc)
 void ReadVolumeRecord()
 {
     uint8_t b[INTEGRITY_RECORD_SIZE] = {0};
-    long here = ftell(ArchiveStream);
-    int32_t length = StreamLength(ArchiveStream);
-    int32_t at = archiveOffset + MARKER_SIZE + mainHeader.headerSize;
+    ArchivePos here = TellStream(ArchiveStream);
+    ArchivePos length = StreamLength(ArchiveStream);
+    ArchivePos at = archiveOffset + MARKER_SIZE + mainHeader.headerSize;
     recordStart = at;
     archiveEnd = length;
     recordCoversStart = 0;
@@ -83,24 +84,23 @@ void ReadVolumeRecord()
         recordCoversResource = recordCoversStart && (b[3] & RECORD_SCRIPT_RESOURCE);
         recordedResourceCrc = Get32(b + 19);
         recordEnd = at + size;
-        if (recordedLength <= (uint32_t)(length - archiveOffset))
-            archiveEnd = archiveOffset + (int32_t)recordedLength;
+        if (recordedLength <= length - archiveOffset)
+            archiveEnd = archiveOffset + (ArchivePos)recordedLength;
     }
-    SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
+    SeekStream(ArchiveStream, here, SEEK_FROM_START);
 }
 
 int VolumeIntact()
 {
     if (volumeRecord != RECORD_PRESENT)
         return volumeRecord == RECORD_NONE;
-    int32_t end = archiveOffset + (int32_t)recordedLength;
-    if (recordedLength > 0x7FFFFFFFu - (uint32_t)archiveOffset || end < recordEnd ||
-        StreamLength(ArchiveStream) < end)
+    ArchivePos end = archiveOffset + (ArchivePos)recordedLength;
+    if (end < recordEnd || StreamLength(ArchiveStream) < end)
         return 0;
-    long here = ftell(ArchiveStream);
+    ArchivePos here = TellStream(ArchiveStream);
     uint32_t before = recordedStartCrc, after;
     int intact = (!recordCoversStart || StreamCrc(archiveOffset, recordStart, &before)) &&
                  StreamCrc(recordEnd, end, &after) && before == recordedStartCrc && after == recordedCrc;
-    SeekStream(ArchiveStream, (int32_t)here, SEEK_FROM_START);
+    SeekStream(ArchiveStream, here, SEEK_FROM_START);
     return intact;
 }

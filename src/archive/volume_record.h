@@ -29,8 +29,8 @@ enum {
 extern int volumeRecord;
 extern uint32_t recordedLength; /* bytes from the marker's first to the volume's last */
 extern uint32_t recordedCrc;    /* of the bytes after the record, to the volume's end */
-extern int32_t recordStart;     /* stream position of the record */
-extern int32_t recordEnd;       /* stream position just after the record */
+extern int64_t recordStart;     /* stream position of the record */
+extern int64_t recordEnd;       /* stream position just after the record */
 extern int recordCoversStart;   /* the longer form: recordedStartCrc is given */
 extern uint32_t recordedStartCrc; /* of the bytes from the marker to the record */
 extern int recordCoversResource; /* record flag 0x0001: recordedResourceCrc is given */
@@ -39,7 +39,7 @@ extern uint32_t recordedResourceCrc; /* of the installer module's script resourc
 /* Where the volume's blocks end: marker + recordedLength with a record
    (bytes appended after it, such as a signature, are no blocks), else the
    file's end. */
-extern int32_t archiveEnd;
+extern int64_t archiveEnd;
 
 /* Reads the block after the main header when it is a record; the stream
    position is left as it was. The locator calls it. */

@@ -29,13 +29,12 @@ enum Handled {
 static char outputPath[PATH_SIZE];
 /* Where the current entry's first part begins: its volume and header. */
 static char entryVolume[PATH_SIZE];
-static int32_t entryHeaderPos;
+static ArchivePos entryHeaderPos;
 
 /*
  * Builds outputPath for an entry that will be created. Returns 0 after
  * refusing the entry: a name that would leave the destination folder or
- * that no system can hold safely, a path that does not fit, or a size of
- * 2 GiB or more, which the signed counts of the unpack path cannot hold.
+ * that no system can hold safely, or a path that does not fit.
  */
 static int PrepareOutputPath()
 {
@@ -47,11 +46,6 @@ static int PrepareOutputPath()
     }
     if (built == OUTPUT_PATH_TOO_LONG) {
         ReportEntryFailure(FAILURE_PATH_TOO_LONG);
-        return 0;
-    }
-    if ((int32_t)entryState.unpackedSize < 0) {
-        errno = EFBIG;
-        ReportEntryFailure(FAILURE_CANNOT_CREATE);
         return 0;
     }
     return 1;
@@ -106,8 +100,10 @@ static int UnpackCurrentEntry(int disposition, int discard)
         packedStream.encrypted = entryState.unpackVersion;
         SetCipherKey(passwordBuffer);
     }
-    packedStream.packedLeft = entryState.packedSize;
-    packedStream.unpackedLeft = (int32_t)entryState.unpackedSize;
+    packedStream.packedLeft = entryState.firstData;
+    packedStream.packedAfter = entryState.packedSize - entryState.firstData;
+    packedStream.openNextBlock = NextDataBlock;
+    packedStream.unpackedSize = entryState.unpackedSize;
     packedStream.input = ArchiveStream;
     packedStream.openNextVolume = OpenNextVolume;
     packedStream.reportWriteFailure = ReportWriteFailure;
@@ -117,17 +113,14 @@ static int UnpackCurrentEntry(int disposition, int discard)
     packedStream.writeFailed = 0;
     /* an entry decoded only for the stream still proves a new password */
     packedStream.skipCrc = disposition == DECODE_ONLY && !proving;
-    /* A size of 2 GiB or more, which the signed counts of the unpack path
-       cannot hold, is damage (a solid stream decodes even what it does not
-       write): such an entry is not decoded and fails its check. */
-    int decodable = (int32_t)entryState.unpackedSize >= 0;
-    if (decodable && entryState.method == METHOD_STORED)
+    if (entryState.method == METHOD_STORED)
         CopyStoredEntry();
-    else if (decodable)
+    else
         UnpackEntry(UnpackWindow, entryState.flags & ENTRY_SOLID);
     SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
     packedStream.outputMode = OUTPUT_FILE;
-    int intact = decodable && packedStream.dataCrc == ~entryState.fileCrc;
+    /* what the data gave, all the size says and of that CRC */
+    int intact = packedStream.dataCrc == ~entryState.fileCrc && packedStream.outputLeft == 0;
     if (proving) {
         /* a solid stream cannot go back to where the entry began */
         int again = CheckPassword(intact, !(entryState.flags & ENTRY_SOLID));
@@ -224,11 +217,10 @@ static void RewindToEntry()
     packedStream.continuesInNextVolume = 0;
 }
 
-/* The stream position of the entry's packed data (computed without
-   overflow: both values come from the archive). */
-static int32_t EntryDataPos()
+/* The stream position of the entry's packed data. */
+static ArchivePos EntryDataPos()
 {
-    return (int32_t)((uint32_t)entryState.nextBlockPos - entryState.packedSize);
+    return entryState.nextBlockPos - (ArchivePos)entryState.packedSize;
 }
 
 /* Walks every entry from the first block after the main header to the end

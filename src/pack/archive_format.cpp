@@ -20,6 +20,12 @@ void Put32(Bytes &out, uint32_t value)
     Put16(out, value >> 16);
 }
 
+void Put64(Bytes &out, uint64_t value)
+{
+    Put32(out, uint32_t(value));
+    Put32(out, uint32_t(value >> 32));
+}
+
 /* Writes the check value into the first two bytes of a finished header. */
 static void SealHeader(Bytes &header, size_t start, size_t size)
 {
@@ -95,7 +101,14 @@ static void PutNameBlock(Bytes &out, const std::string &name)
     SealHeader(out, start, out.size() - start);
 }
 
-Bytes BuildFileHeader(const FileHeaderFields &fields)
+/*
+ * Block 0x74: 0/2 check, 2/1 type, 3/2 flags, 5/2 headerSize, 7/4 packedSize,
+ * 11/4 unpackedSize, 15/1 hostSystem, 16/4 fileCrc, 20/4 fileTime,
+ * 24/1 unpackVersion, 25/1 method, 26/2 nameSize, 28/4 attributes, 32 name.
+ * Block 0x7D: the same, but 7/4 dataSize (the data in this block), and before
+ * the name at 44: 32/4 the high half of unpackedSize and 36/8 packedSize.
+ */
+Bytes BuildFileHeader(const FileHeaderFields &fields, uint64_t dataSize)
 {
     Bytes out;
     bool whole;
@@ -104,11 +117,11 @@ Bytes BuildFileHeader(const FileHeaderFields &fields)
         PutNameBlock(out, fields.name);
     size_t start = out.size();
     Put16(out, 0);
-    out.push_back(BLOCK_FILE);
+    out.push_back(fields.wide ? BLOCK_WIDE_FILE : BLOCK_FILE);
     Put16(out, fields.flags);
-    Put16(out, uint32_t(FILE_HEADER_SIZE + name.size()));
-    Put32(out, fields.packedSize);
-    Put32(out, fields.unpackedSize);
+    Put16(out, uint32_t((fields.wide ? WIDE_HEADER_SIZE : FILE_HEADER_SIZE) + name.size()));
+    Put32(out, uint32_t(fields.wide ? dataSize : fields.packedSize));
+    Put32(out, uint32_t(fields.unpackedSize));
     out.push_back(fields.hostSystem);
     Put32(out, fields.fileCrc);
     Put32(out, fields.fileTime);
@@ -116,8 +129,24 @@ Bytes BuildFileHeader(const FileHeaderFields &fields)
     out.push_back(fields.method);
     Put16(out, uint32_t(name.size()));
     Put32(out, fields.attributes);
+    if (fields.wide) {
+        Put32(out, uint32_t(fields.unpackedSize >> 32));
+        Put64(out, fields.packedSize);
+    }
     out.insert(out.end(), name.begin(), name.end());
     SealHeader(out, start, out.size() - start);
+    return out;
+}
+
+Bytes BuildDataBlock(uint32_t dataSize)
+{
+    Bytes out;
+    Put16(out, 0);
+    out.push_back(BLOCK_WIDE_FILE);
+    Put16(out, FlagHasData | WIDE_DATA_BLOCK);
+    Put16(out, DATA_BLOCK_SIZE);
+    Put32(out, dataSize);
+    SealHeader(out, 0, out.size());
     return out;
 }
 

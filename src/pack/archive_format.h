@@ -27,11 +27,18 @@ constexpr size_t MaxCommentSize = 0xFFFF - 13 - 13; /* both header sizes are 16-
    file, so an installer's module may be at most this long. */
 constexpr long MaxModuleSize = LAST_ARCHIVE_OFFSET;
 
+/* Sizes from which an entry needs the wide form (block 0x7D): readers
+   count sizes and positions in signed 32-bit values otherwise. */
+constexpr uint64_t NarrowMost = 0x7FFFFFFF;
+/* The most packed data our writer puts in one block of a wide entry. */
+constexpr uint64_t WideDataMost = 1u << 30;
+
 /* The fields of one file header. */
 struct FileHeaderFields {
+    bool wide = false; /* block 0x7D with 64-bit sizes, rather than 0x74 */
     uint16_t flags = FlagHasData;
-    uint32_t packedSize = 0;
-    uint32_t unpackedSize = 0;
+    uint64_t packedSize = 0;  /* of the part in this volume; a wide one's counts the headers of its blocks of data */
+    uint64_t unpackedSize = 0;
     uint8_t hostSystem = HostDos;
     uint32_t fileCrc = 0;     /* complemented CRC-32 of the unpacked data */
     uint32_t fileTime = 0;    /* DOS date (high 16 bits) and time (low 16 bits) */
@@ -43,6 +50,7 @@ struct FileHeaderFields {
 
 void Put16(Bytes &out, uint32_t value);
 void Put32(Bytes &out, uint32_t value);
+void Put64(Bytes &out, uint64_t value);
 
 /* Low 16 bits of the complemented CRC-32 over header[2..end): the header check. */
 uint16_t HeaderCheck(const uint8_t *header, size_t size);
@@ -60,9 +68,15 @@ Bytes BuildMainHeader(uint16_t flags, const Bytes &comment, const Bytes &packed 
 
 /* A complete file header with its check value, its name in code page 437,
    after the name block with the UTF-8 name when that page cannot hold it
-   (docs/FORMAT.md, 1.14): what a reader takes as one entry's header.
-   Assumption: the name is one ArchiveName made. */
-Bytes BuildFileHeader(const FileHeaderFields &fields);
+   (docs/FORMAT.md, 1.14): what a reader takes as one entry's header. It is
+   block 0x74, or when fields.wide block 0x7D whose own data area holds
+   dataSize bytes (the first of its packedSize).
+   Assumption: the name is one ArchiveName made; a narrow header's sizes
+   are at most NarrowMost. */
+Bytes BuildFileHeader(const FileHeaderFields &fields, uint64_t dataSize);
+
+/* Block 0x7D carrying the next dataSize bytes of a wide entry's data. */
+Bytes BuildDataBlock(uint32_t dataSize);
 
 /* What the integrity record (block 0x7B, after the main header) proves. */
 struct RecordFields {

@@ -63,7 +63,7 @@ private:
 ArchiveWriter::ArchiveWriter(std::FILE *out, WriterOptions options, VolumeOutput *volumes, uint64_t start)
     : out(out), options(options), packer(options.level, options.solid, options.threads, options.scratchFolder),
       volumes(options.volumeSize ? volumes : nullptr), size(start),
-      limit(this->volumes && options.volumeSize < MaxArchiveSize ? options.volumeSize : MaxArchiveSize)
+      limit(this->volumes && options.volumeSize < MaxVolumeSize ? options.volumeSize : UINT64_MAX)
 {
     packer.WhileWaiting([this] { return WriteDone(false); });
 }
@@ -87,19 +87,22 @@ void ArchiveWriter::EmitFrom(DataReader &data, uint64_t count)
 }
 
 /* Overwrites bytes written before at offset at of the current volume. */
-void ArchiveWriter::Rewrite(long at, const Bytes &bytes)
+void ArchiveWriter::Rewrite(int64_t at, const Bytes &bytes)
 {
-    if (std::fseek(out, at, SEEK_SET) != 0)
+    if (fseeko(out, off_t(at), SEEK_SET) != 0)
         throw WriteError(std::strerror(errno));
     Emit(bytes.data(), bytes.size());
-    if (std::fseek(out, 0, SEEK_END) != 0)
+    if (fseeko(out, 0, SEEK_END) != 0)
         throw WriteError(std::strerror(errno));
+}
+
+int64_t ArchiveWriter::Tell()
+{
+    return int64_t(ftello(out));
 }
 
 void ArchiveWriter::Write(const Bytes &bytes)
 {
-    if (size + bytes.size() > MaxArchiveSize)
-        throw WriteError("the archive would exceed 2 GiB, which readers cannot address");
     Emit(bytes.data(), bytes.size());
     size += bytes.size();
 }
@@ -127,7 +130,7 @@ void ArchiveWriter::Begin(const Bytes &comment)
     if (volumes && size + marker.size() + main.size() + INTEGRITY_RECORD_SIZE > limit)
         throw VolumeSizeError("the first volume cannot hold the start of the archive in " +
                               std::to_string(limit) + " bytes");
-    markerAt = std::ftell(out);
+    markerAt = Tell();
     Write(marker);
     Write(main);
     BeginRecord();
@@ -136,39 +139,59 @@ void ArchiveWriter::Begin(const Bytes &comment)
 /* The record's place, filled in when the volume is complete. */
 void ArchiveWriter::BeginRecord()
 {
-    recordAt = std::ftell(out);
+    recordAt = Tell();
     Write(BuildIntegrityRecord(RecordFields()));
 }
 
 /* The CRC-32 of the volume's bytes from from to end, read back as they are
    now. */
-uint32_t ArchiveWriter::ReadBackCrc(long from, long end)
+uint32_t ArchiveWriter::ReadBackCrc(int64_t from, int64_t end)
 {
-    if (end < from || std::fseek(out, from, SEEK_SET) != 0)
+    if (end < from || fseeko(out, off_t(from), SEEK_SET) != 0)
         throw WriteError("the volume cannot be read back to check it");
     uint32_t crc = 0xFFFFFFFFu;
     uint8_t piece[64 * 1024];
-    for (long left = end - from; left > 0;) {
-        size_t n = std::fread(piece, 1, left < long(sizeof piece) ? size_t(left) : sizeof piece, out);
+    for (int64_t left = end - from; left > 0;) {
+        size_t n = std::fread(piece, 1, left < int64_t(sizeof piece) ? size_t(left) : sizeof piece, out);
         if (n == 0)
             throw WriteError("the volume cannot be read back to check it: " + std::string(std::strerror(errno)));
         crc = FastCrc(crc, piece, uint32_t(n));
-        left -= long(n);
+        left -= int64_t(n);
     }
     return ~crc;
 }
 
 /* Reads the volume back around its record (the bytes as they are now, file
    headers rewritten in place included) and fills the record in; the first
-   volume's also carries the module's script resource. */
+   volume's also carries the module's script resource. A record cannot
+   count 4 GiB or more: such a volume has none, its place a block of data
+   that readers pass over. */
 void ArchiveWriter::FinishVolume()
 {
-    if (std::fflush(out) != 0 || std::fseek(out, 0, SEEK_END) != 0)
+    if (std::fflush(out) != 0 || fseeko(out, 0, SEEK_END) != 0)
         throw WriteError(std::strerror(errno));
-    long end = std::ftell(out);
+    int64_t end = Tell();
+    if (uint64_t(end - markerAt) > options.recordMost) {
+        /* the main header no longer announces a record */
+        Bytes main(MAIN_HEADER_SIZE);
+        if (fseeko(out, off_t(markerAt + MARKER_SIZE), SEEK_SET) != 0 ||
+            std::fread(main.data(), 1, main.size(), out) != main.size())
+            throw WriteError("the volume cannot be read back to finish it");
+        uint16_t flags = uint16_t((main[3] | main[4] << 8) & ~MAIN_HAS_RECORD);
+        main[3] = uint8_t(flags);
+        main[4] = uint8_t(flags >> 8);
+        uint16_t check = HeaderCheck(main.data(), main.size());
+        main[0] = uint8_t(check);
+        main[1] = uint8_t(check >> 8);
+        Rewrite(markerAt + MARKER_SIZE, main);
+        Bytes filler = BuildDataBlock(INTEGRITY_RECORD_SIZE - DATA_BLOCK_SIZE);
+        filler.resize(INTEGRITY_RECORD_SIZE, 0);
+        Rewrite(recordAt, filler);
+        return;
+    }
     RecordFields record;
     record.volumeLength = uint32_t(end - markerAt);
-    record.crcAfter = ReadBackCrc(recordAt + long(INTEGRITY_RECORD_SIZE), end);
+    record.crcAfter = ReadBackCrc(recordAt + int64_t(INTEGRITY_RECORD_SIZE), end);
     record.crcBefore = ReadBackCrc(markerAt, recordAt);
     record.coversResource = volumeCount == 1 && options.scriptResource;
     record.resourceCrc = options.scriptResourceCrc;
@@ -197,8 +220,6 @@ void ArchiveWriter::AddFile(const EntryInfo &info, const Bytes &data)
 
 void ArchiveWriter::AddFile(const EntryInfo &info, SourceOpener open, uint64_t dataSize)
 {
-    if (dataSize > MaxEntrySize)
-        throw WriteError("\"" + info.name + "\" is 2 GiB or larger, which readers cannot count");
     std::unique_ptr<ByteSource> source = open();
     uint64_t ticket = packer.Add(*source, dataSize);
     source.reset();
@@ -235,8 +256,11 @@ void ArchiveWriter::WriteQueued(Queued &entry)
         WriteEntry(fields, data);
         return;
     }
-    fields.unpackedSize = uint32_t(entry.size);
+    fields.unpackedSize = entry.size;
     const PackedEntry &packed = packer.Wait(entry.ticket);
+    /* a stored entry's packed size is at most its size, padded to 16 */
+    uint64_t most = packed.stored ? entry.size + 15 : packed.size + 15;
+    fields.wide = options.wideEntries || entry.size > NarrowMost || most > NarrowMost;
     if (packed.stored) {
         WriteStored(fields, entry, packed);
     } else {
@@ -302,7 +326,7 @@ void ArchiveWriter::WriteStored(FileHeaderFields &fields, Queued &entry, const P
         fields.fileCrc = SourceCrc(counted);
     else
         fields.fileCrc = packed.crc;
-    long headerAt = std::ftell(out);
+    int64_t headerAt = Tell();
     if (options.password.empty() || entry.size == 0) {
         DataReader data(counted, entry.size);
         WriteEntry(fields, data);
@@ -314,7 +338,7 @@ void ArchiveWriter::WriteStored(FileHeaderFields &fields, Queued &entry, const P
     }
     if (patch) {
         fields.fileCrc = counted.Crc();
-        Rewrite(headerAt, BuildFileHeader(fields));
+        Rewrite(headerAt, BuildFileHeader(fields, FirstDataSize(fields)));
     } else if (counted.Crc() != fields.fileCrc) {
         throw WriteError("\"" + fields.name + "\" changed while being read");
     }
@@ -327,13 +351,34 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, DataReader &data)
         Place(fields, data);
         return;
     }
-    fields.packedSize = uint32_t(data.Left());
-    Bytes head = BuildFileHeader(fields);
-    if (size + head.size() + data.Left() > MaxArchiveSize)
-        throw WriteError("the archive would exceed 2 GiB, which readers cannot address");
-    size += head.size() + data.Left();
+    /* a wide entry's data after the first block's goes in blocks of its
+       own, whose headers its packed size counts too */
+    uint64_t first = data.Left(), blocks = 0;
+    if (fields.wide && first > options.wideDataMost) {
+        blocks = (first - 1) / options.wideDataMost;
+        first = options.wideDataMost;
+    }
+    fields.packedSize = data.Left() + blocks * DATA_BLOCK_SIZE;
+    Bytes head = BuildFileHeader(fields, first);
+    size += head.size() + fields.packedSize;
     Emit(head.data(), head.size());
-    EmitFrom(data, data.Left());
+    EmitFrom(data, first);
+    while (data.Left() != 0) {
+        uint32_t n = uint32_t(data.Left() < options.wideDataMost ? data.Left() : options.wideDataMost);
+        Bytes block = BuildDataBlock(n);
+        Emit(block.data(), block.size());
+        EmitFrom(data, n);
+    }
+}
+
+/* The data in a file header's own block: all of it for a narrow entry or a
+   part of a volume, a wide entry's first block of it otherwise. */
+uint64_t ArchiveWriter::FirstDataSize(const FileHeaderFields &fields) const
+{
+    if (!fields.wide || volumes)
+        return fields.packedSize;
+    /* (a packed size past the block's most counts the data blocks' headers) */
+    return fields.packedSize < options.wideDataMost ? fields.packedSize : options.wideDataMost;
 }
 
 /*
@@ -350,29 +395,29 @@ void ArchiveWriter::WriteEntry(FileHeaderFields &fields, DataReader &data)
 void ArchiveWriter::Place(const FileHeaderFields &fields, DataReader &data)
 {
     size_t unit = data.Left() == 0 ? 0 : (fields.flags & FlagEncrypted) ? 16 : 1;
-    size_t header = BuildFileHeader(fields).size();
+    size_t header = BuildFileHeader(fields, 0).size();
     FileHeaderFields part = fields;
     for (;;) {
         uint64_t left = data.Left();
         uint64_t room = limit - size;
         if (header + left <= room) {
-            part.packedSize = uint32_t(left);
+            part.packedSize = left;
             size += header + left;
             if (unit == 0 || left < 2 * unit) {
                 Bytes bytes = data.Take(size_t(left));
                 if (hasOpen) {
                     waiting.push_back({part, std::move(bytes)});
                 } else {
-                    Bytes head = BuildFileHeader(part);
+                    Bytes head = BuildFileHeader(part, part.packedSize);
                     Emit(head.data(), head.size());
                     Emit(bytes.data(), bytes.size());
                 }
                 return;
             }
             WriteHeldBack();
-            openHeaderAt = std::ftell(out);
+            openHeaderAt = Tell();
             openFields = part;
-            Bytes head = BuildFileHeader(part);
+            Bytes head = BuildFileHeader(part, part.packedSize);
             Emit(head.data(), head.size());
             EmitFrom(data, left - unit);
             heldBack = data.Take(unit);
@@ -387,8 +432,8 @@ void ArchiveWriter::Place(const FileHeaderFields &fields, DataReader &data)
                 take -= unit;
             WriteHeldBack();
             part.flags |= FlagContinues;
-            part.packedSize = uint32_t(take);
-            Bytes head = BuildFileHeader(part);
+            part.packedSize = take;
+            Bytes head = BuildFileHeader(part, part.packedSize);
             Emit(head.data(), head.size());
             EmitFrom(data, take);
             BeginNextVolume();
@@ -408,7 +453,7 @@ void ArchiveWriter::WriteHeldBack()
     hasOpen = false;
     heldBack.clear();
     for (const Waiting &w : waiting) {
-        Bytes head = BuildFileHeader(w.fields);
+        Bytes head = BuildFileHeader(w.fields, w.fields.packedSize);
         Emit(head.data(), head.size());
         Emit(w.data.data(), w.data.size());
     }
@@ -424,8 +469,8 @@ void ArchiveWriter::EndVolumeEarly(const std::string &blocked)
         throw VolumeSizeError("volumes of " + std::to_string(limit) + " bytes are too small: no volume can end before \"" +
                               blocked + "\" (entries without data in a row must fit in one volume with some data)");
     openFields.flags |= FlagContinues;
-    openFields.packedSize -= uint32_t(heldBack.size());
-    Rewrite(openHeaderAt, BuildFileHeader(openFields));
+    openFields.packedSize -= heldBack.size();
+    Rewrite(openHeaderAt, BuildFileHeader(openFields, openFields.packedSize));
 
     FileHeaderFields rest = openFields;
     rest.flags = uint16_t((rest.flags & ~FlagContinues) | FlagContinuedFrom);
@@ -453,7 +498,7 @@ void ArchiveWriter::BeginNextVolume()
     out = volumes->NextVolume();
     volumeCount++;
     size = 0;
-    markerAt = std::ftell(out);
+    markerAt = Tell();
     Write(BuildMarker());
     Write(BuildMainHeader(MainFlags(), Bytes()));
     BeginRecord();

@@ -34,6 +34,9 @@
 
 namespace qel {
 
+/* A volume's integrity record counts its length in 32 bits. */
+constexpr uint64_t MaxVolumeSize = 0xFFFFFFFF;
+
 struct WriterOptions {
     int level = 3;        /* 0 stored, 1 fastest .. 5 smallest */
     bool solid = false;   /* entries share one decoder state */
@@ -45,6 +48,9 @@ struct WriterOptions {
     bool scriptResource = false;
     uint32_t scriptResourceCrc = 0;
     unsigned threads = 1;  /* packing threads; the archive is the same for every count */
+    bool wideEntries = false; /* every file in the wide form (block 0x7D), not only those that need it */
+    uint32_t wideDataMost = WideDataMost; /* the most data in one block of a wide entry */
+    uint64_t recordMost = MaxVolumeSize; /* the longest volume an integrity record counts (tests set less) */
 
     WriterOptions() = default;
     WriterOptions(const WriterOptions &) = default;
@@ -77,10 +83,6 @@ protected:
     ~VolumeOutput() = default;
 };
 
-/* Archive positions are signed 32-bit values for readers. */
-constexpr uint64_t MaxArchiveSize = 0x7FFFFFFF;
-/* Readers count an entry's output in a signed 32-bit value. */
-constexpr uint64_t MaxEntrySize = 0x7FFFFFFF;
 
 class ArchiveWriter {
 public:
@@ -138,10 +140,12 @@ private:
     void WriteQueued(Queued &entry);
     void WriteStored(FileHeaderFields &fields, Queued &entry, const PackedEntry &packed);
     void WriteEntry(FileHeaderFields &fields, DataReader &data);
+    uint64_t FirstDataSize(const FileHeaderFields &fields) const;
     void Write(const Bytes &bytes);
     void Emit(const uint8_t *data, size_t count);
     void EmitFrom(DataReader &data, uint64_t count);
-    void Rewrite(long at, const Bytes &bytes);
+    void Rewrite(int64_t at, const Bytes &bytes);
+    int64_t Tell();
     uint16_t MainFlags() const;
 
     void Place(const FileHeaderFields &fields, DataReader &data);
@@ -149,7 +153,7 @@ private:
     void EndVolumeEarly(const std::string &blocked);
     void BeginNextVolume();
     void BeginRecord();
-    uint32_t ReadBackCrc(long from, long end);
+    uint32_t ReadBackCrc(int64_t from, int64_t end);
     void FinishVolume();
 
     std::FILE *out;
@@ -161,13 +165,13 @@ private:
     uint64_t size = 0;      /* bytes of the current volume, held-back ones included */
     uint64_t limit;         /* the most a volume may hold */
     unsigned volumeCount = 1;
-    long markerAt = 0; /* offsets in the current volume's file */
-    long recordAt = 0;
+    int64_t markerAt = 0; /* offsets in the current volume's file */
+    int64_t recordAt = 0;
 
     /* The last part in this volume with at least two units of data: its
        last unit is held back, so the volume can still end inside it. */
     bool hasOpen = false;
-    long openHeaderAt = 0;
+    int64_t openHeaderAt = 0;
     FileHeaderFields openFields;
     Bytes heldBack;
     std::vector<Waiting> waiting; /* small entries after it, not yet written */

@@ -95,6 +95,11 @@ INT_PTR PlatformDialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC d
 /* Opens a buffered stream on a module path; fopen's modes. Null on failure. */
 FILE *PlatformOpenFile(const char *path, const char *mode);
 
+/* A stream's position in 64 bits (files of 2 GiB and more): fseek's
+   origins and result; the position, or -1. */
+int PlatformSeek(FILE *stream, int64_t offset, int origin);
+int64_t PlatformTell(FILE *stream);
+
 /* Deletes a file (not a folder). 0 on success, -1 with errno set. */
 int PlatformRemoveFile(const char *path);
 

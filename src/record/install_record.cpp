@@ -205,17 +205,17 @@ void RecordFolder(const char *path)
     Record(RECORD_FOLDER, fields);
 }
 
-void RecordFile(const char *path, uint32_t size, uint32_t crc, int thereBefore)
+void RecordFile(const char *path, uint64_t size, uint32_t crc, int thereBefore)
 {
     char full[PATH_SIZE];
-    char sizeText[12], crcText[9];
+    char sizeText[21], crcText[9];
     /* a destination relative to the current folder must not depend on
        where the uninstaller is started */
     MakeFullPath(full, path);
     if (!full[0])
         return;
     path = full;
-    FormatNumber(sizeText, (long)size); /* entries stay below 2 GiB */
+    FormatSize(sizeText, size);
     FormatRecordHex(crcText, crc);
     const char *fields[] = {path, sizeText, crcText, Flag(thereBefore)};
     Record(RECORD_FILE, fields);
@@ -432,7 +432,7 @@ uint32_t RecordedKibibytes()
     size_t position = 0, start;
     int kind;
     while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        uint32_t size;
+        uint64_t size;
         if (kind == RECORD_FILE && ParseRecordNumber(fields[2], &size))
             total += size;
     }

@@ -15,7 +15,7 @@
 extern int recordChanged;
 
 void RecordFolder(const char *path);
-void RecordFile(const char *path, uint32_t size, uint32_t crc, int thereBefore);
+void RecordFile(const char *path, uint64_t size, uint32_t crc, int thereBefore);
 void RecordGroup(const char *name, int made);
 void RecordItem(const char *group, const char *name);
 void RecordMenu(const char *path);

@@ -124,21 +124,20 @@ int ParseRecordHex(const char *text, uint32_t *value)
     return text[i] == 0;
 }
 
-int ParseRecordNumber(const char *text, uint32_t *value)
+int ParseRecordNumber(const char *text, uint64_t *value)
 {
     uint64_t v = 0;
-    if (!*text)
+    if (!*text || strlen(text) > 19) /* no overflow */
         return 0;
     for (const char *p = text; *p; p++) {
-        if (*p < '0' || *p > '9' || v > 0xFFFFFFFFu / 10)
+        if (*p < '0' || *p > '9')
             return 0;
         v = v * 10 + (uint64_t)(*p - '0');
     }
-    if (v > 0xFFFFFFFFu)
-        return 0;
-    *value = (uint32_t)v;
+    *value = v;
     return 1;
 }
+
 
 /* 1 when a line has its kind's shape and its fields' escapes hold. */
 static int LineHolds(const char *line, size_t length)

@@ -84,6 +84,7 @@ void FormatRecordHex(char *out, uint32_t n);
 
 /* Reads eight hex digits or a decimal number; 0 when the text is not one. */
 int ParseRecordHex(const char *text, uint32_t *value);
-int ParseRecordNumber(const char *text, uint32_t *value);
+int ParseRecordNumber(const char *text, uint64_t *value);
+
 
 #endif

@@ -45,16 +45,39 @@ void LogShownPath(const char *what, const char *path)
 
 void FormatNumber(char *out, long number)
 {
-    char digits[16];
-    char *p = digits + sizeof digits - 1;
-    unsigned long n = number < 0 ? 0 - (unsigned long)number : (unsigned long)number;
-    *p = 0;
-    do {
-        *--p = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
     if (number < 0)
-        *--p = '-';
+        *out++ = '-';
+    FormatSize(out, number < 0 ? 0 - (uint64_t)(int64_t)number : (uint64_t)number);
+}
+
+uint32_t TakeDigit(uint64_t *n)
+{
+    if (sizeof(void *) == 8) {
+        uint32_t digit = (uint32_t)(*n % 10);
+        *n /= 10;
+        return digit;
+    }
+    uint32_t high = (uint32_t)(*n >> 32), low = (uint32_t)*n;
+    uint32_t rest = high % 10;
+    high /= 10;
+    uint32_t middle = rest << 16 | low >> 16;
+    rest = middle % 10;
+    middle /= 10;
+    uint32_t bottom = rest << 16 | (low & 0xFFFF);
+    rest = bottom % 10;
+    bottom /= 10;
+    *n = (uint64_t)high << 32 | middle << 16 | bottom;
+    return rest;
+}
+
+void FormatSize(char *out, uint64_t n)
+{
+    char digits[21];
+    char *p = digits + sizeof digits - 1;
+    *p = 0;
+    do
+        *--p = (char)('0' + TakeDigit(&n));
+    while (n);
     strcpy(out, p);
 }
 

@@ -40,7 +40,7 @@ int LoadScript()
         return 0;
     if (!archiveHasComment || !ArchiveStream)
         return 1;
-    int32_t position = (int32_t)ftell(ArchiveStream);
+    ArchivePos position = TellStream(ArchiveStream);
     const uint8_t *text;
     uint32_t length;
     int state = ReadComment(&text, &length);

@@ -45,13 +45,11 @@ void CheckArchive(int intact)
 }
 
 /* The unsigned number right-aligned in a field of width characters. */
-static void PutNumber(char *out, unsigned long n, int width)
+static void PutNumber(char *out, uint64_t n, int width)
 {
     out[width] = 0;
-    for (int i = width - 1; i >= 0; i--) {
-        out[i] = n || i == width - 1 ? (char)('0' + n % 10) : ' ';
-        n /= 10;
-    }
+    for (int i = width - 1; i >= 0; i--)
+        out[i] = n || i == width - 1 ? (char)('0' + TakeDigit(&n)) : ' ';
 }
 
 /* Hands every entry to take once (a split one at its first part), its

@@ -24,18 +24,18 @@ void StartExtractionProgress(HWND progressBar)
    counts are scaled down first, so that their product fits 32 bits. */
 static int ArchivePart()
 {
-    long first = (long)archiveOffset + MARKER_SIZE + mainHeader.headerSize;
-    long position = ArchiveStream ? ftell(ArchiveStream) : 0;
+    ArchivePos first = (ArchivePos)archiveOffset + MARKER_SIZE + mainHeader.headerSize;
+    ArchivePos position = ArchiveStream ? TellStream(ArchiveStream) : 0;
     if (archiveEnd <= first || position <= first)
         return 0;
     if (position >= archiveEnd)
         return BAR_RANGE;
-    unsigned long done = (unsigned long)(position - first), span = (unsigned long)(archiveEnd - first);
+    uint64_t done = (uint64_t)(position - first), span = (uint64_t)(archiveEnd - first);
     while (span > 0x1FFFFF) {
         span >>= 1;
         done >>= 1;
     }
-    return (int)(done * BAR_RANGE / span);
+    return (int)((uint32_t)done * BAR_RANGE / (uint32_t)span);
 }
 
 void ShowExtractionProgress(int now)

@@ -326,7 +326,7 @@ static void RemoveValues()
 
 /* 1 when the file holds what was installed, 0 when it differs, -1 when it
    cannot be read. */
-static int Unchanged(const char *path, uint32_t size, uint32_t crc)
+static int Unchanged(const char *path, uint64_t size, uint32_t crc)
 {
     static char buffer[READ_BUFFER];
     FILE *file = PlatformOpenFile(path, "rb");
@@ -363,7 +363,8 @@ static void RemoveFiles()
         if (kind != RECORD_FILE)
             continue;
         const char *path = fields[1];
-        uint32_t size, crc;
+        uint64_t size;
+        uint32_t crc;
         /* one the user removed is gone already */
         if (PlatformPathExists(path)) {
             int state = ParseRecordNumber(fields[2], &size) && ParseRecordHex(fields[3], &crc)

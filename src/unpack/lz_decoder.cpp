@@ -229,6 +229,11 @@ static int LzRun(StepState *s, uint8_t *window)
     return tableSwitch;
 }
 
+/* The step loop counts in 32 bits: an entry of 2 GiB or more is decoded in
+   rounds of 1 GiB after the bytes of its size beyond whole rounds. */
+enum { ROUND_BITS = 30 };
+static uint32_t roundsLeft;
+
 /*
  * The step loop: runs while unpackedLeft is not negative, or until the input
  * has run dry twice: by then the reader has gone through a whole buffer of
@@ -240,7 +245,17 @@ static void DecodeSteps(uint8_t *window)
 {
     StepState s;
     TakeFromState(&s);
-    while (s.left >= 0 && StartStep(&s)) {
+    for (;;) {
+        /* a round done (or none begun: a size of whole rounds), another to
+           go: a match that ran past the round's end counts in the next */
+        if (s.left < 0) {
+            if (roundsLeft == 0)
+                break;
+            roundsLeft--;
+            s.left += 1 << ROUND_BITS;
+        }
+        if (!StartStep(&s))
+            break;
         int tableSwitch = decoder.audioMode ? AudioRun(&s, window) : LzRun(&s, window);
         if (tableSwitch) {
             LoadTablesBetweenSteps(&s);
@@ -309,7 +324,7 @@ static void CheckTrailingTableSwitch()
 
 /*
  * Decodes the current entry into window (the UnpackWindow) and flushes it.
- * Assumption: packedStream is filled, with unpackedLeft the unpacked size.
+ * Assumption: packedStream is filled, with unpackedSize the unpacked size.
  */
 void UnpackEntry(uint8_t *window, int solid)
 {
@@ -317,12 +332,15 @@ void UnpackEntry(uint8_t *window, int solid)
     RefillInput(1);
     if (!solid)
         LoadCodeLengths();
-    packedStream.unpackedLeft -= 1;
     uint32_t start = decoder.outPos;
-    int32_t leftBefore = packedStream.unpackedLeft;
+    /* the size's bytes beyond whole rounds first, then the rounds */
+    roundsLeft = (uint32_t)(packedStream.unpackedSize >> ROUND_BITS);
+    int32_t first = (int32_t)(packedStream.unpackedSize & ((1u << ROUND_BITS) - 1)) - 1;
+    packedStream.unpackedLeft = first;
     DecodeSteps(window);
     /* every byte produced took one from unpackedLeft */
-    NoteWindowWritten(start, (uint32_t)(leftBefore - packedStream.unpackedLeft));
+    NoteWindowWritten(start, packedStream.unpackedSize >> ROUND_BITS ? (uint32_t)WINDOW_SIZE
+                                                                    : (uint32_t)(first - packedStream.unpackedLeft));
     CheckTrailingTableSwitch();
     FlushWindow();
 }

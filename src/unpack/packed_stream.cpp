@@ -44,6 +44,11 @@ int32_t ReadPacked(uint8_t *buffer, uint32_t size)
                 return -1;
             break;
         }
+        if (packedStream.packedAfter != 0) {
+            if (!packedStream.openNextBlock || !packedStream.openNextBlock())
+                break;
+            continue;
+        }
         if (!packedStream.continuesInNextVolume || !packedStream.openNextVolume)
             break;
         packedStream.openNextVolume();
@@ -61,9 +66,10 @@ int UnpackIntoWindow(FILE *input, const uint8_t *memory, uint32_t size, uint32_t
     packedStream.input = input;
     packedStream.inputMemory = memory;
     packedStream.packedLeft = size;
+    packedStream.packedAfter = 0;
     packedStream.continuesInNextVolume = 0;
     packedStream.encrypted = 0;
-    packedStream.unpackedLeft = (int32_t)unpackedSize;
+    packedStream.unpackedSize = unpackedSize;
     packedStream.output = 0;
     packedStream.outputMode = OUTPUT_MEMORY;
     packedStream.skipCrc = 0;
@@ -91,7 +97,7 @@ uint32_t WriteOutput(uint8_t *buffer, uint32_t size)
     packedStream.lastOutputSize = size;
     if (packedStream.outputMode != OUTPUT_MEMORY) {
         if (size > packedStream.outputLeft)
-            size = packedStream.outputLeft;
+            size = (uint32_t)packedStream.outputLeft;
         packedStream.outputLeft -= size;
     }
     if (packedStream.outputMode == OUTPUT_FILE && !packedStream.writeFailed)
@@ -132,17 +138,17 @@ void CopyStoredEntry()
 {
     if (decoder.windowUsed < STORED_CHUNK_SIZE)
         decoder.windowUsed = STORED_CHUNK_SIZE;
+    uint64_t left = packedStream.unpackedSize;
     for (;;) {
         int32_t count = ReadPacked(UnpackWindow, STORED_CHUNK_SIZE);
         if (count < 0)
             DamagedExit(MESSAGE_NONE);
         if (count == 0)
             return;
-        if (count >= packedStream.unpackedLeft)
-            count = packedStream.unpackedLeft > 0 ? packedStream.unpackedLeft : 0;
+        if ((uint64_t)count > left)
+            count = (int32_t)left;
         WriteOutput(UnpackWindow, (uint32_t)count);
-        if (packedStream.unpackedLeft >= 0)
-            packedStream.unpackedLeft -= count;
+        left -= (uint64_t)count;
     }
 }
 

@@ -27,7 +27,11 @@ enum {
 struct PackedStream {
     FILE *input;          /* the archive stream; null once it is gone */
     const uint8_t *inputMemory; /* packed bytes in memory instead (the module's own resources) */
-    uint32_t packedLeft;
+    uint32_t packedLeft;  /* in the current block */
+    uint64_t packedAfter; /* in the blocks of data after it, in this volume (a wide entry's) */
+    /* Reads the header of the next such block and sets packedLeft (the
+       archive reader's NextDataBlock); 0 when it is not there. */
+    int (*openNextBlock)();
     int continuesInNextVolume;
     /* Opens the next volume and points input at the entry's part there
        (the archive reader's OpenNextVolume); returns only on success. */
@@ -36,10 +40,11 @@ struct PackedStream {
        the file is given up (the extraction's failure report). */
     int (*reportWriteFailure)();
     int encrypted;
-    int32_t unpackedLeft;
+    uint64_t unpackedSize; /* of the entry (the decoder counts it down in rounds) */
+    int32_t unpackedLeft;  /* the decoder's count within its round */
     FILE *output;
     int outputMode;
-    uint32_t outputLeft; /* file and discard modes: bytes the entry still has */
+    uint64_t outputLeft; /* file and discard modes: bytes the entry still has */
     int writeFailed;     /* a write was given up: the file is not kept */
     int skipCrc;
     uint32_t dataCrc;

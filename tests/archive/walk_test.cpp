@@ -148,23 +148,36 @@ TEST_F(WalkTest, AWrongCheckValueWarnsAndTheEntryIsUsed)
     EXPECT_EQ(testHost.dialogs, std::vector<std::string>{"HeaderError"});
 }
 
-/* Sizes no writer makes end the walk as damage: the header-error message,
-   and status 2 so that no run ends as if all were there. */
+/* Sizes no writer makes end the walk as damage: a header size too small
+   for the header (the header-error message), data that runs past the
+   file's end (the archive is cut: positions are 64-bit, so a size near 4 GiB
+   reaches beyond rather than wrapping round), and status 2 so that no run
+   ends as if all were there. */
 TEST_F(WalkTest, ImpossibleBlockSizesEndTheWalkAsDamage)
 {
     Entry small = StoredFile("small", "");
     small.headerSize = 5;
-    Entry wraps = StoredFile("wraps", "");
-    wraps.packedSize = 0xFFFFFF00u;
-    for (const Entry &entry : {small, wraps}) {
-        SCOPED_TRACE(entry.name);
+    Entry beyond = StoredFile("beyond", "");
+    beyond.packedSize = 0xFFFFFF00u;
+    struct Case {
+        const Entry &entry;
+        int headersRead;
+        const char *dialog;
+    } cases[] = {{small, 0, "HeaderError"}, {beyond, 1, "TruncatedArchive"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.name);
         ResetTestHost();
         exitStatus = 0;
         ArchiveBuilder archive;
-        archive.Add(entry).Add(StoredFile("after", "a"));
+        archive.Add(c.entry).Add(StoredFile("after", "a"));
         Open(archive.Build());
-        EXPECT_EQ(ReadFileHeader(), 0);
-        EXPECT_EQ(testHost.dialogs, std::vector<std::string>{"HeaderError"});
+        int read = 0;
+        while (read < 3 && ReadFileHeader() > 0) {
+            read++;
+            SeekStream(ArchiveStream, entryState.nextBlockPos, SEEK_FROM_START);
+        }
+        EXPECT_EQ(read, c.headersRead);
+        EXPECT_EQ(testHost.dialogs, std::vector<std::string>{c.dialog});
         EXPECT_EQ(exitStatus, 2);
         TearDown();
     }

@@ -278,7 +278,10 @@ TEST_F(DriverTest, NamesAreConfinedToTheDestinationOrRefused)
     std::filesystem::remove_all(outside);
 }
 
-TEST_F(DriverTest, OutputPathsThatDoNotFitAndHugeSizesAreRefused)
+/* Paths that do not fit are refused; a stored entry whose data is shorter
+   than its size (2 GiB here) fails its check, although its CRC is that of
+   the bytes there are, and is not kept. */
+TEST_F(DriverTest, OutputPathsThatDoNotFitAreRefusedAndShortDataFails)
 {
     std::string name(259 - strlen(destinationFolder), 'n');
     Entry fits = StoredFile(name.substr(0, name.size() - 5) + "/fits", "f");
@@ -292,8 +295,8 @@ TEST_F(DriverTest, OutputPathsThatDoNotFitAndHugeSizesAreRefused)
     Extract(archive.Build());
     EXPECT_EQ(Read(fits.name), "f");
     EXPECT_FALSE(Exists("huge.bin"));
-    EXPECT_EQ(Dialogs(), "PathTooLong,PathTooLong,CannotCreate");
-    EXPECT_EQ(exitStatus, 1);
+    EXPECT_EQ(Dialogs(), "PathTooLong,PathTooLong,CrcError");
+    EXPECT_EQ(exitStatus, 3);
     EXPECT_EQ(Read("after.txt"), "after");
 }
 
@@ -537,11 +540,12 @@ TEST_F(DriverTest, ASolidStreamStaysInStepThroughEntriesThatAreNotWritten)
     }
 }
 
-/* An entry of a solid stream whose size the unpack path's signed counts
-   cannot hold (2 GiB or more) is refused and not decoded: the stream is out
-   of step after it, which the entries after it report, and nothing
-   overflows (the sanitizer tree shows it). */
-TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
+/* An entry of a solid stream that claims 2 GiB or more and has the data
+   of a few bytes is decoded until its data runs out, in rounds of the
+   step loop's count, and fails its check; the stream is out of step after
+   it, which the entry after it reports, and nothing overflows (the
+   sanitizer tree shows it). */
+TEST_F(DriverTest, ASolidEntryThatClaims2GiBFailsAndNothingOverflows)
 {
     std::string text = "a line of text that repeats, a line of text that repeats\n";
     std::vector<Entry> entries = SolidEntries({{"first.txt", text + "1"}, {"huge.txt", text + "2"}, {"last.txt", text}});
@@ -555,7 +559,7 @@ TEST_F(DriverTest, ASolidEntryOf2GiBOrMoreIsNotDecoded)
         EXPECT_EQ(Read("first.txt"), text + "1");
         EXPECT_FALSE(Exists("huge.txt"));
         EXPECT_FALSE(Exists("last.txt"));
-        EXPECT_EQ(Dialogs(), "CannotCreate,CrcError");
+        EXPECT_EQ(Dialogs(), "CrcError,CrcError");
         EXPECT_EQ(exitStatus, 3);
     }
 }

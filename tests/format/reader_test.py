@@ -160,6 +160,13 @@ QEL_CASES = {
     "volumes_stored_sfx": dict(options=["-m0", "-v", "256k", "-z", "install.txt", "--sfx", "{module}"],
                                methods={0x30},
                                needs="-v SIZE", volumes=True, behind_stub=True),
+    # the wide form of files of 2 GiB and more, with small blocks of data
+    "wide": dict(options=["--wide-entries", "1000", "-m1"], methods={0x30, 0x31}, coded=True,
+                 kinds=("long", "recent"), wide=True),
+    "wide_solid_encrypted": dict(options=["--wide-entries", "4k", "-s", "--password-file", "pw"],
+                                 methods={0x30, 0x33}, solid=True, encrypted=True, wide=True),
+    "wide_volumes_stored": dict(options=["--wide-entries", "2k", "-m0", "-v", "100k"], methods={0x30},
+                                volumes=True, wide=True),
 }
 
 
@@ -212,6 +219,13 @@ def qel_case(name, qel, module, work):
     if case.get("volumes"):
         expect(stats["volumes"] > 2 and stats["max_parts"] > 2,
                "no entry crossed two volume boundaries: %s" % stats)
+    files = sum(1 for v in want.values() if v != "folder")
+    if case.get("wide"):
+        # a split entry's parts are wide each; one volume's blocks hold its part whole
+        expect(stats["wide"] == files + stats["split_parts"], "wide entries: %s" % stats)
+        expect((stats["data_blocks"] > 0) != bool(case.get("volumes")), "blocks of data: %s" % stats)
+    else:
+        expect(stats["wide"] == 0, "wide entries where none are needed: %s" % stats)
     if case.get("behind_stub"):
         with open(archive, "rb") as f:
             expect(ref.locate(f.read()) > 0, "the installer begins with the archive")
@@ -504,6 +518,38 @@ def crafted_container(qel, module, work):
                                           "plain.txt": b"writable"})
 
 
+def wide_block(name, packed, content, blocks, method=0x30, flags=0):
+    """A wide file header (0x7D) whose packed data is cut at the offsets in
+    blocks: its own data area up to the first, data blocks after it."""
+    name = name.encode("cp437")
+    cuts = [0] + list(blocks) + [len(packed)]
+    # the packed size takes in the headers of the blocks of data
+    span = len(packed) + 11 * (len(cuts) - 2)
+    header = struct.pack("<HBHHIIBIIBBHIIQ", 0, 0x7D, 0x8000 | flags, 44 + len(name), cuts[1], len(content) & 0xFFFFFFFF,
+                         0, ref.crc32(content), DOS_TIME, 20, method, len(name), 0x20, len(content) >> 32,
+                         span) + name
+    out = with_check(header) + packed[:cuts[1]]
+    for a, b in zip(cuts[1:], cuts[2:]):
+        out += with_check(struct.pack("<HBHHI", 0, 0x7D, 0xC000, 11, b - a)) + packed[a:b]
+    return out
+
+
+def crafted_wide(qel, module, work):
+    """A wide entry's data is its own block's and that of the blocks of data
+    behind it, however it is cut (nothing in the header's own block, one
+    byte in a block); a block of data met alone is passed over; a narrow
+    entry follows a wide one."""
+    data = bytes(range(256)) * 40
+    alone = with_check(struct.pack("<HBHHI", 0, 0x7D, 0xC000, 11, 12)) + bytes(12)
+    archive = (main_block(0) + alone
+               + wide_block("first.bin", data, data, [0, 1, 5000, 5001])
+               + wide_block("second.bin", data[:100], data[:100], [])
+               + file_block("third.txt", b"narrow", b"narrow", method=0x30)
+               + wide_block("fourth.bin", data, data, [4096, 8192]))
+    return both_read(qel, work, archive, {"first.bin": data, "second.bin": data[:100],
+                                          "third.txt": b"narrow", "fourth.bin": data})
+
+
 def self_test(qel, module, work):
     got = run([sys.executable, READER, "--self-test"])
     expect(got.returncode == 0, got.stdout + got.stderr)
@@ -514,7 +560,8 @@ OTHER_CASES = {"compressed_comment": compressed_comment, "locate": locate, "dama
                "self_test": self_test, "crafted_trailing_switch": crafted_trailing_switch,
                "crafted_reset_state": crafted_reset_state,
                "crafted_stored_in_solid": crafted_stored_in_solid,
-               "crafted_container": crafted_container, "names_older_reader": names_older_reader}
+               "crafted_container": crafted_container, "names_older_reader": names_older_reader,
+               "crafted_wide": crafted_wide}
 
 
 def main(argv):

@@ -547,6 +547,10 @@ def u32(b, o):
     return int.from_bytes(b[o:o + 4], "little")
 
 
+def u64(b, o):
+    return int.from_bytes(b[o:o + 8], "little")
+
+
 DIGITS = "0123456789"
 
 
@@ -598,7 +602,7 @@ class Reader:
             "entries", "folders", "stored", "compressed", "solid", "encrypted",
             "split_parts", "max_parts", "volumes", "lz_headers", "audio_headers", "delta_headers",
             "max_channels", "audio_bytes", "long", "short", "recent", "repeat_last",
-            "max_distance", "trailing_switches", "comment_method", "name_blocks")}
+            "max_distance", "trailing_switches", "comment_method", "name_blocks", "wide", "data_blocks")}
         self.stats["comment_method"] = None
         self.methods = set()
         self.decoder = Decoder(self.stats)
@@ -712,32 +716,66 @@ class Reader:
                 if pos + 11 > len(d):
                     self.warn("a block header is cut short at %d" % pos)
                     return
-                nxt += u32(d, pos + 7)
+                # a wide entry's packed size (1.15) takes in its blocks of data
+                if self.is_entry(btype, flags) and btype == 0x7D and pos + 44 <= len(d):
+                    nxt += u64(d, pos + 36)
+                else:
+                    nxt += u32(d, pos + 7)
             if hsize < 7 or nxt <= pos:
                 return
             yield pos, btype, flags, hsize, nxt
             pos = nxt
 
+    @staticmethod
+    def is_entry(btype, flags):
+        """A file header (0x74), or a wide one (0x7D without flag 0x4000,
+        which marks a block of data)."""
+        return btype == 0x74 or (btype == 0x7D and not flags & 0x4000)
+
     def file_header(self, pos, hsize):
+        """The fields of a file header, and its packed data in this volume:
+        a wide header's (1.15) is its own data area and that of the blocks
+        of data right behind it, which its packed size takes in with their
+        headers."""
         d = self.data
-        if hsize < 32 or pos + hsize > len(d):
+        wide = d[pos + 2] == 0x7D
+        fixed = 44 if wide else 32
+        if hsize < fixed or pos + hsize > len(d):
             raise Damaged("a file header at %d is cut short" % pos)
         h = {
-            "flags": u16(d, pos + 3), "packed": u32(d, pos + 7), "size": u32(d, pos + 11),
-            "host": d[pos + 15], "crc": u32(d, pos + 16), "time": u32(d, pos + 20),
+            "flags": u16(d, pos + 3), "host": d[pos + 15], "crc": u32(d, pos + 16), "time": u32(d, pos + 20),
             "version": d[pos + 24], "method": d[pos + 25], "attributes": u32(d, pos + 28),
         }
+        own, h["packed"], h["size"] = u32(d, pos + 7), u32(d, pos + 7), u32(d, pos + 11)
+        if wide:
+            h["packed"], h["size"] = u64(d, pos + 36), h["size"] | u32(d, pos + 32) << 32
+            self.stats["wide"] += 1
         name_size = u16(d, pos + 26)
-        if 32 + name_size != hsize:
+        if fixed + name_size != hsize:
             self.warn("a file header's name size disagrees with its header size")
         kept = min(name_size, 259)
-        h["name"] = bytes(d[pos + 32:pos + 32 + kept])
+        h["name"] = bytes(d[pos + fixed:pos + fixed + kept])
         # the check covers the name as far as it is kept
-        self.check_header(d, pos, 32 + kept, "the file header of %r" % h["name"])
+        self.check_header(d, pos, fixed + kept, "the file header of %r" % h["name"])
         start = pos + hsize
-        if start + h["packed"] > len(d):
+        end = start + h["packed"]
+        if own > h["packed"] or end > len(d):
             raise Damaged("the data of %r runs past the end of %s" % (h["name"], self.path))
-        h["data"] = d[start:start + h["packed"]]
+        data = bytearray(d[start:start + own])
+        at = start + own
+        while at < end:
+            if at + 11 > end or d[at + 2] != 0x7D or u16(d, at + 3) != 0xC000 or u16(d, at + 5) != 11:
+                raise Damaged("a block of the data of %r is missing at %d" % (h["name"], at))
+            if crc32(d[at + 2:at + 11]) & 0xFFFF != u16(d, at):
+                raise Damaged("a block of the data of %r fails its check value" % h["name"])
+            size = u32(d, at + 7)
+            if size == 0 or at + 11 + size > end:
+                raise Damaged("a block of the data of %r has a wrong size" % h["name"])
+            data += d[at + 11:at + 11 + size]
+            at += 11 + size
+            self.stats["data_blocks"] += 1
+        h["data"] = bytes(data)
+        h["end"] = at
         return h
 
     def name_block(self, pos, hsize):
@@ -765,7 +803,8 @@ class Reader:
         for start, btype, flags, hsize, nxt in self.blocks(pos):
             if btype == 0x7C:
                 given = self.name_block(start, hsize)
-            elif btype == 0x74:
+            elif self.is_entry(btype, flags):
+                # (a wide entry's blocks of data behind it are passed over)
                 h = self.file_header(start, hsize)
                 h["text"] = given if given is not None else h["name"].decode("cp437")
                 given = None

@@ -93,6 +93,7 @@ void DecodeEntry(const Entry &e, int flags, int continued, FILE *output, bool li
     packedStream = PackedStream();
     packedStream.input = input;
     packedStream.packedLeft = e.packedSize;
+    packedStream.unpackedSize = (uint64_t)e.size;
     packedStream.unpackedLeft = e.size;
     packedStream.outputLeft = (uint32_t)e.size;
     packedStream.output = output;

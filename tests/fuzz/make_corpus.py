@@ -147,6 +147,9 @@ def main(argv):
             "enciphered": (["-m3", *pw], ["tree"]),
             "enciphered-stored": (["-m0", *pw], ["tree"]),
             "enciphered-solid": (["-m5", "-s", *pw], ["tree", "sound"]),
+            # the wide form of files of 2 GiB and more, its data in small blocks
+            "wide": (["-m3", "--wide-entries", "300"], ["tree"]),
+            "wide-enciphered-solid": (["-m5", "-s", "--wide-entries", "500", *pw], ["tree", "sound"]),
         }
         archives = {}
         for name, (options, paths) in kinds.items():
@@ -172,7 +175,8 @@ def main(argv):
 
         vol = os.path.join(out, "volumes")
         for name, options in {"plain": ["-m3"], "solid": ["-m5", "-s"],
-                              "enciphered": ["-m1", "--password-file", os.path.join(work, "password")]}.items():
+                              "enciphered": ["-m1", "--password-file", os.path.join(work, "password")],
+                              "wide": ["-m1", "--wide-entries", "200"]}.items():
             first = qel_a(qel, work, options + ["-v", "400"], "setup.exe", ["tree"])
             parts = [read(first)]
             n = 0

@@ -517,7 +517,8 @@ TEST(Volumes, SizesAreCheckedAndEarlierVolumesReplaced)
         {{"-v", "0"}, "cannot read the volume size"},
         {{"-v", "12x"}, "cannot read the volume size"},
         {{"-v", "k"}, "cannot read the volume size"},
-        {{"-v", "2048m"}, "too large"},
+        {{"-v", "4096m"}, "too large"},
+        {{"-v", "200"}, "but the names end at \"x.z99\" (1001 volumes): give -v"},
     };
     std::string before = ReadFile(t / "x.q01");
     for (const Refusal &r : refusals) {

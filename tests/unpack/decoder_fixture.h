@@ -47,7 +47,7 @@ protected:
     /* Decodes packed as one entry of size bytes (with unpack, UnpackEntry or
        a routine of its form) and returns what was written;
        packedStream.dataCrc holds the running CRC afterwards. */
-    std::vector<uint8_t> Unpack(const std::vector<uint8_t> &packed, int32_t size, int solid = 0,
+    std::vector<uint8_t> Unpack(const std::vector<uint8_t> &packed, uint64_t size, int solid = 0,
                                 void (*unpack)(uint8_t *, int) = UnpackEntry)
     {
         FILE *in = tmpfile();
@@ -61,8 +61,9 @@ protected:
         packedStream = PackedStream();
         packedStream.input = in;
         packedStream.packedLeft = (uint32_t)packed.size();
-        packedStream.unpackedLeft = size;
-        packedStream.outputLeft = (uint32_t)size;
+        packedStream.unpackedSize = size;
+        packedStream.unpackedLeft = (int32_t)size;
+        packedStream.outputLeft = size;
         packedStream.output = out;
         packedStream.outputMode = OUTPUT_FILE;
         packedStream.dataCrc = 0xFFFFFFFFu;

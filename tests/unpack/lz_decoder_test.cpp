@@ -35,6 +35,27 @@ TEST_F(DecoderTest, LiteralsAndMatchesRebuildTheText)
     EXPECT_EQ(decoder.prevMatchDistance, 20u);
 }
 
+/* An entry of 2 GiB or more is decoded in rounds of 1 GiB: one whose size
+   is whole rounds begins at its first byte as any other does (its data
+   here runs out long before its size, and fails its check). */
+TEST_F(DecoderTest, AnEntryOfWholeRoundsIsDecodedFromItsStart)
+{
+    LzCodes codes = LzCodes::Flat();
+    BitWriter w;
+    codes.PutHeader(w);
+    for (uint8_t c : Text("abcab"))
+        codes.main.Put(w, c);
+    PutLongMatch(w, codes, 7, 1);
+    Bytes expected = Text("abcabbbbbbbb");
+    Bytes packed = w.Finish();
+    for (uint64_t size : {1ull << 30, 5ull << 30, (2ull << 30) + 5, 1ull << 32}) {
+        SCOPED_TRACE(size);
+        Bytes out = Unpack(packed, size);
+        ASSERT_GE(out.size(), expected.size());
+        EXPECT_TRUE(Bytes(out.begin(), out.begin() + (long)expected.size()) == expected);
+    }
+}
+
 /* Bytes 1..count, so that every copy shows where it came from. */
 static void PutCountingLiterals(BitWriter &w, const LzCodes &codes, Bytes &model, int count)
 {
@@ -181,6 +202,7 @@ static void CopyStored(uint32_t size)
     packedStream = PackedStream();
     packedStream.input = in;
     packedStream.packedLeft = size;
+    packedStream.unpackedSize = size;
     packedStream.unpackedLeft = (int32_t)size;
     packedStream.outputLeft = size;
     packedStream.outputMode = OUTPUT_DISCARD;

@@ -1,4 +1,5 @@
 /* qel a: packs files and folders into a new archive. */
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,11 @@ static const char addHelp[] =
     "                       into pieces of about 4 MiB, each parsed on its own\n"
     "                       (whatever N, within 0.1% of the size of one parse\n"
     "                       of the whole, docs/COMPRESSION.md)\n"
+    "  --wide-entries SIZE  store every file in the wide form (block 0x7D) that\n"
+    "                       files of 2 GiB and more take, its packed data in\n"
+    "                       blocks of at most SIZE bytes (k, m as with -v; they\n"
+    "                       take 1 GiB): for testing readers, which pass such\n"
+    "                       entries over when they do not know the form\n"
     "  -q, --quiet          no progress line\n"
     "\n"
     "Data that does not pack (compressed files, noise) is stored, or in a\n"
@@ -145,8 +151,8 @@ uint64_t ParseVolumeSize(const std::string &text)
     size_t i = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; i++) {
         value = value * 10 + uint64_t(text[i] - '0');
-        if (value > qel::MaxArchiveSize)
-            return qel::MaxArchiveSize + 1;
+        if (value > qel::MaxVolumeSize)
+            return qel::MaxVolumeSize + 1;
     }
     if (i == 0)
         return 0;
@@ -169,15 +175,24 @@ void TakeThreads(const std::string &text, AddOptions &options)
     options.writer.threads = unsigned(n);
 }
 
+void TakeWideBlocks(const std::string &text, AddOptions &options)
+{
+    uint64_t size = ParseVolumeSize(text);
+    if (size == 0 || size > qel::WideDataMost)
+        throw qel::UsageError("the wide entries' blocks are 1 byte to 1 GiB, not \"" + text + "\"");
+    options.writer.wideEntries = true;
+    options.writer.wideDataMost = uint32_t(size);
+}
+
 void TakeVolumeSize(const std::string &text, AddOptions &options)
 {
     options.writer.volumeSize = ParseVolumeSize(text);
     options.split = true;
     if (options.writer.volumeSize == 0)
         throw qel::UsageError("cannot read the volume size \"" + text + "\": give bytes, or KiB with k, MiB with m");
-    if (options.writer.volumeSize > qel::MaxArchiveSize)
-        throw qel::UsageError("volumes of \"" + text + "\" are too large: readers address at most " +
-                              std::to_string(qel::MaxArchiveSize) + " bytes of one");
+    if (options.writer.volumeSize > qel::MaxVolumeSize)
+        throw qel::UsageError("volumes of \"" + text + "\" are too large: a volume's integrity record counts at most " +
+                              std::to_string(qel::MaxVolumeSize) + " bytes");
 }
 
 /* The options of qel a, a row each. */
@@ -199,6 +214,7 @@ std::vector<qel::Option> AddOptionTable(AddOptions &o)
         {"exclude", 'x', "a MASK", [&o](const std::string &v) { o.exclusions.Add(v); }},
         {"exclude-from", 0, "a FILE", [&o](const std::string &v) { o.exclusions.AddFromFile(v); }},
         {"threads", 'T', "a COUNT", [&o](const std::string &v) { TakeThreads(v, o); }},
+        {"wide-entries", 0, "a SIZE", [&o](const std::string &v) { TakeWideBlocks(v, o); }},
         {"quiet", 'q', nullptr, [](const std::string &) { QuietProgress(); }},
         {"replace", 0, nullptr,
          [&o](const std::string &) {
@@ -258,9 +274,11 @@ void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
 {
     size_t longest = 0;
     for (const qel::SourceEntry &e : entries) {
+        /* the wide form's, the longer */
         qel::FileHeaderFields fields;
+        fields.wide = true;
         fields.name = e.name;
-        size_t header = qel::BuildFileHeader(fields).size();
+        size_t header = qel::BuildFileHeader(fields, 0).size();
         longest = header > longest ? header : longest;
     }
     uint64_t later = MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE + longest + 16;
@@ -271,6 +289,54 @@ void CheckVolumeSize(uint64_t volumeSize, size_t module, size_t comment,
     if (volumeSize < first)
         throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes are too small: the first must hold at least " +
                              std::to_string(first) + " (the module, the comment, headers and 16 bytes of data)");
+}
+
+/* Whether a volume name's extension is still letters and digits (after
+   z99 the rule would go on with characters a file name may not hold). */
+bool PlainVolumeName(const std::string &path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot + 1 == path.size())
+        return false;
+    for (size_t i = dot + 1; i < path.size(); i++)
+        if (!std::isalnum(static_cast<unsigned char>(path[i])))
+            return false;
+    return true;
+}
+
+/*
+ * The most volumes the files can take, stored whole (each volume but the
+ * last filled but for its headers), must have names: the names run out
+ * after z99. Refused before anything is packed, naming a size that does.
+ */
+void CheckVolumeCount(const std::string &archive, uint64_t volumeSize, size_t module, size_t comment,
+                      const std::vector<qel::SourceEntry> &entries)
+{
+    uint64_t data = module + comment, headers = 0;
+    size_t longest = 0;
+    for (const qel::SourceEntry &e : entries) {
+        data += e.directory ? 0 : e.size + 16;
+        headers += WIDE_HEADER_SIZE + e.name.size();
+        longest = e.name.size() > longest ? e.name.size() : longest;
+    }
+    uint64_t perVolume = volumeSize - (MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE + WIDE_HEADER_SIZE + longest);
+    uint64_t most = (data + headers + perVolume - 1) / perVolume + 1;
+    uint64_t names = 1;
+    std::string last = archive;
+    for (std::string next = NextVolumePath(archive); names < most && PlainVolumeName(next); next = NextVolumePath(next)) {
+        names++;
+        last = next;
+    }
+    if (names >= most)
+        return;
+    uint64_t enough = (data + headers) / (names - 1) + (MARKER_SIZE + MAIN_HEADER_SIZE + INTEGRITY_RECORD_SIZE +
+                                                        WIDE_HEADER_SIZE + longest) + 1;
+    throw VolumeTooSmall("volumes of " + std::to_string(volumeSize) + " bytes could take " + std::to_string(most) +
+                         " volumes for " + std::to_string(data) + " bytes of files stored whole, but the names end at \"" +
+                         last + "\" (" + std::to_string(names) + " volumes): give -v " +
+                         (enough < 1048576 ? std::to_string((enough + 1023) / 1024) + "k"
+                                           : std::to_string((enough + 1048575) / 1048576) + "m") +
+                         " or more");
 }
 
 /*
@@ -399,8 +465,6 @@ void WriteArchive(const AddOptions &options, const qel::Bytes &module, const qel
         if (e.directory) {
             writer.AddDirectory(info);
         } else {
-            if (e.size > qel::MaxEntrySize)
-                throw qel::SourceError("cannot store \"" + e.hostPath + "\": files of 2 GiB or more do not fit an entry");
             writer.AddFile(info, [&e] { return std::make_unique<SourceFile>(e.hostPath, e.size); }, e.size);
         }
     }
@@ -437,8 +501,11 @@ int Pack(AddOptions &options)
         options.writer.scriptResource = qel::ScriptResourceCrc(module->bytes, options.writer.scriptResourceCrc);
     }
     qel::Bytes moduleBytes = module ? module->bytes : qel::Bytes();
-    if (options.split)
+    if (options.split) {
         CheckVolumeSize(options.writer.volumeSize, moduleBytes.size(), comment.size(), collected.entries);
+        CheckVolumeCount(options.archive, options.writer.volumeSize, moduleBytes.size(), comment.size(),
+                         collected.entries);
+    }
     if (options.writer.solid && options.writer.level > 0)
         qel::OrderForSolid(collected.entries);
     WriteArchive(options, moduleBytes, comment, collected.entries, output);

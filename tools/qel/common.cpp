@@ -118,7 +118,7 @@ static std::vector<uint8_t> ModuleBytes()
    and a module is there. The stream's position is kept. */
 static std::string ScriptDamage()
 {
-    long here = std::ftell(ArchiveStream);
+    ArchivePos here = TellStream(ArchiveStream);
     std::string why;
     if (volumeRecord == RECORD_PRESENT && recordCoversResource && archiveOffset > 0) {
         std::optional<std::string> script;
@@ -141,7 +141,7 @@ static std::string ScriptDamage()
         UnpackWindow = keptWindow;
         decoder.inputBuffer = keptInput;
     }
-    SeekStream(ArchiveStream, int32_t(here), SEEK_FROM_START);
+    SeekStream(ArchiveStream, here, SEEK_FROM_START);
     return why;
 }
 

@@ -59,7 +59,7 @@ void StartExtractProgress(const std::string &archive)
 void ShowExtractProgress(const char *)
 {
     if (progress && !sampled && ArchiveStream) {
-        long position = std::ftell(ArchiveStream);
+        int64_t position = TellStream(ArchiveStream);
         progress->Set(uint64_t(position > 0 ? position : 0));
     }
 }

@@ -220,7 +220,7 @@ int RunList(const Arguments &args)
         /* a part, or an entry of one stream with others, has no ratio of its own */
         bool shared = solidArchive || continues || part > 1;
         std::string ratio = shared ? "   --" : Ratio(e.packedSize, e.unpackedSize);
-        std::printf("%10" PRIu32 " %10" PRIu32 " %5s %-19s %-6s %08" PRIX32 " %-5s %s%s\n", e.unpackedSize,
+        std::printf("%10" PRIu64 " %10" PRIu64 " %5s %-19s %-6s %08" PRIX32 " %-5s %s%s\n", e.unpackedSize,
                     e.packedSize, ratio.c_str(), qel::FormatDosTime(e.fileTime).c_str(),
                     AttributeLetters(e.attributes).c_str(), e.fileCrc, MethodName(e.method).c_str(),
                     qel::Shown(e.entryName).c_str(), Notes(e.flags, part).c_str());

@@ -70,7 +70,7 @@ void PrintLine(int kind, char **f, Counts &counts)
         std::printf("Folder       %s\n", Shown(f[1]).c_str());
         break;
     case RECORD_FILE: {
-        uint32_t size = 0;
+        uint64_t size = 0;
         ParseRecordNumber(f[2], &size);
         bool before = f[4][0] == '1';
         counts.files++;

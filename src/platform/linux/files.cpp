@@ -1,6 +1,7 @@
 /* The run-time library's file operations on module paths. */
 #include "platform/platform.h"
 
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,30 @@ FILE *PlatformOpenFile(const char *path, const char *mode)
     }
     return fopen(host, mode);
 }
+
+/* long has 64 bits on the Linux systems built for, where fseek and ftell
+   are what fseeko and ftello are, and the module imports two names less */
+#if LONG_MAX > 0x7FFFFFFF
+int PlatformSeek(FILE *stream, int64_t offset, int origin)
+{
+    return fseek(stream, (long)offset, origin);
+}
+
+int64_t PlatformTell(FILE *stream)
+{
+    return ftell(stream);
+}
+#else
+int PlatformSeek(FILE *stream, int64_t offset, int origin)
+{
+    return fseeko(stream, (off_t)offset, origin);
+}
+
+int64_t PlatformTell(FILE *stream)
+{
+    return (int64_t)ftello(stream);
+}
+#endif
 
 int PlatformRemoveFile(const char *path)
 {

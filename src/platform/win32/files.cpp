@@ -11,6 +11,23 @@ FILE *PlatformOpenFile(const char *path, const char *mode)
     return fopen(path, mode);
 }
 
+/* A position is set and read through fpos_t, which has 64 bits in every
+   msvcrt.dll (the 64-bit fseek there is emulated at some 250 bytes); the
+   other origins take only small offsets here (0 from the end). */
+int PlatformSeek(FILE *stream, int64_t offset, int origin)
+{
+    if (origin != SEEK_SET)
+        return fseek(stream, (long)offset, origin);
+    fpos_t position = offset;
+    return fsetpos(stream, &position);
+}
+
+int64_t PlatformTell(FILE *stream)
+{
+    fpos_t position;
+    return fgetpos(stream, &position) == 0 ? (int64_t)position : -1;
+}
+
 int PlatformRemoveFile(const char *path)
 {
     return _unlink(path);
