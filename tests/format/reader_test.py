@@ -229,7 +229,8 @@ def qel_case(name, qel, module, work):
     if case.get("behind_stub"):
         with open(archive, "rb") as f:
             expect(ref.locate(f.read()) > 0, "the installer begins with the archive")
-    expect(stats["name_blocks"] >= len(NAMES_BEYOND_THE_CODE_PAGE) + 1,
+    # (the first one's folder holds it, so it has no entry of its own)
+    expect(stats["name_blocks"] >= len(NAMES_BEYOND_THE_CODE_PAGE),
            "names beyond the code page came without their name blocks: %s" % stats["name_blocks"])
     return 0
 
@@ -254,7 +255,7 @@ def names_older_reader(qel, module, work):
         expect(got.get(older(path)) == what, "%s: read back as %s" % (path, sorted(got)))
     expect("caf\u00e9.txt" in got, "a name both pages hold was changed: %s" % sorted(got))
     code, err, stats = read_back(work, os.path.join(work, "made.qel"))
-    expect(code == 0 and stats["name_blocks"] == len(NAMES_BEYOND_THE_CODE_PAGE) + 1,
+    expect(code == 0 and stats["name_blocks"] == len(NAMES_BEYOND_THE_CODE_PAGE),
            "a name block stood before a name that needs none: %s" % stats["name_blocks"])
     return 0
 

@@ -137,6 +137,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
     std::string dir = BuildDir() + "/safety-runs/flips";
     fs::remove_all(dir);
     fs::create_directories(dir + "/payload/sub");
+    fs::create_directories(dir + "/payload/empty"); /* kept: a folder of other entries is left out */
     WriteFile(dir + "/payload/a.txt", std::string(300, 'a'));
     WriteFile(dir + "/payload/sub/b.txt", "the second file\n");
     WriteFile(dir + "/payload/c.bin", Noise(2000, 9));
@@ -151,7 +152,7 @@ TEST(Integrity, EveryFlipOfAFileHeaderIsSeenOrHarmless)
         if (!record)
             good = qeltest::WithoutIntegrityRecord(good);
         std::vector<size_t> headers = FileHeaderOffsets(good);
-        ASSERT_EQ(headers.size(), 4u) << "three files and a folder";
+        ASSERT_EQ(headers.size(), 4u) << "three files and an empty folder";
         int flips = 0, seen = 0;
         for (size_t header : headers) {
             for (size_t byte = 0; byte < 11; byte++) {

@@ -67,7 +67,6 @@ TEST(AddList, ListsEveryEntryWithItsFields)
     ASSERT_EQ(list.exitCode, 0) << list.out;
 
     struct Expected { const char *name, *fields; } table[] = {
-        {"tree", "0          0    -- "},
         {"tree\\empty", "D..... 00000000 store "},
         {"tree\\sub\\a.txt", "5          5  100% 2021-03-04 05:06:08 ....A. 3610A686 store "},
         {"tree\\ro.txt", ".R..A. 8CDC1683 store "},
@@ -78,9 +77,11 @@ TEST(AddList, ListsEveryEntryWithItsFields)
         EXPECT_NE(line.find(e.fields), std::string::npos) << e.name << " in\n" << list.out;
     }
     EXPECT_NE(list.out.find("Comment 6 bytes"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find(" 3 files, 3 folders"), std::string::npos) << list.out;
-    /* A folder comes before what it holds. */
-    EXPECT_LT(list.out.find(" tree\\sub\n"), list.out.find(" tree\\sub\\a.txt"));
+    /* a folder that holds entries is left out (readers make it for them),
+       an empty one is kept */
+    EXPECT_EQ(LineOf(list.out, "tree"), "") << list.out;
+    EXPECT_EQ(LineOf(list.out, "tree\\sub"), "") << list.out;
+    EXPECT_NE(list.out.find(" 3 files, 1 folder"), std::string::npos) << list.out;
 }
 
 /* The flags of an entry are said in words; in a solid archive only the
@@ -103,7 +104,7 @@ TEST(AddList, SolidEntriesShareTheStreamsRatio)
     EXPECT_NE(a.find("    -- "), std::string::npos) << list.out;
     EXPECT_NE(b.find("    -- "), std::string::npos) << list.out;
     std::string total = list.out.substr(list.out.rfind('\n', list.out.size() - 2) + 1);
-    EXPECT_NE(total.find("% 2 files, 1 folder (solid: one stream, one ratio)\n"), std::string::npos) << total;
+    EXPECT_NE(total.find("% 2 files, 0 folders (solid: one stream, one ratio)\n"), std::string::npos) << total;
 }
 
 /* A comment is compressed at the archive's level where that makes it

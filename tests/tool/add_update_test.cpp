@@ -52,7 +52,7 @@ TEST(AddUpdate, WritesOverNothingButAnArchiveUnlessForced)
         EXPECT_EQ(ReadFile(t / c.name), c.content);
         RunResult forced = RunQel({"a", "-q", "--force", c.name, "tree"}, t.path());
         EXPECT_EQ(forced.exitCode, 0) << forced.out;
-        EXPECT_NE(Listing(t, c.name).find(" 1 file, 1 folder\n"), std::string::npos);
+        EXPECT_NE(Listing(t, c.name).find(" 1 file, 0 folders\n"), std::string::npos);
     }
     EXPECT_EQ(TreeOf(t.path()), (std::vector<std::string>{"empty.qel", "notes.txt", "tree/", "tree/a.txt"}));
 

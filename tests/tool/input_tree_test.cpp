@@ -186,7 +186,7 @@ TEST(InputTree, WhatCannotBeReadIsPassedOverWithAWarning)
         << add.out;
     RunResult list = RunQel({"l", "x.qel"}, t.path());
     EXPECT_NE(list.out.find(" tree\\open.txt\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find(" 1 file, 1 folder\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" 1 file, 0 folders\n"), std::string::npos) << list.out;
 }
 
 } // namespace

@@ -50,8 +50,7 @@ TEST(SolidOrder, AlikeFilesApartInNameOrderArePackedSideBySide)
     ASSERT_EQ(packed.exitCode, 0) << packed.out;
 
     /* after e the next in name order, f, as nothing else is like e; then round to b */
-    std::vector<std::string> expected = {"docs", "a.bin", "c.bin", "e.bin", "f.bin", "b.bin", "d.bin",
-                                         "docs\\readme.txt"};
+    std::vector<std::string> expected = {"a.bin", "c.bin", "e.bin", "f.bin", "b.bin", "d.bin", "docs\\readme.txt"};
     std::vector<std::string> names = Listed("solid.qel", t.path());
     EXPECT_EQ(names, expected);
     struct stat info;
@@ -78,10 +77,9 @@ TEST(SolidOrder, FilesWithinOneWindowOrAllAlikeKeepTheirOrder)
         BuildFamilies(t / "tree", allAlike ? 300 * 1024 : 100 * 1024, allAlike);
         RunResult packed = RunQel({"a", "-m1", "-s", "solid.qel", "tree/."}, t.path());
         ASSERT_EQ(packed.exitCode, 0) << packed.out;
-        std::vector<std::string> expected = {"a.bin", "b.bin", "c.bin", "d.bin", "docs", "docs\\readme.txt",
-                                             "e.bin", "f.bin"};
-        if (allAlike) /* beyond one window the folders come first, and the unlike readme.txt last */
-            expected = {"docs", "a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "docs\\readme.txt"};
+        std::vector<std::string> expected = {"a.bin", "b.bin", "c.bin", "d.bin", "docs\\readme.txt", "e.bin", "f.bin"};
+        if (allAlike) /* beyond one window the unlike readme.txt comes last */
+            expected = {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "docs\\readme.txt"};
         EXPECT_EQ(Listed("solid.qel", t.path()), expected);
     }
 }

@@ -295,9 +295,12 @@ TEST(Volumes, AVolumeNeverEndsBetweenEntries)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.packing.name);
         TempDir t;
-        /* 20 + "cut" 35 + "cut\a.bin" 41 + 860 (864 enciphered) leave room for
-           "cut\b" (37) but not for "cut\b\c" (39) in 1000 bytes */
-        MakeFolders(t / "cut/b/c");
+        /* 43 (marker, main header, record) + "cut\a.bin" 41 + 860 (864
+           enciphered) leave room for the empty folder "cut\b" (37) but not
+           for "cut\c" (37) in 1000 bytes ("cut", which holds entries, is
+           left out) */
+        MakeFolders(t / "cut/b");
+        MakeFolders(t / "cut/c");
         WriteFile(t / "cut/a.bin", Noise(860, 12345u));
         WriteFile(t / "cut/d.bin", Noise(500, 54321u));
         WriteFile(t / "pw", "volume secret\n");
@@ -313,7 +316,7 @@ TEST(Volumes, AVolumeNeverEndsBetweenEntries)
         ASSERT_EQ(second.parts.size(), 4u);
         EXPECT_EQ(second.parts[0].packedSize, c.lastPart);
         EXPECT_EQ(second.parts[1].name, "cut\\b");
-        EXPECT_EQ(second.parts[2].name, "cut\\b\\c");
+        EXPECT_EQ(second.parts[2].name, "cut\\c");
         EXPECT_EQ(second.parts[3].name, "cut\\d.bin");
         RunResult extracted = RunQel({"x", "-o", "out", "--password-file", "pw", "x.qel"}, t.path());
         ASSERT_EQ(extracted.exitCode, 0) << extracted.out;
@@ -402,7 +405,7 @@ TEST(Volumes, ListingFollowsTheVolumes)
     std::string total = whole.out.substr(whole.out.rfind('\n', whole.out.size() - 2) + 1);
     std::string splitTotal = split.out.substr(split.out.rfind('\n', split.out.size() - 2) + 1);
     EXPECT_EQ(splitTotal.substr(0, 10), total.substr(0, 10)) << splitTotal << total;
-    EXPECT_NE(splitTotal.find(" 6 files, 3 folders, 3 volumes\n"), std::string::npos) << splitTotal;
+    EXPECT_NE(splitTotal.find(" 6 files, 1 folder, 3 volumes\n"), std::string::npos) << splitTotal;
 }
 
 /* A split entry that is not selected is passed over part by part, and the

@@ -489,6 +489,7 @@ int Pack(AddOptions &options)
     ArchiveFiles output(options.archive);
     qel::Collected collected = CollectEntries(options, output);
     update.Merge(collected.entries, options.writer.password, ScratchFolder(options.archive));
+    qel::LeaveOutImpliedFolders(collected.entries);
     /* the script is checked with the files it will install in hand */
     if (module) {
         std::optional<qel::Script> script;

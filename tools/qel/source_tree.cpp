@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,21 @@ std::string OwnName(const std::string &path)
 }
 
 } // namespace
+
+void LeaveOutImpliedFolders(std::vector<SourceEntry> &entries)
+{
+    std::unordered_set<std::string> parents;
+    for (const SourceEntry &e : entries) {
+        size_t cut = e.name.rfind('\\');
+        if (cut != std::string::npos)
+            parents.insert(e.name.substr(0, cut));
+    }
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const SourceEntry &e) {
+                                     return e.directory && e.attributes == 0x10 && parents.count(e.name) != 0;
+                                 }),
+                  entries.end());
+}
 
 Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, PathMasks &exclusions)
 {

@@ -57,6 +57,12 @@ struct Collected {
  */
 Collected CollectSources(const std::vector<std::string> &paths, const SkipTest &skip, PathMasks &exclusions);
 
+/* Leaves out the folders that readers make themselves for the entries
+   below them (the installer's and qel x's both do): a folder that holds an
+   entry and has no attribute but the folder's (readers restore no
+   folder's time). An empty folder keeps its entry. */
+void LeaveOutImpliedFolders(std::vector<SourceEntry> &entries);
+
 } // namespace qel
 
 #endif
