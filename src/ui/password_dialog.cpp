@@ -4,12 +4,22 @@
 #include "run/host.h"
 #include "run/run_state.h"
 #include "ui/answers.h"
+#include "ui/dialogs.h"
 
-/* Shows the entry's name; the edit field starts empty. */
+/* Shows the entry's name; the edit field starts empty. The script's
+   initialisation block runs, for the texts in the user's language; its
+   buttons stay the program's. */
 static INT_PTR OnInitDialog(HWND dialog)
 {
     passwordDialog = dialog;
     SetDlgItemTextA(dialog, PASSWORD_NAME_ID, entryState.entryName);
+    char *copy = CopyDialogName(DIALOG_PASSWORD, DIALOG_MESSAGE);
+    if (copy) {
+        SetWindowLongPtrA(dialog, GWLP_USERDATA, (LONG_PTR)copy);
+        RunDialogBlock(dialog, 0);
+        /* a CloseDialog or Abort there has released it already */
+        ReleaseDialogName(dialog);
+    }
     return 1;
 }
 
@@ -42,10 +52,12 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     return 0;
 }
 
-/* The module asks in its own modal dialog, owned by the main window. */
+/* The module asks in its own modal dialog, owned by the dialog the
+   extraction runs in, as its messages are: that one waits meanwhile. */
 int AskForPassword()
 {
-    INT_PTR answer = PlatformDialogBox(appInstance, DIALOG_PASSWORD, mainWindow, PasswordDialogProc, 0);
+    HWND owner = currentDialog ? currentDialog : mainWindow;
+    INT_PTR answer = PlatformDialogBox(appInstance, DIALOG_PASSWORD, owner, PasswordDialogProc, 0);
     passwordDialog = 0;
     if (answer == -1)
         return PASSWORD_UNAVAILABLE;

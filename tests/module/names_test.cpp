@@ -158,23 +158,27 @@ TEST(Names, ABackslashInALinuxNameIsNoSeparator)
 }
 
 /* The example in four languages shows the dialogs in the user's (French,
-   German, Greek), in English for any other; a damaged installer says so in
-   the language of its Messages block, in English when its script is what
-   is damaged. */
+   German, Greek), the password dialog too, in English for any other; a
+   damaged installer says so in the language of its Messages block, in
+   English when its script is what is damaged. */
 TEST(Names, TheExampleSpeaksTheUsersLanguageAndSoDoesADamagedInstaller)
 {
     if (ModuleTooBig())
         GTEST_SKIP() << "the module is too big for an appended archive";
     Installer installer("names-languages");
     installer.Add("readme.txt", "read me\n");
-    installer.Build(ReadFile(std::string(QEL_SOURCE_DIR) + "/examples/install-languages.txt"));
+    installer.Build(ReadFile(std::string(QEL_SOURCE_DIR) + "/examples/install-languages.txt"), "-m0 --password=SECRET");
     struct Case {
-        const char *lang, *welcome, *next, *finish, *damaged;
+        const char *lang, *welcome, *next, *password, *finish, *damaged;
     } cases[] = {
-        {"fr_FR.UTF-8", "Bienvenue dans Qel Demo", "&Suivant >", "Qel Demo est installé", "Ce programme d'installation"},
-        {"de_AT.UTF-8", "Willkommen bei Qel Demo", "&Weiter >", "Qel Demo ist installiert", "Dieses Installationsprogramm"},
-        {"el_GR.UTF-8", "Καλώς ήρθατε στο Qel Demo", "&Επόμενο >", "Το Qel Demo εγκαταστάθηκε", "Αυτό το πρόγραμμα"},
-        {"ja_JP.UTF-8", "Welcome to Qel Demo", "&Next >", "Qel Demo is installed", "This installer is damaged"},
+        {"fr_FR.UTF-8", "Bienvenue dans Qel Demo", "&Suivant >", "Ce fichier est protégé par un mot de passe :",
+         "Qel Demo est installé", "Ce programme d'installation"},
+        {"de_AT.UTF-8", "Willkommen bei Qel Demo", "&Weiter >", "Diese Datei ist durch ein Kennwort geschützt:",
+         "Qel Demo ist installiert", "Dieses Installationsprogramm"},
+        {"el_GR.UTF-8", "Καλώς ήρθατε στο Qel Demo", "&Επόμενο >", "Αυτό το αρχείο προστατεύεται με κωδικό:",
+         "Το Qel Demo εγκαταστάθηκε", "Αυτό το πρόγραμμα"},
+        {"ja_JP.UTF-8", "Welcome to Qel Demo", "&Next >", "This file is protected by a password:", "Qel Demo is installed",
+         "This installer is damaged"},
     };
     std::string intact = ReadFile(installer.dir + "/setup");
     for (const Case &c : cases) {
@@ -184,7 +188,8 @@ TEST(Names, TheExampleSpeaksTheUsersLanguageAndSoDoesADamagedInstaller)
         Shell("rm -rf '" + installer.dir + "/inst'");
         EXPECT_EQ(installer.Run(std::string("dialog Welcome\nexpect 100 ") + c.welcome + "\nexpect 1 " + c.next +
                                     "\npress 1\ndialog Destination\ntype 101 " + installer.dir +
-                                    "/inst\npress 1\ndialog Progress\npress 1\ndialog Finish\nexpect 100 " + c.finish +
+                                    "/inst\npress 1\ndialog Progress\npress 1\ndialog Password\nexpect 100 " + c.password +
+                                    "\nexpect 201 readme.txt\ntype 200 SECRET\npress 1\ndialog Finish\nexpect 100 " + c.finish +
                                     "\npress 1\n",
                                 locale),
                   0)

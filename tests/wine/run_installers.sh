@@ -1003,18 +1003,19 @@ case_names() {
   [ -f "$target/Qel Demo/καλημέρα.txt" ] || fail "the dialogs installed nothing into $target"
 }
 
-# The demo's script in four languages (examples/install-languages.txt) for
-# a user whose language is Greek, which Wine takes from the locale (made
-# here, for these runs alone): the dialogs speak Greek, their caption
-# included (each is found by it; pictured), and install; a damaged copy
-# says so in Greek, from the script's Messages block.
+# The demo's script in four languages (examples/install-languages.txt),
+# packed with a password, for a user whose language is Greek, which Wine
+# takes from the locale (made here, for these runs alone): the dialogs
+# speak Greek, their caption included (each is found by it; pictured), the
+# password dialog too, and install; a damaged copy says so in Greek, from
+# the script's Messages block.
 case_languages() {
   new languages
   command -v localedef >/dev/null || { fail "localedef is not installed (scripts/install-deps.sh: locales)"; return; }
   localedef -i el_GR -f UTF-8 "$PWD/el_GR.UTF-8" >localedef.txt 2>&1 ||
     { fail "the Greek locale was not made: $(cat localedef.txt)"; return; }
   cp -r "$root/examples/payload/." payload/
-  build "$(cat "$root/examples/install-languages.txt")" -m3 || return
+  build "$(cat "$root/examples/install-languages.txt")" -m3 --password=SECRET || return
   greek() { LOCPATH=$PWD LC_ALL=el_GR.UTF-8 timeout -k 5 180 wine "$@"; }
   local target="$WINEPREFIX/drive_c/qel-languages"
   rm -rf "$target"
@@ -1023,7 +1024,7 @@ case_languages() {
     local page='Εγκατάσταση του Qel Demo'
     shot "$page" greek-welcome press 1 && wine "$answer" do "$page" 60 type 101 'C:\qel-languages' &&
       shot "$page" greek-destination press 1 && shot "$page" greek-progress press 1 &&
-      shot "$page" greek-finish press 1
+      shot 'Κωδικός πρόσβασης' greek-password type 200 SECRET press 1 && shot "$page" greek-finish press 1
   ) &
   local shooting=$!
   greek setup.exe >out.txt 2>err.txt; code=$?

@@ -265,8 +265,9 @@ size_t Walk::Header(size_t i)
     bool message = Contains(messageDialogs, name);
     if (usable && !dialog && !message)
         m.Error(l.number, m.NoDialog(name));
-    if (usable && SameNoCase(name, DIALOG_PASSWORD))
-        m.Warning(l.number, "the password dialog runs no blocks of the script: the installer answers it itself");
+    if (usable && id != 0 && SameNoCase(name, DIALOG_PASSWORD))
+        m.Warning(l.number, "the password dialog runs no blocks of the script for its buttons, only its "
+                            "initialisation block: the installer answers it itself");
     if (usable && id != 0 && id != ID_OK && id != ID_CANCEL && dialog && !dialog->HasControl(id))
         m.Error(l.number, "the dialog " + Quoted(name) + " has no control " + std::to_string(id) +
                               ", so this block never runs (its controls: " + IdList(dialog->controls) + ")");
