@@ -168,6 +168,8 @@ def main(argv):
             for name in dirs + files:
                 os.utime(os.path.join(folder, name), (1704110400, 1704110400))
         write(ex, "names.qel", read(qel_a(qel, work, ["-m1"], "names.qel", ["names"])))
+        # and wide entries with them, the name block before the wide header
+        write(ex, "names-wide.qel", read(qel_a(qel, work, ["-m1", "--wide-entries", "2"], "names-wide.qel", ["names"])))
         write(ex, "behind-stub", b"MZ" + b"\x90" * 300 + MARKER + b"\0\0\x74" + archives["stored"])
         # a stored comment: a short script is not worth compressing
         write(work, "short.txt", "Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n")

@@ -3,6 +3,8 @@
  * files of any size: entries in the wide form (block 0x7D, their data here
  * in small blocks) and archives whose folders that hold entries are left
  * out, which the installer makes itself; silently, with every file whole.
+ * A name beyond code page 437 gives a wide entry a name block as well, and
+ * its folder, left out, is made under its UTF-8 name.
  */
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ const Form forms[] = {
     {"forms-implied-folders", "-m3"},
 };
 
+const char *const namedBeyond = "docs/\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438/\u65e5\u672c\u8a9e.txt";
+
 /* A payload of folders within folders, one of them empty, and files that
    span many blocks of data. */
 void BuildPayload(Installer &installer, const std::string &options)
@@ -29,6 +33,9 @@ void BuildPayload(Installer &installer, const std::string &options)
     for (int i = 0; i < 3000; i++)
         text += "line " + std::to_string(i % 41) + " of the guide\n";
     WriteFile(installer.dir + "/payload/docs/deep/deeper/guide.txt", text);
+    std::string named = installer.dir + "/payload/" + namedBeyond;
+    Shell("mkdir -p \"$(dirname '" + named + "')\"");
+    WriteFile(named, text.substr(0, 5000));
     installer.Add("noise.bin", Noise(30000, 5));
     installer.names.push_back("docs");
     installer.Build("Setup\n{\nSetDestination inst\nInclude *.*\nExtract\n}\n", options);
@@ -40,6 +47,7 @@ void ExpectInstalled(Installer &installer)
     EXPECT_EQ(installer.Installed("docs/deep/deeper/guide.txt"),
               ReadFile(installer.dir + "/payload/docs/deep/deeper/guide.txt"));
     EXPECT_TRUE(Exists(installer.dir + "/inst/docs/empty"));
+    EXPECT_EQ(installer.Installed(namedBeyond), ReadFile(installer.dir + "/payload/" + namedBeyond));
 }
 
 TEST(ArchiveForms, TheLinuxModuleInstallsThem)
