@@ -23,7 +23,7 @@ void SeekStream(FILE *stream, ArchivePos offset, int origin)
     if (origin == SEEK_SET && !feof(stream) && PlatformTell(stream) == offset)
         return;
     if (PlatformSeek(stream, offset, origin) != 0 && origin == SEEK_SET)
-        PlatformSeek(stream, 0, SEEK_END);
+        PlatformSeek(stream, PlatformFileLength(stream), SEEK_SET);
 }
 
 ArchivePos TellStream(FILE *stream)
@@ -33,11 +33,7 @@ ArchivePos TellStream(FILE *stream)
 
 ArchivePos StreamLength(FILE *stream)
 {
-    ArchivePos here = PlatformTell(stream);
-    PlatformSeek(stream, 0, SEEK_END);
-    ArchivePos length = PlatformTell(stream);
-    PlatformSeek(stream, here, SEEK_SET);
-    return length;
+    return PlatformFileLength(stream);
 }
 
 void CloseStream(FILE *stream)

@@ -100,6 +100,10 @@ FILE *PlatformOpenFile(const char *path, const char *mode);
 int PlatformSeek(FILE *stream, int64_t offset, int origin);
 int64_t PlatformTell(FILE *stream);
 
+/* The length of a stream's file in 64 bits, its position left where it
+   was; -1 on failure. */
+int64_t PlatformFileLength(FILE *stream);
+
 /* Deletes a file (not a folder). 0 on success, -1 with errno set. */
 int PlatformRemoveFile(const char *path);
 

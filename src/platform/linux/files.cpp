@@ -42,6 +42,16 @@ int64_t PlatformTell(FILE *stream)
 }
 #endif
 
+/* By the stream, which a stream in memory (the tests') has too. */
+int64_t PlatformFileLength(FILE *stream)
+{
+    int64_t here = PlatformTell(stream);
+    PlatformSeek(stream, 0, SEEK_END);
+    int64_t length = PlatformTell(stream);
+    PlatformSeek(stream, here, SEEK_SET);
+    return length;
+}
+
 int PlatformRemoveFile(const char *path)
 {
     char host[HOST_PATH_SIZE];

@@ -13,13 +13,22 @@ FILE *PlatformOpenFile(const char *path, const char *mode)
 
 /* A position is set and read through fpos_t, which has 64 bits in every
    msvcrt.dll (the 64-bit fseek there is emulated at some 250 bytes); the
-   other origins take only small offsets here (0 from the end). */
+   other origins take only small offsets here (the rest of a volume's main
+   header from where it was read). */
 int PlatformSeek(FILE *stream, int64_t offset, int origin)
 {
     if (origin != SEEK_SET)
         return fseek(stream, (long)offset, origin);
     fpos_t position = offset;
     return fsetpos(stream, &position);
+}
+
+/* The length asked of the file itself: that library's fseek moves by
+   32-bit positions, which cannot reach the end of a file of 4 GiB (and
+   msvcrt.dll's FILE names its file, for one import less). */
+int64_t PlatformFileLength(FILE *stream)
+{
+    return _filelengthi64(stream->_file);
 }
 
 int64_t PlatformTell(FILE *stream)
