@@ -311,6 +311,40 @@ timeit1() { # command...: sets once to the seconds of one run
 alternate text
 alternate exe
 
+# --- the cost of rollback --------------------------------------------------
+# A silent install of 100,000 small files in 400 folders, with its journal
+# (the default) and with SetRollback 0, run in turn, the best of three each.
+if [ -x "$module" ] && [ "$(stat -c %s "$module")" -le 131068 ]; then
+    many=$results/many
+    rm -rf "$many" && mkdir -p "$many/payload"
+    python3 - "$many/payload" <<'PY'
+import os, sys
+for d in range(400):
+    folder = os.path.join(sys.argv[1], 'd%d' % d)
+    os.mkdir(folder)
+    for f in range(250):
+        with open(os.path.join(folder, 'f%d.txt' % f), 'w') as out:
+            out.write('file %d %d\n' % (d, f))
+PY
+    for mode in on off; do
+        { printf 'Setup\n{\n'; [ $mode = off ] && printf 'SetRollback 0\n'; printf 'Include *.*\nExtract\n}\n'; } \
+            > "$many/script-$mode.txt"
+        (cd "$many/payload" && "$qel" a -m1 -z "../script-$mode.txt" --sfx "$module" "../setup-$mode" . > /dev/null)
+    done
+    declare -A rollback
+    for ((i = 0; i < 3; i++)); do
+        for mode in on off; do
+            rm -rf "$many/target"
+            timeit1 env HOME="$many" "$many/setup-$mode" --silent --target "$many/target"
+            rollback[$mode]=$(awk -v a="$once" -v m="${rollback[$mode]:-}" \
+                'BEGIN { if (m != "" && m < a) a = m; printf "%.3f", a }')
+        done
+    done
+    echo "# silent install of 100,000 files: with rollback ${rollback[on]} s, with SetRollback 0 ${rollback[off]} s" |
+        tee -a "$table"
+    rm -rf "$many"
+fi
+
 # --- the Windows installer under Wine, beside NSIS -------------------------------
 # (skipped, with its reason, without Wine, makensis or the Windows module)
 wine_lines=$(bash "$here/windows_install.sh" "$qel" "$root/build-win32/bin/qelsfx.exe" "$corpus/windows-install" \

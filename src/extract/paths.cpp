@@ -33,7 +33,7 @@ void CreatePathDirectories(char *path)
         if (*p != '\\' && *p != '/')
             continue;
         *p = 0;
-        MakeDirectory(path, 0);
+        PlatformMakeFolder(path);
         *p = '\\';
     }
 }
@@ -107,4 +107,25 @@ size_t MakeFullFolderPath(char *out, const char *path)
         out[length] = 0;
     }
     return length && out[length - 1] == '\\' ? length : 0;
+}
+
+/* The first n characters of a and b name the same, as the system compares
+   names. */
+static int SameStart(const char *a, const char *b, size_t n)
+{
+    return (PLATFORM_IS_WINDOWS ? ComparePrefixNoCase(a, b, (int)n) : memcmp(a, b, n)) == 0;
+}
+
+int PathBelowFolder(const char *path, const char *folder)
+{
+    char built[PATH_SIZE];
+    size_t length = strlen(folder);
+    /* what an extraction into folder can have named */
+    return length && SameStart(path, folder, length) && BuildOutputPath(built, folder, path + length) == OUTPUT_PATH_OK;
+}
+
+int FolderOnTheWay(const char *path, const char *folder)
+{
+    size_t length = strlen(path);
+    return length && length < strlen(folder) && folder[length] == '\\' && SameStart(path, folder, length);
 }

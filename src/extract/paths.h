@@ -47,4 +47,14 @@ int IsForbiddenNameCharacter(unsigned char c);
  */
 int BuildOutputPath(char *out, const char *folder, const char *name);
 
+/* 1 when path lies below folder (which ends in its backslash) as a name
+   that an extraction into folder takes (no ".." part, no device name, no
+   forbidden character): no other path names what an installation into
+   folder made there. */
+int PathBelowFolder(const char *path, const char *folder);
+
+/* 1 when path (no backslash at its end) is folder itself or a folder on
+   the way to it. */
+int FolderOnTheWay(const char *path, const char *folder);
+
 #endif

@@ -92,7 +92,9 @@ void PlatformUseDialogTemplates(const uint8_t *templates, uint32_t size);
    templates first, else from the program's resources; as DialogBoxParamA. */
 INT_PTR PlatformDialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC dialogProc, LPARAM param);
 
-/* Opens a buffered stream on a module path; fopen's modes. Null on failure. */
+/* Opens a buffered stream on a module path; fopen's modes, and "x": a new
+   file to read and write, failing when anything (a link too) is there.
+   Null on failure. */
 FILE *PlatformOpenFile(const char *path, const char *mode);
 
 /* A stream's position in 64 bits (files of 2 GiB and more): fseek's
@@ -177,6 +179,62 @@ void PlatformLanguage(char *out, int size);
 /* The system's reason why the last call failed (a file that could not be
    opened, say), as its users read it, in out (size bytes). */
 void PlatformErrorText(char *out, int size);
+
+/*
+ * Entry files that can be taken back. An entry's temporary file and the
+ * backup of the file it replaces are named from its own name: ".qel-",
+ * the name, then ".tmp" or ".old", in its folder, so that a journal that
+ * names the file names them too (a name too long for that gets a
+ * temporary name of its own and is placed at once). While a sync routine
+ * is set (an installation keeps a journal), PlatformKeepEntryFile leaves
+ * the kept file under its temporary name in a queue; placing the queue
+ * first has the sync routine make the journal and the queued files
+ * durable, then moves a file in the way to its backup name (unless a
+ * backup is there: the first one holds what was there before the
+ * installation) and each new file to its real name. A journal therefore
+ * never lacks a file that a crash leaves in place. The queue is placed
+ * when it is full, before a file of a name it holds is made, and by
+ * PlatformPlaceEntryFiles; 1 when every file is in place, else 0 with
+ * errno (the queued files are then removed). A null routine places the
+ * queue and lets files take their names at once again.
+ */
+void PlatformQueueEntryFiles(int (*sync)());
+int PlatformPlaceEntryFiles();
+
+/* What PlatformUndoEntry does to path, walked below its first rootLength
+   characters without following a link or making anything; the file's
+   temporary file goes in every case. 0 when done or nothing was there,
+   -1 with errno. */
+enum {
+    UNDO_REMOVE,  /* the file goes, its backup too */
+    UNDO_RESTORE, /* its backup, when there is one, takes its place again */
+    UNDO_KEEP,    /* the file stays, its backup goes */
+    UNDO_FOLDER,  /* path is a folder, removed when empty */
+};
+int PlatformUndoEntry(const char *path, int rootLength, int how);
+
+/* Makes a stream's data durable: on Linux with the whole file system it
+   is on (the files written before it too), FlushFileBuffers on Windows. 1
+   on success. */
+int PlatformSyncStream(FILE *stream);
+
+/* One installation at a time in a folder: a lock held until
+   PlatformUnlockFolder or the process's end, waited for up to
+   waitSeconds. 1 when held, 0 when another holds it still, -1 when it
+   cannot be taken. */
+int PlatformLockFolder(const char *folder, int waitSeconds);
+void PlatformUnlockFolder();
+
+/*
+ * Ctrl+C, a hang-up or a termination (on Windows the console's Ctrl+C,
+ * Ctrl+Break and close) while a handler is set are only noted;
+ * PlatformCheckInterrupt, called where the run can stop, hands one to the
+ * handler once, which ends the process with PlatformEndByInterrupt. A
+ * null handler gives the signals their former actions back.
+ */
+void PlatformDeferInterrupts(void (*handler)(int signalNumber));
+void PlatformCheckInterrupt();
+[[noreturn]] void PlatformEndByInterrupt(int signalNumber);
 
 /* Turns a module path into the form the system's users read and type, in
    place: as it is on Windows, with slashes on Linux. */

@@ -7,6 +7,7 @@
 #include "extract/paths.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
+#include "record/journal.h"
 #include "record/record_format.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
@@ -176,22 +177,29 @@ static void AddLine(const char *line, size_t length, int kind)
     recordChanged = 1;
 }
 
-/* Builds a line from its kind's word and fields and adds it. */
-static void Record(int kind, const char *const *fields)
+/* Where a line goes. */
+enum { TO_BOTH, TO_RECORD, TO_JOURNAL };
+
+/* Builds a line from its kind's word and fields and adds it to the record,
+   the journal or both. 0 when the journal could not take it. */
+static int Record(int kind, const char *const *fields, int to = TO_BOTH)
 {
     static char line[RECORD_LINE_MAX];
     size_t used = strlen(recordShapes[kind].word);
     memcpy(line, recordShapes[kind].word, used);
     for (int i = 1; i < recordShapes[kind].fields; i++) {
         line[used++] = '\t';
-        int length = EscapeRecordField(fields[i - 1], line + used, sizeof line - used);
+        int length = EscapeRecordField(fields[i - 1], line + used, sizeof line - used - 1);
         if (length < 0) {
             recordFailed = 1;
-            return;
+            return 0;
         }
         used += (size_t)length;
     }
-    AddLine(line, used, kind);
+    if (to != TO_JOURNAL)
+        AddLine(line, used, kind);
+    line[used] = '\n';
+    return to == TO_RECORD || JournalLine(line, used + 1);
 }
 
 static const char *Flag(int value)
@@ -218,7 +226,16 @@ void RecordFile(const char *path, uint64_t size, uint32_t crc, int thereBefore)
     FormatSize(sizeText, size);
     FormatRecordHex(crcText, crc);
     const char *fields[] = {path, sizeText, crcText, Flag(thereBefore)};
-    Record(RECORD_FILE, fields);
+    /* the journal named it before it was made; one that replaced a file
+       the journal did not know was there (an earlier entry of its name)
+       is named again, so that its backup goes or comes back with it */
+    Record(RECORD_FILE, fields, thereBefore ? TO_BOTH : TO_RECORD);
+}
+
+int JournalFile(const char *path, int thereBefore)
+{
+    const char *fields[] = {path, "0", "0", Flag(thereBefore)};
+    return Record(RECORD_FILE, fields, TO_JOURNAL);
 }
 
 void RecordGroup(const char *name, int made)
@@ -305,7 +322,7 @@ void RecordMissingFolders(const char *path, int lastToo)
 }
 
 /* Reads a whole record file into a new buffer; RECORD_* and its text. */
-static int ReadRecordFile(const char *path, char **text, size_t *length)
+int ReadRecordFile(const char *path, char **text, size_t *length)
 {
     FILE *file = PlatformOpenFile(path, "rb");
     if (!file)
@@ -397,6 +414,12 @@ int WriteRecordFile(char *path, int rootLength)
         return 0;
     }
     return PlatformKeepEntryFile(file, 0, 0) != 0;
+}
+
+char *RecordLines(size_t *length)
+{
+    *length = linesUsed;
+    return lines;
 }
 
 int NextRecord(size_t *position, size_t *start, char *line, char **fields)

@@ -16,6 +16,10 @@ extern int recordChanged;
 
 void RecordFolder(const char *path);
 void RecordFile(const char *path, uint64_t size, uint32_t crc, int thereBefore);
+/* A file the installation is about to write (thereBefore: a file is at
+   path now), in the journal only: the record lists it once it is written.
+   0 when the journal could not take the line: the file must not be made. */
+int JournalFile(const char *path, int thereBefore);
 void RecordGroup(const char *name, int made);
 void RecordItem(const char *group, const char *name);
 void RecordMenu(const char *path);
@@ -31,9 +35,19 @@ void RecordMissingFolders(const char *path, int lastToo);
 /* What reading a record file found. */
 enum { RECORD_READ = 0, RECORD_NONE = 1, RECORD_DAMAGED = 2 };
 
+/* The whole file at path (a record or a journal) in a new buffer, one
+   byte longer; RECORD_NONE when it cannot be opened, RECORD_DAMAGED when
+   it cannot be read whole. */
+int ReadRecordFile(const char *path, char **text, size_t *length);
+
 /* Reads the record file at path and puts its lines before those recorded
    so far, which win where both have one. */
 int MergeRecordFile(const char *path);
+
+/* The lines as they are kept, each ended by '\n': for the journal that
+   opens after them, and for the uninstaller's walk, which takes a line out
+   by making its first byte '-'. */
+char *RecordLines(size_t *length);
 
 /* Writes every line to a new record file at path (a folder of the user's
    choice, rootLength characters, then the file name), which replaces the

@@ -1,7 +1,10 @@
 #include "run/fatal.h"
 
+#include <string.h>
+
 #include "platform/platform.h"
 #include "run/host.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 void (*releaseRun)(int what);
@@ -33,4 +36,12 @@ void SetFailureStatus(int status)
 void DamagedExit(int messageNumber)
 {
     FatalExit(messageNumber, EXIT_DAMAGED);
+}
+
+void WriteErrorExit(const char *const *parts)
+{
+    runEndDetail[0] = 0;
+    for (; *parts; parts++)
+        strcat(runEndDetail, *parts);
+    FatalExit(MESSAGE_END_DETAIL, EXIT_WRITE_ERROR);
 }

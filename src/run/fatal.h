@@ -31,6 +31,7 @@ enum {
     MESSAGE_NO_CONTINUATION = 73, /* the next volume holds no file header */
     MESSAGE_DAMAGED_VOLUME = 74,  /* the next volume is damaged, and its dialog cannot be shown */
     MESSAGE_DAMAGED_ARCHIVE = 75, /* the installer's own archive is damaged or cut: nothing can be trusted */
+    MESSAGE_END_DETAIL = 76,      /* the run's end detail (run/run_log.h) says why */
 };
 
 /* What ReleaseRun lets go of. */
@@ -61,6 +62,13 @@ extern void (*releaseRun)(int what);
  */
 void ReportDamage(const char *message);
 [[noreturn]] void DamagedExit(int messageNumber);
+
+/* The run cannot write what it must before its first change (a folder
+   another installation holds): the parts (a null ends
+   them, together at most 500 characters) become the run's end detail,
+   which the host shows (MESSAGE_END_DETAIL) and the line on standard
+   error ends with; the run ends with status 5. */
+[[noreturn]] void WriteErrorExit(const char *const *parts);
 
 /* The run's status after a failure of that status (1, 3, 5): the last
    failure's, but damage found in the archive stays (2, whatever else

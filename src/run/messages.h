@@ -79,6 +79,11 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define MESSAGE_DAMAGED_VOLUME_NAME DIALOG_DAMAGED_VOLUME
 #define MESSAGE_NO_CONTINUATION_NAME "NoContinuation"
 
+/* A second installation into a folder waits for the first, this long at most. */
+#define TEXT_FOLDER_BUSY_BEFORE "Another installation into "
+#define TEXT_FOLDER_BUSY_AFTER ModuleText(IDS_FOLDER_BUSY_AFTER)
+#define TEXT_UNINSTALL_BUSY ModuleText(IDS_UNINSTALL_BUSY)
+
 /* The three start-up messages, shown before any dialog can be. */
 #define STARTUP_CAPTION "Installer"
 /* ... the path: the system's reason, and a full stop. */
@@ -95,6 +100,7 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_NO_RECORD ModuleText(IDS_NO_RECORD)
 #define TEXT_DAMAGED_RECORD ModuleText(IDS_DAMAGED_RECORD)
 #define TEXT_UNINSTALLER_ONLY ModuleText(IDS_UNINSTALLER_ONLY)
+#define TEXT_UNDONE ModuleText(IDS_UNDONE)
 #define TEXT_REMOVED_AFTER ModuleText(IDS_REMOVED_AFTER)
 #define TEXT_NOT_REMOVED_AFTER ModuleText(IDS_NOT_REMOVED_AFTER)
 #define TEXT_TRY_AGAIN ModuleText(IDS_TRY_AGAIN)

@@ -4,11 +4,18 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "run/fatal.h"
+#include "run/messages.h"
+#include "run/module_texts.h"
+#include "run/text_numbers.h"
 #include "run/run_options.h"
+#include "run/run_state.h"
 
 static FILE *runLog;
 
-const char *runLogEnding = "the installation ran to its end";
+int runIsUninstall;
+char runEndDetail[512];
+static int runEnded;
 
 int OpenRunLog()
 {
@@ -92,13 +99,71 @@ void LogNumber(const char *what, long number, const char *text)
     LogLine(digits, text);
 }
 
-void CloseRunLog(int status)
+const char *StatusMeaning(int status)
 {
-    if (!runLog)
+    /* the texts run 0 to 9, 254, 255, then any other, then the
+       uninstaller's own 0 and 1 */
+    int index = status == EXIT_NO_ANSWER ? 10 : status == EXIT_ABORTED ? 11 : status < 0 || status > 9 ? 12 : status;
+    if (runIsUninstall && status <= 1)
+        index = 13 + status;
+    return ModuleText(IDS_STATUS_0 + index);
+}
+
+/* The program's own file name (not the current volume's), for the stderr line. */
+static const char *ProgramName()
+{
+    static char own[PATH_SIZE];
+    DWORD got = GetModuleFileNameA(appInstance, own, PATH_SIZE);
+    if (!got || got >= PATH_SIZE)
+        return "setup";
+    const char *name = own;
+    for (const char *p = own; *p; p++)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    return name;
+}
+
+/* The log's last line, and "name: status N: meaning[: detail]" on
+   standard error unless the run ended well. */
+static void ReportEnd(const char *what, long number, const char *meaning)
+{
+    static char text[PATH_SIZE + 640];
+    strcpy(text, what);
+    strcat(text, " ");
+    FormatNumber(text + strlen(text), number);
+    strcat(text, ": ");
+    strcat(text, meaning);
+    if (runEndDetail[0]) {
+        strcat(text, ": ");
+        strcat(text, runEndDetail);
+    }
+    LogLine(text, 0);
+    if (runLog) {
+        FILE *log = runLog;
+        runLog = 0;
+        PlatformSetProgramOutput(0);
+        fclose(log);
+    }
+    if (!number && what[0] == 's')
         return;
-    LogNumber("status", status, status == 0 ? runLogEnding : 0);
-    FILE *log = runLog;
-    runLog = 0;
-    PlatformSetProgramOutput(0);
-    fclose(log);
+    PlatformWriteError(ProgramName());
+    PlatformWriteError(": ");
+    PlatformWriteError(text);
+    PlatformWriteError("\n");
+}
+
+void EndRunReport(int status)
+{
+    if (runEnded)
+        return;
+    runEnded = 1;
+    ReportEnd("status", status, StatusMeaning(status));
+}
+
+void EndRunBySignal(int signalNumber)
+{
+    if (runEnded)
+        return;
+    runEnded = 1;
+    ReportEnd("signal", signalNumber, ModuleText(IDS_STATUS_SIGNAL));
 }

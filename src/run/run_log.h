@@ -29,10 +29,25 @@ uint32_t TakeDigit(uint64_t *n);
 /* n in decimal digits (at most 20, and the terminator). */
 void FormatSize(char *out, uint64_t n);
 
-/* What the final status line says of a run that ended with 0. */
-extern const char *runLogEnding;
+/* Set by the uninstaller: its statuses 0, 1 and 2 mean other things. */
+extern int runIsUninstall;
 
-/* The final status line; closes the log. */
-void CloseRunLog(int status);
+/* What a run that ended with status means, in a few words. */
+const char *StatusMeaning(int status);
+
+/* Why the run ends, when there is more to say than the status's meaning
+   (which folder is busy): the stderr line ends with it. Empty otherwise. */
+extern char runEndDetail[512];
+
+/*
+ * The run's end: the log's last line ("status N: meaning") and, when the
+ * status is not 0, one line on standard error with the same words, so
+ * that an unattended run that fails always says why. Closes the log. A
+ * second call does nothing.
+ */
+void EndRunReport(int status);
+
+/* The same for a run ended by a signal (the status line names it). */
+void EndRunBySignal(int signalNumber);
 
 #endif

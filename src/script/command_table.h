@@ -36,6 +36,7 @@
     OWN(BrowseDestination) \
     OWN(SetPassword) \
     OWN(SetArchivePath) \
+    OWN(SetRollback) \
     HOSTED(SetBackground) \
     HOSTED(Enable) \
     HOSTED(Disable) \

@@ -26,5 +26,6 @@ void SetDestination(BlockContext *block);
 void BrowseDestination(BlockContext *block);
 void SetPassword(BlockContext *block);
 void SetArchivePath(BlockContext *block);
+void SetRollback(BlockContext *block);
 
 #endif

@@ -24,6 +24,10 @@ static void RunExtraction()
     extractionRunning = 1;
     int whole = ExtractFiles();
     extractionRunning = 0;
+    /* what comes after (a program started from the destination) finds
+       every file in place */
+    if (!PlatformPlaceEntryFiles())
+        FatalExit(MESSAGE_NONE, EXIT_WRITE_ERROR);
     SetVariable(EXTRACT_OK_VARIABLE, whole);
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "extract/release.h"
+#include "record/journal.h"
 #include "script/script.h"
 #include "script/tokens.h"
 
@@ -18,4 +19,5 @@ void ResetScriptState()
     ReleaseVariables();
     extractionRunning = 0;
     progressControl = 0;
+    ResetJournal();
 }

@@ -8,6 +8,7 @@
 #include "run/messages.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
+#include "record/journal.h"
 #include "script/script_host.h"
 #include "script/text.h"
 #include "script/tokens.h"
@@ -128,4 +129,14 @@ void SetArchivePath(BlockContext *block)
     strcpy(path, modulePath);
     if (TakeWholeText(block, path, PATH_SIZE, PATH_CHARACTERS))
         strcpy(modulePath, path);
+}
+
+/* SetRollback 0 or 1: whether a run that fails, is stopped or interrupted
+   is undone (1, the default). It counts until the installation's first
+   change: a repair install, say, keeps what it wrote before a failure. */
+void SetRollback(BlockContext *block)
+{
+    const char *value = GetWholeToken(block, 1);
+    if (value)
+        rollbackOff = !strcmp(value, "0");
 }

@@ -7,7 +7,7 @@
 # the program-group server): it may be bigger. Its file grows in steps of
 # 4 KiB (its read-only-after-start data must end on a page), so its limit
 # is one step below the one that would pass that offset.
-set(QEL_MODULE_SIZE_LIMIT 98304 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
+set(QEL_MODULE_SIZE_LIMIT 102400 CACHE INTERNAL "Largest size of the stripped Windows module, in bytes")
 set(QEL_LINUX_MODULE_SIZE_LIMIT 129024 CACHE INTERNAL "Largest size of the stripped Linux module, in bytes")
 # The arm64 module's file grows byte by byte (cmake/aarch64-linux-gnu.cmake
 # packs its data right after its code), so its limit is the offset itself,

@@ -171,7 +171,7 @@ static LRESULT OnCreate(HWND window)
 /* Releases the run and ends the message loop. Returns 0. */
 static LRESULT OnDestroy()
 {
-    FinishInstallRecord();
+    exitStatus = EndInstallation(exitStatus);
     quitting = 1;
     if (ArchiveStream) {
         FILE *stream = ArchiveStream;

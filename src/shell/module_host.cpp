@@ -10,6 +10,7 @@
 #include "archive/entry.h"
 #include "extract/extract.h"
 #include "record/install_record.h"
+#include "record/journal.h"
 #include "run/fatal.h"
 #include "run/host.h"
 #include "run/messages.h"
@@ -78,10 +79,13 @@ static void ShowVolumeMessage(int messageNumber)
 }
 
 /* 8: the out-of-memory dialog; 71 to 74: a message box naming the
-   volume; 75: the start-up message of a damaged installer. */
+   volume; 75: the start-up message of a damaged installer; 76: why the
+   run cannot write what it must. */
 static void ShowFatalMessage(int messageNumber)
 {
-    if (messageNumber == MESSAGE_OUT_OF_MEMORY)
+    if (messageNumber == MESSAGE_END_DETAIL)
+        ShowStartupMessage(runEndDetail);
+    else if (messageNumber == MESSAGE_OUT_OF_MEMORY)
         OpenNamedDialog(DIALOG_OUT_OF_MEMORY);
     else if (messageNumber == MESSAGE_DAMAGED_ARCHIVE)
         ShowNamedMessage(MESSAGE_DAMAGED_INSTALLER_NAME, TEXT_DAMAGED_INSTALLER);
@@ -89,12 +93,13 @@ static void ShowFatalMessage(int messageNumber)
         ShowVolumeMessage(messageNumber);
 }
 
-/* The main window's end releases what only the module holds; what the
-   run made so far stays in the install record. */
+/* A fatal end, a Stop in a message about a file among them, undoes the
+   installation; then the main window's end releases what only the module
+   holds. */
 static void EndModule(int exitCode)
 {
-    FinishInstallRecord();
-    CloseRunLog(exitCode);
+    RollBackInstallation();
+    EndRunReport(exitCode);
     if (mainWindow)
         DestroyWindow(mainWindow);
 }
@@ -168,6 +173,7 @@ static const char *const outcomeWords[] = {
 
 static void LogEntry(const char *path, int outcome)
 {
+    PlatformCheckInterrupt();
     if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
         RecordFile(path, entryState.unpackedSize, entryState.fileCrc, outcome == ENTRY_REPLACED);
     if (outcome == ENTRY_WRITTEN || outcome == ENTRY_REPLACED)
@@ -180,6 +186,7 @@ static void LogEntry(const char *path, int outcome)
    users write paths, and the progress bar moves. */
 static void ShowEntryName(const char *entryName)
 {
+    PlatformCheckInterrupt();
     if (progressControl) {
         char shown[ENTRY_NAME_SIZE];
         strcpy(shown, entryName);
@@ -193,6 +200,7 @@ static void ShowEntryName(const char *entryName)
 /* The bar moves within long files too. */
 static void ShowBytes(uint32_t)
 {
+    PlatformCheckInterrupt();
     ShowExtractionProgress(0);
 }
 
@@ -200,13 +208,25 @@ static void ShowBytes(uint32_t)
    are made, for the uninstaller. */
 static int CreateRecordedFile(char *path)
 {
+    BeginChange(1);
     RecordMissingFolders(path, 0);
+    /* in the journal before its temporary file is made: what the journal
+       cannot take (a full disk) is not made */
+    if (!JournalFile(path, PlatformPathExists(path))) {
+        errno = ENOSPC;
+        return CREATED_NONE;
+    }
     return CreateOutputFile(path);
 }
 
 static int CreateRecordedFolder(char *path, uint32_t attributes)
 {
+    BeginChange(1);
     RecordMissingFolders(path, 1);
+    if (JournalBroken()) {
+        errno = ENOSPC;
+        return -1;
+    }
     return CreateFolderEntry(path, attributes);
 }
 

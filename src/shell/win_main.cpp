@@ -105,6 +105,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    CloseRunLog(exitStatus);
+    EndRunReport(exitStatus);
     return exitStatus;
 }

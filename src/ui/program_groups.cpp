@@ -1,6 +1,7 @@
 #include <string.h>
 
 #include "record/install_record.h"
+#include "record/journal.h"
 #include "platform/common/ascii_case.h"
 #include "platform/common/text_form.h"
 #include "run/fatal.h"
@@ -174,6 +175,7 @@ int SendQuoted(const char *word, const char *name)
 void NewGroup(BlockContext *block)
 {
     const char *name = GetWholeToken(block, 1);
+    BeginChange(0);
     if (UseMenuLinks()) {
         ReportUnmade(name && OpenMenuGroup(name), block->line, 1);
         return;
@@ -233,6 +235,7 @@ void AddGroupItem(BlockContext *block)
     char arguments[EXECUTE_SIZE] = "";
     char title[EXECUTE_SIZE] = "";
     int made = 0;
+    BeginChange(0);
     if (UseMenuLinks()) {
         ReportUnmade(command && name && icon && MakeMenuLink(command, name, icon), block->line, 2);
         return;

@@ -1,10 +1,13 @@
 #include <string.h>
 
 #include "record/install_record.h"
+#include "record/record_format.h"
+#include "record/journal.h"
 #include "run/run_log.h"
 #include "script/interpreter.h"
 #include "script/tokens.h"
 #include "ui/script_commands.h"
+#include "ui/system_actions.h"
 
 enum { OLD_TEXT_SIZE = 1024 };
 
@@ -62,10 +65,51 @@ void SetRegistryValue(BlockContext *block)
         return;
     static char old[OLD_TEXT_SIZE];
     char first[EXPANDED_SIZE];
+    BeginChange(0);
     int hadOld = CurrentValue(key, old);
     FirstMissingKey(key, first);
     LONG result = RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, text, (DWORD)strlen(text));
     LogLine(result == ERROR_SUCCESS ? "registry value set" : "registry value not set", key);
     if (result == ERROR_SUCCESS)
         RecordValue(key, text, first, hadOld, old);
+}
+
+/* Deletes the default value, then the keys made for it from the deepest
+   up to firstMade, each only while it holds nothing. */
+static int DeleteValue(const char *path, const char *firstMade)
+{
+    static char key[RECORD_LINE_MAX];
+    HKEY opened;
+    strcpy(key, path);
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+        return 0;
+    LONG result = RegDeleteValueA(opened, "");
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+        return 0;
+    size_t least = strlen(firstMade);
+    while (least && strlen(key) >= least) {
+        DWORD keys = 1, values = 1;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            break;
+        result = RegQueryInfoKeyA(opened, 0, 0, 0, &keys, 0, 0, &values, 0, 0, 0, 0);
+        RegCloseKey(opened);
+        if (result != ERROR_SUCCESS || keys || values || RegDeleteKeyA(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS)
+            break;
+        char *slash = strrchr(key, '\\');
+        if (!slash)
+            break;
+        *slash = 0;
+    }
+    return 1;
+}
+
+int RestoreRegistryValue(const char *key, const char *text, const char *firstMade, int hadOld, const char *oldText)
+{
+    static char now[OLD_TEXT_SIZE];
+    if (CurrentValue(key, now) != 1 || strcmp(now, text) != 0)
+        return -1;
+    if (hadOld == 1)
+        return RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, oldText, (DWORD)strlen(oldText)) == ERROR_SUCCESS;
+    return hadOld != 0 || DeleteValue(key, firstMade);
 }

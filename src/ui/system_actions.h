@@ -26,6 +26,15 @@ int SendQuoted(const char *word, const char *name);
    when it cannot tell. */
 int GroupIsThere(const char *name);
 
+/*
+ * Takes back a value SetRegistryValue set (text) under HKEY_CLASSES_ROOT:
+ * its old text again (hadOld 1), or the value gone with the keys made for
+ * it from firstMade down (hadOld 0; 2 is one that cannot be restored and
+ * is left). 1 when done, 0 when it failed, -1 when the value holds other
+ * text now (changed since: it is left as it is).
+ */
+int RestoreRegistryValue(const char *key, const char *text, const char *firstMade, int hadOld, const char *oldText);
+
 /* Starts commandLine (environment references expanded); waits when asked. */
 void RunProgram(const char *commandLine, int wait);
 

@@ -7,6 +7,7 @@
 #ifndef QEL_UNINSTALL_UNINSTALL_H
 #define QEL_UNINSTALL_UNINSTALL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "script/interpreter.h"
@@ -35,6 +36,39 @@ int Uninstall();
 /* The uninstaller's copy that removes it once it has ended: 1 when the
    command line says this run is that copy (and it has done its work). */
 int FinishUninstallerRemoval(const char *commandLine);
+
+/*
+ * The end of an installation, whatever ended it: status 0, 1 or 3 keeps
+ * what it installed (its record written, its journal committed), any
+ * other undoes everything it changed. Returns the status, 5 when the
+ * files could not be placed and the run was undone instead.
+ */
+int EndInstallation(int status);
+
+/* What TakeBack does with the lines it walks. */
+enum {
+    TAKE_BACK_UNINSTALL, /* a record's: what is as installed goes, the rest is kept */
+    TAKE_BACK_UNDO,      /* a journal's: everything goes back to before */
+    TAKE_BACK_COMMITTED, /* a committed journal's: its backups go */
+};
+
+/* How the uninstaller hears of what the walk could not take back
+   (withReason: errno says why) and of files kept as changed since. */
+struct TakeBackReport {
+    void (*failed)(const char *what, const char *prefix, const char *name, int withReason);
+    void (*keptChanged)(const char *path);
+};
+
+/* Set by the uninstaller; null for a journal's undo, which only logs. */
+extern const TakeBackReport *takeBackReport;
+
+/*
+ * Walks the record lines of text from the last up, taking back what each
+ * names below folder (with its backslash) as how says, and marks each line
+ * done with as taken out ('-' first). Files and folders are taken only
+ * below folder, walked without following links.
+ */
+void TakeBack(char *text, size_t length, const char *folder, int how);
 
 /* The script's Uninstaller command: places the uninstaller and its record
    in the destination and registers the product. */

@@ -10,9 +10,11 @@
 #include <errno.h>
 #include <string.h>
 
+#include "extract/paths.h"
 #include "integrity/crc.h"
 #include "platform/platform.h"
 #include "record/install_record.h"
+#include "record/journal.h"
 #include "record/record_format.h"
 #include "platform/common/ascii_case.h"
 #include "run/fatal.h"
@@ -61,21 +63,12 @@ static void AddName(NameList *list, const char *prefix, const char *name)
     strcat(list->text, shown);
 }
 
-/* A log line naming a path as the system's users write it. */
-static void LogPath(const char *what, const char *path)
-{
-    char shown[PATH_SIZE];
-    strcpy(shown, path);
-    PlatformShowPath(shown);
-    LogLine(what, shown);
-}
-
 static void Failed(const char *what, const char *prefix, const char *name)
 {
     if (prefix[0])
         LogLine(what, name);
     else
-        LogPath(what, name);
+        LogShownPath(what, name);
     AddName(&notRemoved, prefix, name);
     failures++;
 }
@@ -96,6 +89,20 @@ static void FileFailed(const char *what, const char *path)
     strcpy(named + used + length, ")");
     denied |= reason == EACCES || reason == EPERM;
     Failed(what, "", named);
+}
+
+/* What the walk could not take back, and the files it kept as changed. */
+static void FailedToTakeBack(const char *what, const char *prefix, const char *name, int withReason)
+{
+    if (withReason)
+        FileFailed(what, name);
+    else
+        Failed(what, prefix, name);
+}
+
+static void KeptChanged(const char *path)
+{
+    AddName(&keptFiles, "", path);
 }
 
 int UninstallRecordBeside()
@@ -162,234 +169,6 @@ static int Confirmed()
     return (answer & ANSWER_BUTTONS) == ANSWER_GO_ON;
 }
 
-/* Takes the items of one group out of the record; with remove set, out
-   of the group too (which must be the server's current one). */
-static void RemoveItems(const char *group, int remove)
-{
-    size_t position = 0, start;
-    int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        if (kind != RECORD_ITEM || strcmp(fields[1], group) != 0)
-            continue;
-        /* one the user deleted is refused: it is gone all the same */
-        if (remove)
-            SendQuoted("DeleteItem", fields[2]);
-        DropRecord(start);
-    }
-}
-
-/* A group the installation made goes with its items; from one that was
-   there before only its items go, unless it is gone already (making it
-   current would make it anew). */
-static void RemoveGroup(size_t groupStart, const char *group, int made)
-{
-    if (!GroupServer()) {
-        Failed("program group not removed (no program-group server)", "", group);
-        return;
-    }
-    if (made) {
-        /* refused when the user deleted it: gone all the same, unless the
-           server still lists it */
-        if (!SendQuoted("DeleteGroup", group) && GroupIsThere(group) == 1) {
-            Failed("program group not removed", "", group);
-            return;
-        }
-        RemoveItems(group, 0);
-    } else if (GroupIsThere(group) == 0) {
-        RemoveItems(group, 0);
-    } else if (SendQuoted("CreateGroup", group)) {
-        RemoveItems(group, 1);
-    } else {
-        Failed("program group items not removed", "", group);
-        return;
-    }
-    DropRecord(groupStart);
-}
-
-static void RemoveGroups()
-{
-    static char group[RECORD_LINE_MAX];
-    size_t position = 0, start;
-    int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        if (kind != RECORD_GROUP)
-            continue;
-        strcpy(group, fields[1]);
-        int made = fields[2][0] == '1';
-        size_t next = position;
-        RemoveGroup(start, group, made);
-        position = next;
-    }
-}
-
-/* The program menu's shortcut files, then its folders the installation
-   made, deepest first, each once it is empty (one that holds something
-   else is kept, as the installation's own folders are). */
-static void RemoveLinks()
-{
-    size_t position = 0, start;
-    int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        if (kind != RECORD_LINK)
-            continue;
-        if (PlatformPathExists(fields[1]) && PlatformRemoveFile(fields[1]) != 0) {
-            Failed("shortcut not removed", "", fields[1]);
-            continue;
-        }
-        LogPath("shortcut removed", fields[1]);
-        DropRecord(start);
-    }
-    for (int removed = 1; removed;) {
-        removed = 0;
-        position = 0;
-        while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-            if (kind != RECORD_MENU || (PlatformPathExists(fields[1]) && PlatformRemoveFolder(fields[1]) != 0))
-                continue;
-            LogPath("menu folder removed", fields[1]);
-            DropRecord(start);
-            removed = 1;
-        }
-    }
-}
-
-/* The default value of a key under HKEY_CLASSES_ROOT: 1 with its text,
-   0 when there is none. */
-static int ValueNow(const char *key, char *text, DWORD size)
-{
-    HKEY opened;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return 0;
-    DWORD type = REG_NONE;
-    LONG result = RegQueryValueExA(opened, 0, 0, &type, (LPBYTE)text, &size);
-    RegCloseKey(opened);
-    return result == ERROR_SUCCESS && type == REG_SZ;
-}
-
-/* Deletes the default value, then the keys the installation made on the
-   way to it, from the deepest up, each only while it holds nothing. */
-static int DeleteValue(char *key, const char *firstMade)
-{
-    HKEY opened;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
-        return 0;
-    LONG result = RegDeleteValueA(opened, "");
-    RegCloseKey(opened);
-    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
-        return 0;
-    size_t least = strlen(firstMade);
-    while (least && strlen(key) >= least) {
-        DWORD keys = 1, values = 1;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            break;
-        result = RegQueryInfoKeyA(opened, 0, 0, 0, &keys, 0, 0, &values, 0, 0, 0, 0);
-        RegCloseKey(opened);
-        if (result != ERROR_SUCCESS || keys || values || RegDeleteKeyA(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS)
-            break;
-        char *slash = strrchr(key, '\\');
-        if (!slash)
-            break;
-        *slash = 0;
-    }
-    return 1;
-}
-
-/* A value changed since the installation set it is left as it is; else
-   the old text comes back, or the value (and the keys made for it) go. */
-static void RemoveValues()
-{
-    static char now[RECORD_LINE_MAX];
-    size_t position = 0, start;
-    int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        if (kind != RECORD_VALUE)
-            continue;
-        char *key = fields[1];
-        int hadOld = fields[4][0] - '0';
-        int ok = 1;
-        if (!ValueNow(key, now, sizeof now) || strcmp(now, fields[2]) != 0) {
-            LogLine("registry value kept (changed since the installation)", key);
-            DropRecord(start);
-            continue;
-        }
-        if (hadOld == 1)
-            ok = RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, fields[5], (DWORD)strlen(fields[5])) == ERROR_SUCCESS;
-        else if (hadOld == 0)
-            ok = DeleteValue(key, fields[3]);
-        if (!ok) {
-            Failed("registry value not restored", TEXT_REGISTRY_PREFIX, fields[1]);
-            continue;
-        }
-        LogLine(hadOld == 1 ? "registry value restored" : "registry value removed", fields[1]);
-        DropRecord(start);
-    }
-}
-
-/* 1 when the file holds what was installed, 0 when it differs, -1 when it
-   cannot be read. */
-static int Unchanged(const char *path, uint64_t size, uint32_t crc)
-{
-    static char buffer[READ_BUFFER];
-    FILE *file = PlatformOpenFile(path, "rb");
-    if (!file)
-        return -1;
-    uint32_t running = 0xFFFFFFFFu;
-    uint64_t total = 0;
-    size_t got;
-    while (total <= size && (got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-        running = UpdateCrc(running, buffer, (uint32_t)got);
-        total += got;
-    }
-    int error = ferror(file);
-    fclose(file);
-    if (error)
-        return -1;
-    return total == size && ~running == crc;
-}
-
-/* Removes a file, read-only or not. */
-static int RemoveInstalledFile(const char *path)
-{
-    if (PlatformRemoveFile(path) == 0)
-        return 1;
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    return PlatformRemoveFile(path) == 0;
-}
-
-static void RemoveFiles()
-{
-    size_t position = 0, start;
-    int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-        if (kind != RECORD_FILE)
-            continue;
-        const char *path = fields[1];
-        uint64_t size;
-        uint32_t crc;
-        /* one the user removed is gone already */
-        if (PlatformPathExists(path)) {
-            int state = ParseRecordNumber(fields[2], &size) && ParseRecordHex(fields[3], &crc)
-                            ? Unchanged(path, size, crc)
-                            : -1;
-            if (state < 0) {
-                FileFailed("not removed (it cannot be read)", path);
-                continue;
-            }
-            if (state == 0) {
-                LogPath("kept (changed since the installation)", path);
-                AddName(&keptFiles, "", path);
-            } else if (fields[4][0] == '1') {
-                LogPath("kept (there before the installation)", path);
-            } else if (!RemoveInstalledFile(path)) {
-                FileFailed("not removed", path);
-                continue;
-            } else {
-                LogPath("removed", path);
-            }
-        }
-        DropRecord(start);
-    }
-}
-
 /* 1 when the record lists path (no backslash at its end) as a folder it made. */
 static int MadeFolder(const char *path)
 {
@@ -419,30 +198,13 @@ static int OwnFolderLevels()
     return levels;
 }
 
-/* Folders are removed deepest first: passes until one removes nothing. */
-static void RemoveFolders()
+/* A folder still holding something is kept; after a failure it stays
+   listed, so that the next run takes it when it is empty. */
+static void ForgetKeptFolders()
 {
-    for (int removed = 1; removed;) {
-        removed = 0;
-        size_t position = 0, start;
-        int kind;
-        while ((kind = NextRecord(&position, &start, line, fields)) >= 0) {
-            if (kind != RECORD_FOLDER)
-                continue;
-            if (PlatformPathExists(fields[1]) && PlatformRemoveFolder(fields[1]) != 0)
-                continue;
-            LogPath("folder removed", fields[1]);
-            DropRecord(start);
-            removed = 1;
-        }
-    }
-    /* one still holding something is kept; after a failure it stays listed
-       so that the next run takes it when it is empty */
-    if (failures)
-        return;
     size_t position = 0, start;
     int kind;
-    while ((kind = NextRecord(&position, &start, line, fields)) >= 0)
+    while (!failures && (kind = NextRecord(&position, &start, line, fields)) >= 0)
         if (kind == RECORD_FOLDER || kind == RECORD_ITEM || kind == RECORD_MENU)
             DropRecord(start);
 }
@@ -497,10 +259,18 @@ static int Refuse(const char *text, int status)
 
 int Uninstall()
 {
-    runLogEnding = "the uninstall ran to its end";
-    LogPath("uninstall record", recordPath);
+    runIsUninstall = 1;
+    LogShownPath("uninstall record", recordPath);
     if (ReportOnly())
         return Refuse(TEXT_UNINSTALLER_ONLY, EXIT_DAMAGED);
+    if (PlatformLockFolder(ownFolder, LOCK_WAIT_SECONDS) == 0)
+        return Refuse(TEXT_UNINSTALL_BUSY, EXIT_WRITE_ERROR);
+    RecoverJournalIn(ownFolder);
+    /* an installation interrupted before it ended: undone, nothing left */
+    if (!PlatformPathExists(recordPath)) {
+        PlatformRemoveProgram(modulePath, 0);
+        return Refuse(TEXT_UNDONE, EXIT_OK);
+    }
     if (!ReadRecord())
         return Refuse(TEXT_DAMAGED_RECORD, EXIT_DAMAGED);
     strcpy(destinationFolder, ownFolder);
@@ -508,21 +278,21 @@ int Uninstall()
         LogLine("uninstall cancelled", 0);
         return EXIT_ABORTED;
     }
-    if (PLATFORM_MENU_LINKS)
-        RemoveLinks();
-    RemoveGroups();
-    RemoveValues();
-    RemoveFiles();
     int levels = OwnFolderLevels();
-    RemoveFolders();
+    static const TakeBackReport report = {FailedToTakeBack, KeptChanged};
+    takeBackReport = &report;
+    size_t length;
+    char *lines = RecordLines(&length);
+    TakeBack(lines, length, ownFolder, TAKE_BACK_UNINSTALL);
+    ForgetKeptFolders();
     if (NothingLeft() && !failures) {
         PlatformRemoveFile(recordPath);
         if (product.root[0] && !UnregisterProduct(&product))
             Failed("registration not removed", TEXT_REGISTRY_PREFIX, product.id);
         if (!PlatformRemoveProgram(modulePath, levels))
-            LogPath("uninstaller not removed", modulePath);
+            LogShownPath("uninstaller not removed", modulePath);
     } else if (!WriteRecordFile(recordPath, (int)strlen(ownFolder))) {
-        LogPath("install record not rewritten", recordPath);
+        LogShownPath("install record not rewritten", recordPath);
     }
     FinalMessage();
     return failures ? EXIT_NOT_EXTRACTED : EXIT_OK;

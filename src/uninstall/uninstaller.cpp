@@ -7,6 +7,7 @@
 #include "extract/paths.h"
 #include "platform/platform.h"
 #include "record/install_record.h"
+#include "record/journal.h"
 #include "record/record_format.h"
 #include "run/run_log.h"
 #include "run/run_state.h"
@@ -37,7 +38,7 @@ static int WriteModuleCopy(char *path, int rootLength)
     FILE *in = PlatformOpenFile(own, "rb");
     if (!in)
         return 0;
-    FILE *out = PlatformCreateEntryFile(path, rootLength);
+    FILE *out = JournalFile(path, PlatformPathExists(path)) ? PlatformCreateEntryFile(path, rootLength) : 0;
     int ok = out != 0;
     for (int32_t left = ownModuleSize; ok && left > 0;) {
         size_t part = left < COPY_BUFFER ? (size_t)left : (size_t)COPY_BUFFER;
@@ -72,7 +73,10 @@ static int WriteRecordAndRegistration()
         product.root[0] = 0;
     RecordProduct(product.name, product.id, product.version, product.publisher, product.root);
     RecordUninstaller(programPath);
-    int written = WriteRecordFile(recordPath, (int)strlen(placedFolder));
+    /* in place at once: the uninstaller of an installation that a crash
+       ends finds its record */
+    int written = JournalFile(recordPath, PlatformPathExists(recordPath)) &&
+                  WriteRecordFile(recordPath, (int)strlen(placedFolder)) && PlatformPlaceEntryFiles();
     strcpy(shown, recordPath);
     PlatformShowPath(shown);
     LogLine(written ? "install record written" : "install record not written", shown);
@@ -103,6 +107,7 @@ void Uninstaller(BlockContext *block)
         LogLine("uninstaller not placed: the destination is too long", folder);
         return;
     }
+    BeginChange(1);
     strcpy(placedFolder, folder);
     strcpy(programPath, folder);
     strcat(programPath, programName);

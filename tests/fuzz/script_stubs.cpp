@@ -19,6 +19,7 @@
 
 #include "extract/extract.h"
 #include "fuzz/sandbox.h"
+#include "record/journal.h"
 #include "run/run_state.h"
 #include "script/interpreter.h"
 #include "script/script_host.h"
@@ -122,6 +123,8 @@ void ReleaseDialogName(HWND dialog)
 }
 
 void StopFade() {}
+/* nothing the fuzzed script does is taken back: the sandbox goes whole */
+void UndoJournal(char *, size_t, const char *, const char *) {}
 void DeleteFonts() {}
 
 namespace {

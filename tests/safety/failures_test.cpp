@@ -54,14 +54,15 @@ const Case cases[] = {
      false},
     {"damaged compressed entry", "-m3", "", "dialog CrcError\npress 1\n", "", 0, 3000, false, 3, false, true},
     {"damaged compressed entry, qel x", "-m3", "", "", "", 0, 3000, false, 3, false, true},
+    /* a run that cannot go on undoes what it installed */
     {"cut entry", "-m0", "", "dialog CrcError\npress 1\ndialog TruncatedArchive\npress 1\n", "", 5000, 0, false, 2,
-     false, true},
+     false, false},
     {"cut entry, qel x", "-m0", "", "", "", 5000, 0, false, 2, false, true},
     /* with the writer's integrity record the damage is found at the start */
     {"damaged, the record says so", "-m3", "", "", "", 0, 3000, false, 2, false, false},
     {"cut, the record says so", "-m0", "", "", "", 5000, 0, false, 2, false, false},
-    {"full disk, stopped", "-m0", "", "dialog WriteError\npress 2\n", "", 0, 0, true, 5, false, true},
-    {"full disk, skipped", "-m0", "", "dialog WriteError\npress 1\n", "", 0, 0, true, 5, false, true},
+    {"full disk, stopped", "-m0", "", "dialog WriteError\npress 2\n", "", 0, 0, true, 5, false, false},
+    {"full disk, skipped", "-m0", "", "dialog WriteError\npress 1\n", "", 0, 0, true, 5, false, false},
     {"full disk, qel x", "-m0", "", "", "", 0, 0, true, 5, false, true},
 };
 

@@ -99,7 +99,9 @@ TEST(Statuses, AsTheDocumentsSay)
             Outcome run = RunBoth(dir, c.archive, module);
             EXPECT_EQ(run.status, c.status) << (module ? "installer: " : "qel x: ") << run.said;
             EXPECT_NE(run.said.find(module ? c.logSays : c.toolSays), std::string::npos) << run.said;
-            EXPECT_EQ(fs::exists(dir + "/inst/good.txt"), c.goodInstalled) << "the rest is installed";
+            /* the installer undoes a run that ends with 2: nothing stays */
+            EXPECT_EQ(fs::exists(dir + "/inst/good.txt"), c.goodInstalled && !(module && c.status == 2))
+                << "the rest is installed";
         }
     }
 }

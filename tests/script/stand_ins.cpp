@@ -6,6 +6,7 @@
 #include "extract/extract.h"
 #include "extract/masks.h"
 #include "extract/paths.h"
+#include "record/journal.h"
 #include "run/run_state.h"
 #include "script/commands.h"
 #include "script/install_state.h"
@@ -47,6 +48,18 @@ WEAK int ExtractFiles()
     if (standIns.onExtract)
         standIns.onExtract();
     return standIns.extractWhole;
+}
+
+/* The module's undo acts on groups and the registry: the Linux layer's
+   window system would come into the test with it. */
+WEAK void UndoJournal(char *, size_t, const char *, const char *)
+{
+}
+
+/* The run's log hands its file to the programs the run starts: the Linux
+   layer's program starts would bring its window system into the test. */
+WEAK void PlatformSetProgramOutput(FILE *)
+{
 }
 
 WEAK void MakeFullPath(char *out, const char *path)

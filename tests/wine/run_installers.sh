@@ -1258,7 +1258,47 @@ CloseDialog
 }
 
 # QEL_WINE_CASES (names without case_, separated by blanks) runs only those.
-for name in ${QEL_WINE_CASES:-solid volumes encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed names languages}; do
+# A silent install that fails on its second volume, into a folder that
+# held an older copy of one file, after it registered itself and made a
+# program group and a registry value (the script's order puts them first):
+# exit 7 and everything as it was before, the older copy and the value's
+# former text back, no group, no Uninstall key, no temporary file.
+case_rollback() {
+  local key='Software\Microsoft\Windows\CurrentVersion\Uninstall\QelWineRollBack'
+  new rollback
+  mkdir -p payload/bin inst
+  cp "$module" payload/bin/module.bin
+  seq 1 30000 >payload/numbers.txt
+  printf 'older\r\n' >inst/numbers.txt
+  rm -rf "$menu/Qel Roll Back"
+  wine reg add 'HKCR\.qelwiner' /ve /d Before.File /f >/dev/null 2>&1
+  build 'Setup
+{
+Uninstaller "Qel Roll Back" QelWineRollBack 1.0 "Qel Tests"
+NewGroup "Qel Roll Back"
+AddGroupItem "%%Dnumbers.txt" "Numbers"
+SetRegistryValue ".qelwiner" "QelWineR.File"
+Include *.*
+Extract
+}
+' -m3 -v 120k || return
+  [ "$(ls setup.q* 2>/dev/null | wc -l)" -ge 1 ] || { fail "no second volume"; return; }
+  rm "$(ls setup.q* | tail -n 1)"
+  (cd inst && find . -type f -exec cksum {} + | sort) >before.txt
+  timeout -k 5 120 wine setup.exe /S "/D=$(winepath -w "$PWD/inst")" >out.txt 2>err.txt; code=$?
+  expect_code 7
+  (cd inst && find . -type f -exec cksum {} + | sort) >after.txt
+  diff before.txt after.txt >/dev/null || fail "the folder's files differ: $(diff before.txt after.txt)"
+  [ "$(cd inst && find . | sort | tr '\n' ' ')" = ". ./numbers.txt " ] || fail "left in the folder: $(cd inst && find .)"
+  [ ! -e "$menu/Qel Roll Back" ] || fail "the program group is left: $(ls -R "$menu/Qel Roll Back")"
+  wine reg query 'HKCR\.qelwiner' /ve >reg.txt 2>&1
+  grep -q 'Before.File' reg.txt || fail "the registry value is not as before: $(cat reg.txt)"
+  { wine reg query "HKLM\\$key" || wine reg query "HKCU\\$key"; } >reg.txt 2>&1 &&
+    fail "the Uninstall key is left: $(cat reg.txt)"
+  wine reg delete 'HKCR\.qelwiner' /f >/dev/null 2>&1
+}
+
+for name in ${QEL_WINE_CASES:-solid volumes rollback encrypted password_dialog stop_on_failure destinations cannot_create system abort_in_dialog browse fade close_box no_archive uninstall silent signed check planted groups busy screens silent_failures cancel uninstall_waits browse_typed names languages}; do
   started=$SECONDS
   "case_$name"
   echo "$name: $((SECONDS - started)) s"

@@ -20,14 +20,15 @@
 #include "platform/linux/codepages.h"
 #include "platform/linux/file_modes.h"
 #include "platform/linux/host_path.h"
+#include "platform/linux/interrupt_hooks.h"
 #include "platform/linux/signals.h"
 
-enum { TEMPORARY_TRIES = 100 };
+enum { TEMPORARY_TRIES = 100, NAME_SIZE = 256, QUEUE_MOST = 128 };
 
 /* The one entry file being written. */
 static int folderFd = -1;
 static FILE *entryStream;
-static char temporaryName[32];
+static char temporaryName[NAME_SIZE];
 static char finalName[HOST_PATH_SIZE];
 /* The temporary file's whole path, for the interrupt handler. */
 static char temporaryPath[HOST_PATH_SIZE];
@@ -48,9 +49,13 @@ static const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static __sighandler_t previousHandlers[3];
 
 /* An interrupt while an entry file is open removes it, then ends as the
-   handler before would have. */
+   handler before would have; one the module defers is only noted. */
 static void OnInterrupt(int signalNumber)
 {
+    if (qelNoteInterrupt) {
+        qelNoteInterrupt(signalNumber);
+        return;
+    }
     if (temporaryPath[0])
         unlink(temporaryPath);
     for (int i = 0; i < 3; i++)
@@ -69,7 +74,7 @@ static void RemoveLeftover(void)
 
 /* Puts the handler in place unless it is there (a terminal handler set
    since is kept as the one to end with) or the signal is ignored. */
-static void GuardInterrupts(void)
+void QelGuardInterrupts(void)
 {
     static int exitGuarded;
     if (!exitGuarded) {
@@ -132,12 +137,12 @@ static int AppendHost(char *path, const char *text)
     return 1;
 }
 
-/* Opens the destination itself, creating it (and its parents) when missing.
-   It is the user's choice, so links in it are followed. */
-static int OpenRoot(const char *root)
+/* Opens the destination itself, creating it (and its parents) when missing
+   and make is set. It is the user's choice, so links in it are followed. */
+static int OpenRoot(const char *root, int make)
 {
     int fd = open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT)
+    if (fd >= 0 || errno != ENOENT || !make)
         return fd;
     char path[HOST_PATH_SIZE];
     memcpy(path, root, strlen(root) + 1);
@@ -153,15 +158,16 @@ static int OpenRoot(const char *root)
 }
 
 /*
- * Enters the folder name below fd, creating it when missing; closes fd.
- * Returns the folder's descriptor, or -1 with errno: ELOOP for a link,
- * ENOTDIR for another file. *created tells whether it was made here.
+ * Enters the folder name below fd, creating it when missing and make is
+ * set; closes fd. Returns the folder's descriptor, or -1 with errno: ELOOP
+ * for a link, ENOTDIR for another file. *created tells whether it was
+ * made here.
  */
-static int EnterFolder(int fd, const char *name, int *created)
+static int EnterFolder(int fd, const char *name, int make, int *created)
 {
     *created = 0;
     int next = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && mkdirat(fd, name, 0777) == 0) {
+    if (next < 0 && errno == ENOENT && make && mkdirat(fd, name, 0777) == 0) {
         *created = 1;
         next = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
@@ -179,12 +185,13 @@ static int EnterFolder(int fd, const char *name, int *created)
 }
 
 /*
- * Walks path below its first rootLength characters, entering or creating
- * each folder, the last component too when lastToo. Returns the descriptor
- * of the last folder entered and leaves the name after it (host form) in
- * last and the walked host path in walked; -1 with errno when it fails.
+ * Walks path below its first rootLength characters, entering each folder
+ * (creating it when make is set, else a missing one fails with ENOENT),
+ * the last component too when lastToo. Returns the descriptor of the last
+ * folder entered and leaves the name after it (host form) in last and the
+ * walked host path in walked; -1 with errno when it fails.
  */
-static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, char *walked, int *created)
+static int WalkEntryPath(char *path, int rootLength, int lastToo, int make, char *last, char *walked, int *created)
 {
     char module[HOST_PATH_SIZE];
     size_t length = strlen(path);
@@ -198,7 +205,7 @@ static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, ch
         errno = ENAMETOOLONG;
         return -1;
     }
-    int fd = OpenRoot(walked);
+    int fd = OpenRoot(walked, make);
     if (fd < 0)
         return -1;
     if (!walked[0])
@@ -222,7 +229,8 @@ static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, ch
         }
         uint32_t hash = FoldedHash(path, (size_t)(end - path));
         /* only ASCII letters differ: the found name fits where this one was */
-        if (HintedAt(hash) && TakeCaseOnDisk(fd, walked, host) && ToModulePath(host, module, sizeof module) &&
+        /* an undo takes what is there in any case: it is what was written */
+        if ((HintedAt(hash) || !make) && TakeCaseOnDisk(fd, walked, host) && ToModulePath(host, module, sizeof module) &&
             strlen(module) == n)
             memcpy(p, module, n);
         if (!AppendHost(walked, "/") || !AppendHost(walked, host)) {
@@ -238,7 +246,7 @@ static int WalkEntryPath(char *path, int rootLength, int lastToo, char *last, ch
             finalHash = hash;
             return fd;
         }
-        fd = EnterFolder(fd, host, created);
+        fd = EnterFolder(fd, host, make, created);
         if (fd >= 0)
             NoteMade(hash);
         if (fd < 0 || !*rest) {
@@ -254,7 +262,7 @@ int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes)
     char last[HOST_PATH_SIZE];
     char walked[HOST_PATH_SIZE];
     int created;
-    int fd = WalkEntryPath(path, rootLength, 1, last, walked, &created);
+    int fd = WalkEntryPath(path, rootLength, 1, 1, last, walked, &created);
     if (fd < 0)
         return -1;
     struct stat info;
@@ -264,12 +272,86 @@ int PlatformMakeEntryFolder(char *path, int rootLength, uint32_t attributes)
     return 0;
 }
 
+/*
+ * The files kept but not placed yet (while a sync routine is set): each
+ * under its temporary name, its folder held open for the rename.
+ */
+struct QueuedFile {
+    int folderFd;
+    char name[NAME_SIZE];
+};
+static QueuedFile queue[QUEUE_MOST];
+static int queued;
+static int (*syncQueue)();
+static int placeFailed; /* a placing failed: the run cannot end well */
+
+/* ".qel-" name suffix: the temporary or backup name beside name; 0 when
+   it would be too long for a name. */
+static int SideName(const char *name, const char *suffix, char *out)
+{
+    return (size_t)snprintf(out, NAME_SIZE, ".qel-%s%s", name, suffix) < NAME_SIZE;
+}
+
+/* 1 when the queue holds a file of that name, letter case aside. */
+static int QueueHolds(const char *name)
+{
+    for (int i = 0; i < queued; i++)
+        if (CompareNoCase(queue[i].name, name) == 0)
+            return 1;
+    return 0;
+}
+
+/* Places the queued files (sync first: see platform.h), or removes them
+   when drop is set or the sync fails. 1 when all are in place. */
+static int PlaceQueue(int drop)
+{
+    char temporary[NAME_SIZE], backup[NAME_SIZE];
+    int ok = !drop && !placeFailed && (!queued || syncQueue());
+    for (int i = 0; i < queued; i++) {
+        QueuedFile *file = &queue[i];
+        struct stat info;
+        SideName(file->name, ".tmp", temporary);
+        SideName(file->name, ".old", backup);
+        if (ok && fstatat(file->folderFd, backup, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            renameat(file->folderFd, file->name, file->folderFd, backup);
+        if (ok && renameat(file->folderFd, temporary, file->folderFd, file->name) != 0 && errno != ENOENT)
+            ok = 0;
+        if (!ok)
+            unlinkat(file->folderFd, temporary, 0);
+        close(file->folderFd);
+    }
+    queued = 0;
+    placeFailed = !drop && !ok;
+    errno = ok ? 0 : EIO;
+    return ok;
+}
+
+void PlatformQueueEntryFiles(int (*sync)())
+{
+    if (!sync)
+        PlaceQueue(1);
+    syncQueue = sync;
+    placeFailed = 0;
+}
+
+int PlatformPlaceEntryFiles()
+{
+    return PlaceQueue(0);
+}
+
 FILE *PlatformCreateEntryFile(char *path, int rootLength)
 {
     int created;
     if (entryStream)
         PlatformDropEntryFile(entryStream);
-    folderFd = WalkEntryPath(path, rootLength, 0, finalName, temporaryPath, &created);
+    folderFd = WalkEntryPath(path, rootLength, 0, 1, finalName, temporaryPath, &created);
+    /* an earlier entry of this name (letter case aside) is placed first,
+       so that this one finds it and replaces it */
+    if (folderFd >= 0 && queued && HintedAt(finalHash) && QueueHolds(finalName)) {
+        close(folderFd);
+        PlaceQueue(0);
+        folderFd = WalkEntryPath(path, rootLength, 0, 1, finalName, temporaryPath, &created);
+    }
     if (folderFd < 0)
         return 0;
     if (!finalName[0]) {
@@ -282,10 +364,16 @@ FILE *PlatformCreateEntryFile(char *path, int rootLength)
     char *slash = strrchr(temporaryPath, '/');
     slash[1] = 0;
     size_t folderLength = strlen(temporaryPath);
-    GuardInterrupts();
+    QelGuardInterrupts();
+    /* the name made from the entry's: one a killed run left is made anew,
+       never written through */
+    int named = SideName(finalName, ".tmp", temporaryName);
+    if (named)
+        unlinkat(folderFd, temporaryName, 0);
     for (int i = 0; i < TEMPORARY_TRIES; i++) {
         unsigned number = (unsigned)getpid() * 2654435761u + (unsigned)time(0) + (unsigned)i * 40503u;
-        snprintf(temporaryName, sizeof temporaryName, ".qel-%08x.tmp", number);
+        if (!named || i)
+            snprintf(temporaryName, sizeof temporaryName, ".qel-%08x.tmp", number);
         temporaryPath[folderLength] = 0;
         if (!AppendHost(temporaryPath, temporaryName))
             break;
@@ -315,7 +403,8 @@ static void EndEntryFile(void)
 {
     temporaryPath[0] = 0;
     entryStream = 0;
-    close(folderFd);
+    if (folderFd >= 0)
+        close(folderFd);
     folderFd = -1;
 }
 
@@ -365,6 +454,17 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     ok = fclose(stream) == 0 && ok;
     struct stat before;
     int replacing = fstatat(folderFd, finalName, &before, AT_SYMLINK_NOFOLLOW) == 0;
+    char named[NAME_SIZE];
+    /* a file whose temporary name is made from its own waits in the queue */
+    if (ok && syncQueue && SideName(finalName, ".tmp", named) && !strcmp(named, temporaryName) &&
+        (!replacing || !S_ISDIR(before.st_mode)) && (queued < QUEUE_MOST || PlaceQueue(0))) {
+        queue[queued].folderFd = folderFd;
+        memcpy(queue[queued++].name, finalName, NAME_SIZE);
+        folderFd = -1;
+        NoteMade(finalHash);
+        EndEntryFile();
+        return 1 + replacing;
+    }
     ok = ok && renameat(folderFd, temporaryName, folderFd, finalName) == 0;
     int reason = errno;
     if (ok)
@@ -412,4 +512,38 @@ int PlatformCanWriteIn(const char *path)
     close(fd);
     unlink(probe);
     return 1;
+}
+
+int PlatformUndoEntry(const char *path, int rootLength, int how)
+{
+    char copy[HOST_PATH_SIZE], last[HOST_PATH_SIZE], walked[HOST_PATH_SIZE], side[NAME_SIZE];
+    int created;
+    if (strlen(path) >= sizeof copy)
+        return -1;
+    strcpy(copy, path);
+    int fd = WalkEntryPath(copy, rootLength, 0, 0, last, walked, &created);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : -1;
+    int failed = 0;
+    if (how == UNDO_FOLDER) {
+        failed = unlinkat(fd, last, AT_REMOVEDIR) != 0;
+    } else {
+        if (SideName(last, ".tmp", side))
+            unlinkat(fd, side, 0);
+        if (SideName(last, ".old", side))
+            failed = how == UNDO_RESTORE ? renameat(fd, side, fd, last) != 0 : unlinkat(fd, side, 0) != 0;
+        if (how != UNDO_RESTORE)
+            failed = how == UNDO_REMOVE && unlinkat(fd, last, 0) != 0;
+    }
+    int reason = errno;
+    close(fd);
+    errno = reason;
+    return failed && reason != ENOENT ? -1 : 0;
+}
+
+/* The whole file system the stream is on: the entry files written before
+   it are on the disk too. */
+int PlatformSyncStream(FILE *stream)
+{
+    return fflush(stream) == 0 && syncfs(fileno(stream)) == 0;
 }

@@ -15,7 +15,9 @@ FILE *PlatformOpenFile(const char *path, const char *mode)
         errno = ENAMETOOLONG;
         return 0;
     }
-    return fopen(host, mode);
+    /* "x": a new file only, read and written; nothing that is there is
+       opened, a link neither */
+    return fopen(host, mode[0] == 'x' ? "w+bx" : mode);
 }
 
 /* long has 64 bits on the Linux systems built for, where fseek and ftell

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/linux/codepages.h"
+#include "platform/linux/interrupt_hooks.h"
 #include "platform/linux/command_line.h"
 #include "platform/linux/host_path.h"
 #include "platform/linux/last_error.h"
@@ -56,9 +57,12 @@ static int ReapChild(ChildRecord *child, int block)
     pid_t done;
     if (child->ended)
         return 1;
-    do
+    for (;;) {
         done = waitpid(child->pid, &status, block ? 0 : WNOHANG);
-    while (done < 0 && errno == EINTR);
+        if (done >= 0 || errno != EINTR)
+            break;
+        PlatformCheckInterrupt();
+    }
     if (done == 0)
         return 0;
     /* ECHILD: someone else reaped it (SIGCHLD ignored); it has ended all the same. */

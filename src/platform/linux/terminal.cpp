@@ -25,6 +25,7 @@
 
 #include "platform/linux/codepages.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/interrupt_hooks.h"
 #include "platform/linux/terminal.h"
 
 static const char enterScreen[] = "\x1b[?1049h";
@@ -93,11 +94,17 @@ static void TakeTerminal(void)
     WriteNow(enterScreen, sizeof enterScreen - 1);
     QelScreenForget();
     sessionOn = 1;
+    qelBeforeErrorText = QelTerminalGiveBack;
 }
 
 /* Ctrl+C, a hang-up or a termination: the terminal back as it was, then the signal ends the program. */
 static void OnEnd(int signalNumber)
 {
+    /* an installation that can be undone ends itself, where it can */
+    if (qelNoteInterrupt) {
+        qelNoteInterrupt(signalNumber);
+        return;
+    }
     if (sessionOn) {
         WriteNow(leaveScreen, sizeof leaveScreen - 1);
         tcsetattr(0, TCSANOW, &savedMode);
@@ -374,6 +381,8 @@ static int AwaitKey(const sigset_t *outside)
     struct pollfd input = {0, POLLIN, 0};
     int ready = ppoll(&input, 1, found ? &due : 0, outside);
     sigprocmask(SIG_SETMASK, outside, 0);
+    if (ready < 0)
+        PlatformCheckInterrupt();
     return ready > 0;
 }
 

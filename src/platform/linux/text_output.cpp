@@ -43,8 +43,14 @@ void PlatformWriteOutput(const char *text)
     fflush(stdout);
 }
 
+void (*qelBeforeErrorText)(void);
+
 void PlatformWriteError(const char *text)
 {
+    /* the terminal's session, when one is on, gives the screen back first:
+       the line stays on the shell's screen */
+    if (qelBeforeErrorText)
+        qelBeforeErrorText();
     PlatformWriteText(stderr, text);
 }
 

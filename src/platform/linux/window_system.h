@@ -220,6 +220,8 @@ void QelTerminalWait(HWND dialog);
 void QelTerminalShowChange(void);                  /* a label changed while no loop waits */
 void QelTerminalGiveBack(void);                    /* the terminal as it was, for a message on stderr */
 int QelTerminalHeld(void);                         /* the dialogs are on the terminal now */
+/* Set by the terminal session while it may hold the screen (text_output.cpp calls it before a line on stderr). */
+extern void (*qelBeforeErrorText)(void);
 
 /* text helpers */
 void QelCopyText(char *out, int size, const char *text);

@@ -6,9 +6,21 @@
 #include <io.h>
 #include <string.h>
 
+#include "platform/common/ascii_case.h"
+
 FILE *PlatformOpenFile(const char *path, const char *mode)
 {
-    return fopen(path, mode);
+    if (mode[0] != 'x')
+        return fopen(path, mode);
+    /* a new file only: nothing that is there is opened, a link neither */
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    int fd = file != INVALID_HANDLE_VALUE ? _open_osfhandle((intptr_t)file, _O_BINARY) : -1;
+    FILE *stream = fd >= 0 ? _fdopen(fd, "w+b") : 0;
+    if (!stream && fd >= 0)
+        _close(fd);
+    else if (!stream && file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return stream;
 }
 
 /* A position is set and read through fpos_t, which has 64 bits in every
@@ -66,6 +78,85 @@ int PlatformDriveDirectory(int drive, char *buffer, int size)
 static FILE *entryStream;
 static char temporaryPath[PLATFORM_PATH_SIZE];
 static char finalPath[PLATFORM_PATH_SIZE];
+
+/* The files kept but not placed yet (platform.h), by their real paths. */
+enum { QUEUE_MOST = 128 };
+static char queue[QUEUE_MOST][PLATFORM_PATH_SIZE];
+static int queued;
+static int (*syncQueue)();
+static int placeFailed;
+
+/* ".qel-" name suffix: the temporary or backup path beside path; 0 when
+   it would be too long. */
+static int SideName(const char *path, const char *suffix, char *out)
+{
+    const char *name = path + strlen(path);
+    while (name > path && name[-1] != '\\' && name[-1] != '/')
+        name--;
+    size_t folder = (size_t)(name - path);
+    if (folder + 5 + strlen(name) + strlen(suffix) >= PLATFORM_PATH_SIZE)
+        return 0;
+    memmove(out, path, folder);
+    wsprintfA(out + folder, ".qel-%s%s", name, suffix);
+    return 1;
+}
+
+/* Deletes a file, read-only or not; 1 when it is gone. */
+static int DeleteAnyFile(const char *path)
+{
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+/* Renames the temporary file over the final one; most files are new, so
+   only a rename that meets one replaces it (a read-only one as any
+   other). 1 when done; *replacing set when a file was in the way. */
+static int MoveIntoPlace(const char *temporary, const char *final, int *replacing)
+{
+    if (MoveFileExA(temporary, final, 0))
+        return 1;
+    *replacing = GetFileAttributesA(final) != INVALID_FILE_ATTRIBUTES;
+    if (MoveFileExA(temporary, final, MOVEFILE_REPLACE_EXISTING))
+        return 1;
+    SetFileAttributesA(final, FILE_ATTRIBUTE_NORMAL);
+    return MoveFileExA(temporary, final, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+/* Places the queued files (the sync first), or removes them when drop is
+   set or the sync fails. 1 when all are in place. */
+static int PlaceQueue(int drop)
+{
+    char temporary[PLATFORM_PATH_SIZE], backup[PLATFORM_PATH_SIZE];
+    int ok = !drop && !placeFailed && (!queued || syncQueue());
+    for (int i = 0; i < queued; i++) {
+        int replacing = 0;
+        SideName(queue[i], ".tmp", temporary);
+        /* the first backup holds what was there before the installation */
+        if (ok && SideName(queue[i], ".old", backup) && GetFileAttributesA(backup) == INVALID_FILE_ATTRIBUTES)
+            MoveFileA(queue[i], backup);
+        if (ok && !MoveIntoPlace(temporary, queue[i], &replacing) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            ok = 0;
+        if (!ok)
+            DeleteAnyFile(temporary);
+    }
+    queued = 0;
+    placeFailed = !drop && !ok;
+    errno = ok ? 0 : EIO;
+    return ok;
+}
+
+void PlatformQueueEntryFiles(int (*sync)())
+{
+    if (!sync)
+        PlaceQueue(1);
+    syncQueue = sync;
+    placeFailed = 0;
+}
+
+int PlatformPlaceEntryFiles()
+{
+    return PlaceQueue(0);
+}
 
 /* Enters or creates the folder path; -1 with errno for a reparse point
    (ELOOP) or another file (ENOTDIR) in its place. */
@@ -155,6 +246,11 @@ FILE *PlatformCreateEntryFile(char *path, int rootLength)
         PlatformDropEntryFile(entryStream);
     if (WalkEntryPath(path, rootLength, 0, &created) != 0)
         return 0;
+    /* an earlier entry of this name is placed first, so that this one
+       finds it and replaces it */
+    for (int i = 0; i < queued; i++)
+        if (CompareNoCase(queue[i], path) == 0)
+            PlaceQueue(0);
     size_t length = strlen(path);
     const char *name = path + length;
     while (name > path && name[-1] != '\\' && name[-1] != '/' && name[-1] != ':')
@@ -166,9 +262,14 @@ FILE *PlatformCreateEntryFile(char *path, int rootLength)
     }
     memcpy(finalPath, path, length + 1);
     memcpy(temporaryPath, path, folderLength);
+    /* the name made from the entry's: one a killed run left is made anew */
+    int named = SideName(path, ".tmp", temporaryPath);
+    if (named)
+        DeleteAnyFile(temporaryPath);
     for (DWORD i = 0; i < 100; i++) {
         DWORD number = GetTickCount() * 2654435761u + GetCurrentProcessId() + i * 40503u;
-        wsprintfA(temporaryPath + folderLength, "~qel%08lx.tmp", (unsigned long)number);
+        if (!named || i)
+            wsprintfA(temporaryPath + folderLength, "~qel%08lx.tmp", (unsigned long)number);
         /* DELETE: the whole file takes its name through this handle */
         HANDLE file = CreateFileA(temporaryPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, 0, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, 0);
@@ -267,8 +368,14 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
     HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
     if (dosDateTime && file != INVALID_HANDLE_VALUE)
         SetEntryTime(file, dosDateTime);
+    char side[PLATFORM_PATH_SIZE];
+    /* a file whose temporary name is made from its own waits in the queue,
+       its data on the disk first */
+    int waits = syncQueue && SideName(finalPath, ".tmp", side) && !strcmp(side, temporaryPath);
+    if (waits)
+        ok = ok && FlushFileBuffers(file);
     /* most files are new: only a rename that meets one looks at what is there */
-    int named = ok && file != INVALID_HANDLE_VALUE && NameOpenFile(file, finalPath);
+    int named = ok && !waits && file != INVALID_HANDLE_VALUE && NameOpenFile(file, finalPath);
     ok = fclose(stream) == 0 && ok;
     entryStream = 0;
     int reason = errno;
@@ -278,14 +385,17 @@ int PlatformKeepEntryFile(FILE *stream, uint32_t dosDateTime, uint32_t attribute
        set (each change of attributes costs a request of its own) */
     if (ok && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         SetFileAttributesA(written, attributes);
-    if (ok && !named && !MoveFileExA(temporaryPath, finalPath, 0)) {
-        replacing = GetFileAttributesA(finalPath) != INVALID_FILE_ATTRIBUTES;
-        /* a read-only file in the way is replaced as any other */
-        if (!MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-            SetFileAttributesA(finalPath, FILE_ATTRIBUTE_NORMAL);
-            ok = MoveFileExA(temporaryPath, finalPath, MOVEFILE_REPLACE_EXISTING) != 0;
-            reason = EACCES;
+    if (ok && waits && (queued < QUEUE_MOST || PlaceQueue(0))) {
+        DWORD there = GetFileAttributesA(finalPath);
+        if (there == INVALID_FILE_ATTRIBUTES || !(there & FILE_ATTRIBUTE_DIRECTORY)) {
+            strcpy(queue[queued++], finalPath);
+            temporaryPath[0] = 0;
+            return 1 + (there != INVALID_FILE_ATTRIBUTES);
         }
+    }
+    if (ok && !named && !MoveIntoPlace(temporaryPath, finalPath, &replacing)) {
+        ok = 0;
+        reason = EACCES;
     }
     if (!ok) {
         SetFileAttributesA(written, FILE_ATTRIBUTE_NORMAL);
@@ -332,4 +442,56 @@ int PlatformCanWriteIn(const char *path)
         return 0;
     CloseHandle(probe);
     return 1;
+}
+
+/* 0 when no folder of path below its first rootLength characters is a
+   reparse point; -1 with errno (ENOENT for one that is missing, ELOOP). */
+static int CheckExistingPath(const char *path, int rootLength)
+{
+    char prefix[PLATFORM_PATH_SIZE];
+    size_t length = strlen(path);
+    if (length >= sizeof prefix || (size_t)rootLength > length) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(prefix, path, length + 1);
+    for (size_t i = (size_t)rootLength; i < length; i++) {
+        if (prefix[i] != '\\')
+            continue;
+        prefix[i] = 0;
+        DWORD attributes = GetFileAttributesA(prefix);
+        prefix[i] = '\\';
+        errno = attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : ELOOP;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return -1;
+    }
+    return 0;
+}
+
+int PlatformUndoEntry(const char *path, int rootLength, int how)
+{
+    char side[PLATFORM_PATH_SIZE];
+    if (CheckExistingPath(path, rootLength) != 0)
+        return errno == ENOENT ? 0 : -1;
+    int ok = 1;
+    if (how == UNDO_FOLDER) {
+        ok = RemoveDirectoryA(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    } else {
+        if (SideName(path, ".tmp", side))
+            DeleteAnyFile(side);
+        int backedUp = SideName(path, ".old", side) && GetFileAttributesA(side) != INVALID_FILE_ATTRIBUTES;
+        if (how == UNDO_RESTORE && backedUp)
+            ok = DeleteAnyFile(path) && MoveFileA(side, path);
+        if (how != UNDO_RESTORE && backedUp)
+            DeleteAnyFile(side);
+        if (how == UNDO_REMOVE)
+            ok = DeleteAnyFile(path);
+    }
+    errno = EACCES;
+    return ok ? 0 : -1;
+}
+
+int PlatformSyncStream(FILE *stream)
+{
+    return fflush(stream) == 0 && FlushFileBuffers((HANDLE)_get_osfhandle(_fileno(stream)));
 }
