@@ -1117,17 +1117,25 @@ ROWS
 
 # Cancel during a long extraction asks at once, and the extraction waits
 # while it asks (no file is added meanwhile); Stop ends it after the file
-# being written, with status 255. The close box asks as Cancel does. The
-# Progress page is pictured as it extracts (what it does, the file's long
-# name shortened in its middle), and the question.
+# being written, with status 255, and takes back all the installation did:
+# no file, folder, program-menu item or registry value is left. The close
+# box asks as Cancel does. The Progress page is pictured as it extracts
+# (what it does, the file's long name shortened in its middle), and the
+# question.
 case_cancel() {
   new cancel
   local many="many files in a folder whose name is long enough to be shortened in the middle of the line"
   mkdir -p "payload/$many"
   awk -v d="payload/$many" 'BEGIN { for (i = 0; i < 20000; i++) { f = sprintf("%s/file%05d.txt", d, i); print i > f; close(f) } }'
+  [ -n "$menu" ] || { fail "the prefix has no program menu"; return; }
+  rm -rf "$menu/Qel Cancel Group"
+  wine reg delete 'HKCR\.qelcancel' /f >/dev/null 2>&1
   build 'Setup
 {
 SetDestination "%%Dinst"
+NewGroup "Qel Cancel Group"
+AddGroupItem "%%Dreadme.txt" "Read me"
+SetRegistryValue ".qelcancel" "QelCancel.File"
 OpenDialog Progress
 }
 Progress:
@@ -1174,8 +1182,9 @@ CloseDialog
   expect_code 255
   echo "cancel: the question came $asked ms after the close box, with $before of 20000 files written"
   [ "$asked" -lt 5000 ] || fail "the question came after $asked ms"
-  [ "$(find inst -type f 2>/dev/null | wc -l)" -lt 20000 ] || fail "every file was written after Stop"
-  ls -A "inst/$many" 2>/dev/null | grep -q '^~qel' && fail "a temporary file was left"
+  [ -z "$(find inst 2>/dev/null)" ] || fail "Stop left $(find inst -type f | wc -l) files: $(find inst | head -n 3)"
+  [ ! -e "$menu/Qel Cancel Group" ] || fail "Stop left the program group: $(ls -A "$menu/Qel Cancel Group")"
+  wine reg query 'HKCR\.qelcancel' /ve >reg.txt 2>&1 && fail "Stop left the registry value: $(cat reg.txt)"
 }
 
 # An interactive uninstall whose final message stays open for 20 s (longer
