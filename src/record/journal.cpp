@@ -140,15 +140,17 @@ static void RollBackAtExit()
 
 /* Locks the folder, waiting for another installation there; one that
    holds it too long ends the run before anything is written there. */
-static void LockFolder()
+static int LockFolder()
 {
-    if (PlatformLockFolder(folder, LOCK_WAIT_SECONDS) != 0)
-        return;
+    int locked = PlatformLockFolder(folder, LOCK_WAIT_SECONDS);
+    if (locked != 0)
+        return locked > 0;
     char shown[PATH_SIZE];
     strcpy(shown, folder);
     PlatformShowPath(shown);
     const char *parts[] = {TEXT_FOLDER_BUSY_BEFORE, shown, TEXT_FOLDER_BUSY_AFTER, 0};
     WriteErrorExit(parts);
+    return 0;
 }
 
 void BeginChange(int inDestination)
@@ -175,10 +177,15 @@ void BeginChange(int inDestination)
        before it is made */
     char made[PATH_SIZE];
     strcpy(made, folder);
+    /* a run killed here is undone first: its undo may take away the very
+       folders this run then makes, and must record as its own */
+    int held = LockFolder();
+    if (RecoverJournalIn(folder))
+        held = 0;
     RecordMissingFolders(folder, 1);
     CreatePathDirectories(made);
-    LockFolder();
-    RecoverJournalIn(folder);
+    if (!held)
+        LockFolder();
     if (state == JOURNAL_OFF)
         return;
     strcpy(journalPath, folder);
@@ -198,7 +205,7 @@ void BeginChange(int inDestination)
     PlatformQueueEntryFiles(SyncJournal);
 }
 
-void RecoverJournalIn(const char *lockedFolder)
+int RecoverJournalIn(const char *lockedFolder)
 {
     char path[PATH_SIZE];
     size_t length;
@@ -207,10 +214,11 @@ void RecoverJournalIn(const char *lockedFolder)
     char *found;
     int read = ReadRecordFile(path, &found, &length);
     if (read == RECORD_NONE)
-        return;
+        return 0;
     if (read == RECORD_READ) {
         UndoJournal(found, length, lockedFolder, path);
         free(found);
     }
     PlatformRemoveFile(path);
+    return 1;
 }

@@ -72,8 +72,8 @@ int CommitJournal();
 void RollBackInstallation();
 
 /* Undoes the journal an interrupted installation left in folder (which
-   this run has locked), if there is one. */
-void RecoverJournalIn(const char *folder);
+   this run has locked), if there is one; 1 when there was one. */
+int RecoverJournalIn(const char *folder);
 
 /* Back to before a run (tests). */
 void ResetJournal();

@@ -194,6 +194,25 @@ TEST(AllOrNothing, AKilledRunIsUndoneByTheUninstallerOrTheNextInstaller)
               0);
 }
 
+/* Killed in a folder it made itself, the next run undoes that folder
+   with the rest, makes it again as its own and installs, and its
+   uninstaller takes the folder away. */
+TEST(AllOrNothing, AKilledRunInAFolderItMadeIsUndoneAndInstalledAgain)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Product product("killed-new");
+    Shell("rm -rf '" + product.inst + "'");
+    std::string before = product.State();
+    EXPECT_EQ(product.Install(300, "KILL"), 137);
+    EXPECT_EQ(product.Install(), 0) << product.Err() << product.Log();
+    EXPECT_NE(product.Log().find("undoing an interrupted installation"), std::string::npos) << product.Log();
+    EXPECT_FALSE(product.Leftovers());
+    EXPECT_EQ(Shell("cd '" + product.installer.dir + "' && diff -r -q payload inst -x uninstall -x uninstall.log >/dev/null"), 0);
+    EXPECT_EQ(product.Uninstall(), 0) << product.Err();
+    EXPECT_EQ(product.State(), before);
+}
+
 /* Four installs of one product into one folder at once: each waits for
    the one before, all end 0, and one uninstall removes everything. */
 TEST(AllOrNothing, InstallsIntoOneFolderAtOnceWaitForEachOther)
