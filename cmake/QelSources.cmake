@@ -25,6 +25,13 @@ function(qel_module_target target)
   if(ARGV1 STREQUAL "SPEED" AND NOT QEL_MODULE_SIZE_FIRST)
     set(level -O2)
   endif()
+  # Code kept small saves its registers once at the start of a routine
+  # rather than on each path that needs them (shrink-wrapping copies the
+  # saves and restores): 0.3 KiB less arm64 module. The decoder keeps the
+  # compiler's choice, its fast paths being the ones that save nothing.
+  if(NOT ARGV1 STREQUAL "SPEED")
+    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-shrink-wrap>)
+  endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
   # The module is linked as one unit (each function keeps its own level);
