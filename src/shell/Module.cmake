@@ -63,8 +63,11 @@ function(qel_add_module name output module_library)
     set(libraries "$<LINK_GROUP:RESCAN,${module_library},qelsfx_core>" qelsfx_platform)
   endif()
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
+  # In one piece rather than in parallel parts, so that each call knows
+  # the registers its callee leaves alone: 0.3 KiB less arm64 module.
   if(QEL_MODULE_LTO)
-    target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>)
+    target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-flto=auto>
+                        $<$<NOT:$<CONFIG:Debug>>:-flto-partition=none>)
   endif()
   # the dialogs packed; the Windows module's manifest and version information,
   # which qel a rewrites, as they are
