@@ -5,7 +5,8 @@
  * times each, are made of others it imports anyway, and do what the
  * library's do on Linux: the calls at a folder (openat, unlinkat, ...)
  * with the current folder, ppoll for poll and the sleep, sigaction for
- * signal.
+ * signal, the system's own calls through syscall, and the string routines
+ * as loops (the module's texts are short).
  *
  * A program's own definition of a routine comes before the library's; kept
  * hidden, it serves the program's calls only and the library keeps its
@@ -21,7 +22,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -151,6 +156,139 @@ size_t strnlen(const char *text, size_t most) noexcept
 {
     const char *end = (const char *)memchr(text, 0, most);
     return end ? (size_t)(end - text) : most;
+}
+/* System calls that the library only passes on. */
+int access(const char *path, int mode) noexcept
+{
+    return (int)syscall(SYS_faccessat, AT_FDCWD, path, mode);
+}
+
+int chmod(const char *path, mode_t mode) noexcept
+{
+    return (int)syscall(SYS_fchmodat, AT_FDCWD, path, mode);
+}
+
+int fsync(int fd)
+{
+    return (int)syscall(SYS_fsync, fd);
+}
+
+int flock(int fd, int operation) noexcept
+{
+    return (int)syscall(SYS_flock, fd, operation);
+}
+
+pid_t getpid(void) noexcept
+{
+    return (pid_t)syscall(SYS_getpid);
+}
+
+mode_t umask(mode_t mask) noexcept
+{
+    return (mode_t)syscall(SYS_umask, mask);
+}
+
+ssize_t readlink(const char *path, char *out, size_t size) noexcept
+{
+    return (ssize_t)syscall(SYS_readlinkat, AT_FDCWD, path, out, size);
+}
+
+int pipe2(int fds[2], int flags) noexcept
+{
+    return (int)syscall(SYS_pipe2, fds, flags);
+}
+
+pid_t waitpid(pid_t pid, int *status, int options)
+{
+    return (pid_t)syscall(SYS_wait4, pid, status, options, 0);
+}
+
+/* The module asks only requests that take one integer or pointer. */
+int fcntl(int fd, int command, ...)
+{
+    va_list rest;
+    va_start(rest, command);
+    long argument = va_arg(rest, long);
+    va_end(rest);
+    return (int)syscall(SYS_fcntl, fd, command, argument);
+}
+
+int ioctl(int fd, unsigned long request, ...) noexcept
+{
+    va_list rest;
+    va_start(rest, request);
+    void *argument = va_arg(rest, void *);
+    va_end(rest);
+    return (int)syscall(SYS_ioctl, fd, request, argument);
+}
+
+int fputs(const char *text, FILE *file)
+{
+    size_t length = strlen(text);
+    return fwrite(text, 1, length, file) == length ? 0 : EOF;
+}
+
+/* C++ declares the search routines once for texts that may change and once
+   for texts that may not: ours take the library's names by their symbols. */
+char *FindCharacter(const char *text, int c) noexcept __asm__("strchr");
+char *FindCharacter(const char *text, int c) noexcept
+{
+    for (;; text++) {
+        if (*text == (char)c)
+            return (char *)text;
+        if (!*text)
+            return 0;
+    }
+}
+
+char *FindLastCharacter(const char *text, int c) noexcept __asm__("strrchr");
+char *FindLastCharacter(const char *text, int c) noexcept
+{
+    const char *last = 0;
+    for (;; text++) {
+        if (*text == (char)c)
+            last = text;
+        if (!*text)
+            return (char *)last;
+    }
+}
+
+char *FindOneOf(const char *text, const char *set) noexcept __asm__("strpbrk");
+char *FindOneOf(const char *text, const char *set) noexcept
+{
+    text += strcspn(text, set);
+    return *text ? (char *)text : 0;
+}
+
+char *FindText(const char *text, const char *part) noexcept __asm__("strstr");
+char *FindText(const char *text, const char *part) noexcept
+{
+    for (;; text++) {
+        size_t i = 0;
+        while (part[i] && text[i] == part[i])
+            i++;
+        if (!part[i])
+            return (char *)text;
+        if (!*text)
+            return 0;
+    }
+}
+
+char *strcat(char *to, const char *from) noexcept
+{
+    char *end = to + strlen(to);
+    while ((*end++ = *from++) != 0) {
+    }
+    return to;
+}
+
+char *strncpy(char *to, const char *from, size_t size) noexcept
+{
+    size_t i = 0;
+    for (; i < size && from[i]; i++)
+        to[i] = from[i];
+    memset(to + i, 0, size - i);
+    return to;
 }
 }
 #pragma GCC visibility pop
