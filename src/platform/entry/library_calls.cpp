@@ -158,6 +158,64 @@ size_t strnlen(const char *text, size_t most) noexcept
     return end ? (size_t)(end - text) : most;
 }
 /* System calls that the library only passes on. */
+int openat(int folder, const char *path, int flags, ...)
+{
+    int mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, int);
+        va_end(rest);
+    }
+    return (int)syscall(SYS_openat, folder, path, flags, mode);
+}
+
+int mkdirat(int folder, const char *path, mode_t mode) noexcept
+{
+    return (int)syscall(SYS_mkdirat, folder, path, mode);
+}
+
+int unlinkat(int folder, const char *path, int flags) noexcept
+{
+    return (int)syscall(SYS_unlinkat, folder, path, flags);
+}
+
+ssize_t read(int fd, void *data, size_t size)
+{
+    return (ssize_t)syscall(SYS_read, fd, data, size);
+}
+
+ssize_t write(int fd, const void *data, size_t size)
+{
+    return (ssize_t)syscall(SYS_write, fd, data, size);
+}
+
+ssize_t pread(int fd, void *data, size_t size, off_t at)
+{
+    return (ssize_t)syscall(SYS_pread64, fd, data, size, at);
+}
+
+int close(int fd)
+{
+    return (int)syscall(SYS_close, fd);
+}
+
+int fchmod(int fd, mode_t mode) noexcept
+{
+    return (int)syscall(SYS_fchmod, fd, mode);
+}
+
+int futimens(int fd, const struct timespec times[2]) noexcept
+{
+    return (int)syscall(SYS_utimensat, fd, 0, times, 0);
+}
+
+void _exit(int status)
+{
+    for (;;)
+        syscall(SYS_exit_group, status);
+}
+
 int access(const char *path, int mode) noexcept
 {
     return (int)syscall(SYS_faccessat, AT_FDCWD, path, mode);
@@ -272,6 +330,36 @@ char *FindText(const char *text, const char *part) noexcept
         if (!*text)
             return 0;
     }
+}
+
+char *strcpy(char *to, const char *from) noexcept
+{
+    for (char *at = to; (*at++ = *from++) != 0;) {
+    }
+    return to;
+}
+
+int strcmp(const char *a, const char *b) noexcept
+{
+    while (*a && *a == *b)
+        a++, b++;
+    return (unsigned char)*a - (unsigned char)*b;
+}
+
+int strncmp(const char *a, const char *b, size_t n) noexcept
+{
+    for (; n; n--, a++, b++)
+        if (*a != *b || !*a)
+            return (unsigned char)*a - (unsigned char)*b;
+    return 0;
+}
+
+size_t strcspn(const char *text, const char *set) noexcept
+{
+    size_t n = 0;
+    while (text[n] && !strchr(set, text[n]))
+        n++;
+    return n;
 }
 
 char *strcat(char *to, const char *from) noexcept
