@@ -27,10 +27,13 @@ function(qel_module_target target)
   endif()
   # Code kept small saves its registers once at the start of a routine
   # rather than on each path that needs them (shrink-wrapping copies the
-  # saves and restores): 0.3 KiB less arm64 module. The decoder keeps the
-  # compiler's choice, its fast paths being the ones that save nothing.
+  # saves and restores): 0.3 KiB less arm64 module; and a routine is
+  # inlined whole or not at all, never its first part alone (which adds a
+  # copy of the test and a call to the rest): 0.1 KiB. The decoder keeps
+  # the compiler's choices, which serve its hot loops.
   if(NOT ARGV1 STREQUAL "SPEED")
-    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-shrink-wrap>)
+    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-shrink-wrap>
+                           $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-partial-inlining>)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
