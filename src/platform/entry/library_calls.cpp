@@ -38,13 +38,10 @@ extern "C" {
 
 int open(const char *path, int flags, ...)
 {
-    int mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = va_arg(rest, int);
-        va_end(rest);
-    }
+    va_list rest;
+    va_start(rest, flags);
+    int mode = flags & (O_CREAT | O_TMPFILE) ? va_arg(rest, int) : 0;
+    va_end(rest);
     return openat(AT_FDCWD, path, flags, mode);
 }
 
@@ -160,13 +157,10 @@ size_t strnlen(const char *text, size_t most) noexcept
 /* System calls that the library only passes on. */
 int openat(int folder, const char *path, int flags, ...)
 {
-    int mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = va_arg(rest, int);
-        va_end(rest);
-    }
+    va_list rest;
+    va_start(rest, flags);
+    int mode = flags & (O_CREAT | O_TMPFILE) ? va_arg(rest, int) : 0;
+    va_end(rest);
     return (int)syscall(SYS_openat, folder, path, flags, mode);
 }
 
@@ -278,6 +272,51 @@ int ioctl(int fd, unsigned long request, ...) noexcept
     void *argument = va_arg(rest, void *);
     va_end(rest);
     return (int)syscall(SYS_ioctl, fd, request, argument);
+}
+
+int nanosleep(const struct timespec *wait, struct timespec *left)
+{
+    return (int)syscall(SYS_nanosleep, wait, left);
+}
+
+int syncfs(int fd) noexcept
+{
+    return (int)syscall(SYS_syncfs, fd);
+}
+
+/* A stream's state as the library's own header lays it out; the module
+   runs one thread, so no lock is taken. */
+int feof(FILE *file) noexcept
+{
+    return (file->_flags & _IO_EOF_SEEN) != 0;
+}
+
+int ferror(FILE *file) noexcept
+{
+    return (file->_flags & _IO_ERR_SEEN) != 0;
+}
+
+void clearerr(FILE *file) noexcept
+{
+    file->_flags &= ~(_IO_EOF_SEEN | _IO_ERR_SEEN);
+}
+
+int fileno(FILE *file) noexcept
+{
+    return file->_fileno;
+}
+
+/* malloc and memset: the compiler would join them again into calloc. */
+__attribute__((optimize("no-optimize-strlen"))) void *calloc(size_t count, size_t size) noexcept
+{
+    if (size && count > (size_t)-1 / size) {
+        errno = ENOMEM;
+        return 0;
+    }
+    void *block = malloc(count * size);
+    if (block)
+        memset(block, 0, count * size);
+    return block;
 }
 
 int fputs(const char *text, FILE *file)
