@@ -27,13 +27,14 @@ function(qel_module_target target)
   endif()
   # Code kept small saves its registers once at the start of a routine
   # rather than on each path that needs them (shrink-wrapping copies the
-  # saves and restores): 0.3 KiB less arm64 module; and a routine is
-  # inlined whole or not at all, never its first part alone (which adds a
-  # copy of the test and a call to the rest): 0.1 KiB. The decoder keeps
-  # the compiler's choices, which serve its hot loops.
+  # saves and restores): 0.3 KiB less arm64 module; a routine is inlined
+  # whole or not at all, never its first part alone (which adds a copy of
+  # the test and a call to the rest): 0.1 KiB; and like ends of branches
+  # are left to the later merge of the machine code: 64 bytes. The decoder
+  # keeps the compiler's choices, which serve its hot loops.
   if(NOT ARGV1 STREQUAL "SPEED")
-    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-shrink-wrap>
-                           $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-fno-partial-inlining>)
+    set(small -fno-shrink-wrap -fno-partial-inlining -fno-tree-tail-merge)
+    target_compile_options(${target} PRIVATE "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${small}>")
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_MODULE_FLAGS}>
     $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:${level}>)
