@@ -274,6 +274,25 @@ int ioctl(int fd, unsigned long request, ...) noexcept
     return (int)syscall(SYS_ioctl, fd, request, argument);
 }
 
+/* Into the caller's buffer, which the module always gives; a folder out
+   of the process's reach (the kernel gives no path from the root) is an
+   error, as in the library. */
+char *getcwd(char *out, size_t size) noexcept
+{
+    if (syscall(SYS_getcwd, out, size) < 0)
+        return 0;
+    if (out[0] != '/') {
+        errno = ENOENT;
+        return 0;
+    }
+    return out;
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to) noexcept
+{
+    return (int)syscall(SYS_renameat2, fromFolder, from, toFolder, to, 0);
+}
+
 int nanosleep(const struct timespec *wait, struct timespec *left)
 {
     return (int)syscall(SYS_nanosleep, wait, left);
@@ -411,10 +430,9 @@ char *strcat(char *to, const char *from) noexcept
 
 char *strncpy(char *to, const char *from, size_t size) noexcept
 {
-    size_t i = 0;
-    for (; i < size && from[i]; i++)
-        to[i] = from[i];
-    memset(to + i, 0, size - i);
+    size_t length = strnlen(from, size);
+    memcpy(to, from, length);
+    memset(to + length, 0, size - length);
     return to;
 }
 }
