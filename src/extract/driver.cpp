@@ -9,6 +9,7 @@
 #include "extract/masks.h"
 #include "extract/password.h"
 #include "extract/paths.h"
+#include "extract/space.h"
 #include "integrity/cipher.h"
 #include "extract/failures.h"
 #include "run/fatal.h"
@@ -265,6 +266,7 @@ int ExtractFiles()
     exitStatus = 0;
     StartFailureReports();
     StartPasswordChecks();
+    CheckFreeSpace();
     WalkEntries();
     int whole = exitStatus == 0;
     /* damage found before stays, whatever this extraction did */

@@ -218,6 +218,10 @@ int PlatformUndoEntry(const char *path, int rootLength, int how);
    on success. */
 int PlatformSyncStream(FILE *stream);
 
+/* The bytes free for this user on the volume of folder, which must be
+   there: 1 when known. */
+int PlatformFreeSpace(const char *folder, uint64_t *bytes);
+
 /* One installation at a time in a folder: a lock held until
    PlatformUnlockFolder or the process's end, waited for up to
    waitSeconds. 1 when held, 0 when another holds it still, -1 when it

@@ -21,10 +21,13 @@ void FatalExit(int messageNumber, int exitCode)
     ExitProcess((UINT)exitCode);
 }
 
+int damageQuiet;
+
 void ReportDamage(const char *message)
 {
     exitStatus = EXIT_DAMAGED;
-    coreHost->showMessage(message);
+    if (!damageQuiet)
+        coreHost->showMessage(message);
 }
 
 void SetFailureStatus(int status)

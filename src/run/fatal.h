@@ -61,6 +61,10 @@ extern void (*releaseRun)(int what);
  * with code 2 after the message of that number (MESSAGE_NONE: none).
  */
 void ReportDamage(const char *message);
+
+/* Set while the archive is only measured: damage then shows no message
+   (the extraction that follows meets it again and reports it). */
+extern int damageQuiet;
 [[noreturn]] void DamagedExit(int messageNumber);
 
 /* The run cannot write what it must before its first change (a folder

@@ -80,6 +80,9 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define MESSAGE_NO_CONTINUATION_NAME "NoContinuation"
 
 /* A second installation into a folder waits for the first, this long at most. */
+#define TEXT_NO_SPACE_BEFORE "The installation needs "
+#define TEXT_NO_SPACE_FREE " KB of disk space and "
+#define TEXT_NO_SPACE_AFTER ModuleText(IDS_NO_SPACE_AFTER)
 #define TEXT_FOLDER_BUSY_BEFORE "Another installation into "
 #define TEXT_FOLDER_BUSY_AFTER ModuleText(IDS_FOLDER_BUSY_AFTER)
 #define TEXT_UNINSTALL_BUSY ModuleText(IDS_UNINSTALL_BUSY)

@@ -154,20 +154,26 @@ TEST(AllOrNothing, AFullDiskLeavesTheFolderAsItWas)
 {
     if (ModuleTooBig() || Shell("unshare -m true 2>/dev/null") != 0)
         GTEST_SKIP() << "needs the module to fit and a mount namespace";
-    Product product("full-disk");
-    Shell("rm -rf '" + product.inst + "' && mkdir -p '" + product.inst + "'");
-    std::string script = "cd '" + product.installer.dir + "' && mount -t tmpfs -o size=64k tmpfs inst && echo older > inst/kept.txt && ";
-    int status = Shell("unshare -m sh -c \"" + script + product.Environment() +
-                       "./setup --silent --log log.txt >out.txt 2>err.txt </dev/null; echo \\$? > status; "
-                       "find inst | sort > listing\"");
-    (void)status;
-    EXPECT_EQ(ReadFile(product.installer.dir + "/status"), "5\n") << product.Log();
-    EXPECT_EQ(ReadFile(product.installer.dir + "/listing"), "inst\ninst/kept.txt\n") << product.Log();
-    /* the message the silent run writes, then its status */
-    EXPECT_NE(product.Err().find("could not be written: the disk may be full or protected.\nsetup: status 5: a write "
-                                 "error\n"),
-              std::string::npos)
-        << product.Err();
+    /* the free space is checked first and nothing is written; without the
+       check the writes fail and are undone */
+    struct Case {
+        const char *options, *said;
+    } cases[] = {
+        {"", "setup: status 5: a write error: The installation needs 8000 KB of disk space and "},
+        {" --nodiskspace", "could not be written: the disk may be full or protected.\nsetup: status 5: a write error\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        Product product("full-disk");
+        Shell("rm -rf '" + product.inst + "' && mkdir -p '" + product.inst + "'");
+        std::string script = "cd '" + product.installer.dir +
+                             "' && mount -t tmpfs -o size=64k tmpfs inst && echo older > inst/kept.txt && ";
+        Shell("unshare -m sh -c \"" + script + product.Environment() + "./setup --silent" + c.options +
+              " --log log.txt >out.txt 2>err.txt </dev/null; echo \\$? > status; find inst | sort > listing\"");
+        EXPECT_EQ(ReadFile(product.installer.dir + "/status"), "5\n") << product.Log();
+        EXPECT_EQ(ReadFile(product.installer.dir + "/listing"), "inst\ninst/kept.txt\n") << product.Log();
+        EXPECT_NE(product.Err().find(c.said), std::string::npos) << product.Err();
+    }
 }
 
 /* Killed, the uninstaller brings back the state from before; killed

@@ -166,7 +166,7 @@ TEST(Failures, AnUnansweredOrInterruptedRunLeavesNoTemporaryFile)
                                 "n=\\$((n+1)); done; "
                                 "kill -STOP \\$p; kill -TERM \\$p; kill -CONT \\$p; ";
         Shell("cd '" + dir + "' && unshare -m sh -c \"" + (c.smallDisk ? "mount -t tmpfs -o size=64k tmpfs dest && " : "") +
-              "{ env HOME=. QEL_ANSWERS=answers.txt ./setup >out.txt 2>&1 & p=\\$!; " +
+              "{ env HOME=. QEL_ANSWERS=answers.txt ./setup --nodiskspace >out.txt 2>&1 & p=\\$!; " +
               (c.smallDisk ? "" : interrupt) + "wait \\$p; echo \\$? > status; }; ls -A dest > listing\"");
         EXPECT_EQ(ReadFile(dir + "/status"), std::to_string(c.status) + "\n") << ReadFile(dir + "/out.txt");
         EXPECT_EQ(ReadFile(dir + "/listing"), "");

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,4 +41,15 @@ void PlatformUnlockFolder()
     if (lockFd >= 0)
         close(lockFd);
     lockFd = -1;
+}
+
+int PlatformFreeSpace(const char *folder, uint64_t *bytes)
+{
+    char host[HOST_PATH_SIZE];
+    struct statvfs volume;
+    if (!ToHostPath(folder, host, sizeof host) || statvfs(host, &volume) != 0)
+        return 0;
+    /* what this user may fill: root's reserve is not counted */
+    *bytes = (uint64_t)volume.f_bavail * volume.f_frsize;
+    return 1;
 }

@@ -76,3 +76,12 @@ void PlatformEndByInterrupt(int)
 {
     ExitProcess(0xC000013Au); /* as a console program ended by Ctrl+C */
 }
+
+int PlatformFreeSpace(const char *folder, uint64_t *bytes)
+{
+    ULARGE_INTEGER free;
+    if (!GetDiskFreeSpaceExA(folder, &free, 0, 0))
+        return 0;
+    *bytes = free.QuadPart;
+    return 1;
+}
