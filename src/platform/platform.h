@@ -218,6 +218,11 @@ int PlatformUndoEntry(const char *path, int rootLength, int how);
    on success. */
 int PlatformSyncStream(FILE *stream);
 
+/* Whether a file found on the disk may be acted on by this run: on Linux
+   not a link, and this user's or root's (a journal another user left may
+   name what only this user may change). */
+int PlatformOwnsFile(const char *path);
+
 /* The bytes free for this user on the volume of folder, which must be
    there: 1 when known. */
 int PlatformFreeSpace(const char *folder, uint64_t *bytes);

@@ -215,6 +215,12 @@ int RecoverJournalIn(const char *lockedFolder)
     int read = ReadRecordFile(path, &found, &length);
     if (read == RECORD_NONE)
         return 0;
+    if (!PlatformOwnsFile(path)) {
+        /* left as it is for the user whose installation it undoes */
+        PlatformShowPath(path);
+        const char *parts[] = {TEXT_FOREIGN_JOURNAL_BEFORE, path, TEXT_FOREIGN_JOURNAL_AFTER, 0};
+        WriteErrorExit(parts);
+    }
     if (read == RECORD_READ) {
         UndoJournal(found, length, lockedFolder, path);
         free(found);

@@ -83,6 +83,8 @@ enum { MESSAGE_QUIET_ID = 110 };
 #define TEXT_NO_SPACE_BEFORE "The installation needs "
 #define TEXT_NO_SPACE_FREE " KB of disk space and "
 #define TEXT_NO_SPACE_AFTER ModuleText(IDS_NO_SPACE_AFTER)
+#define TEXT_FOREIGN_JOURNAL_BEFORE "Another user's interrupted installation left "
+#define TEXT_FOREIGN_JOURNAL_AFTER ModuleText(IDS_FOREIGN_JOURNAL_AFTER)
 #define TEXT_FOLDER_BUSY_BEFORE "Another installation into "
 #define TEXT_FOLDER_BUSY_AFTER ModuleText(IDS_FOLDER_BUSY_AFTER)
 #define TEXT_UNINSTALL_BUSY ModuleText(IDS_UNINSTALL_BUSY)

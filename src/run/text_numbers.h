@@ -36,6 +36,7 @@
 #define IDS_UNDONE 30
 #define IDS_FOLDER_BUSY_AFTER 31
 #define IDS_NO_SPACE_AFTER 32
+#define IDS_FOREIGN_JOURNAL_AFTER 33
 #define IDS_UNINSTALL_BUSY 34
 /* What each status means (run/run_log.cpp): 0 to 9, 254, 255, any other,
    the uninstaller's 0 and 1, a signal. */

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "integrity/crc.h"
@@ -217,6 +219,26 @@ TEST(AllOrNothing, AKilledRunInAFolderItMadeIsUndoneAndInstalledAgain)
     EXPECT_EQ(Shell("cd '" + product.installer.dir + "' && diff -r -q payload inst -x uninstall -x uninstall.log >/dev/null"), 0);
     EXPECT_EQ(product.Uninstall(), 0) << product.Err();
     EXPECT_EQ(product.State(), before);
+}
+
+/* A journal another user left is not acted on by root: the run ends 5
+   with nothing done and the journal kept; root's own is undone. */
+TEST(AllOrNothing, RootLeavesAnotherUsersJournalAlone)
+{
+    if (ModuleTooBig() || geteuid() != 0)
+        GTEST_SKIP() << "needs the module to fit and root";
+    Product product("foreign-journal");
+    EXPECT_EQ(product.Install(300, "KILL"), 137);
+    std::string journal = product.inst + "/.qel-journal";
+    ASSERT_EQ(Shell("chown 65534 '" + journal + "'"), 0);
+    std::string left = product.State();
+    EXPECT_EQ(product.Install(), 5);
+    EXPECT_NE(product.Err().find("Another user's interrupted installation left " + journal), std::string::npos)
+        << product.Err();
+    EXPECT_EQ(product.State(), left);
+    ASSERT_EQ(Shell("chown 0 '" + journal + "'"), 0);
+    EXPECT_EQ(product.Install(), 0) << product.Err();
+    EXPECT_FALSE(product.Leftovers());
 }
 
 /* Four installs of one product into one folder at once: each waits for

@@ -53,3 +53,12 @@ int PlatformFreeSpace(const char *folder, uint64_t *bytes)
     *bytes = (uint64_t)volume.f_bavail * volume.f_frsize;
     return 1;
 }
+
+int PlatformOwnsFile(const char *path)
+{
+    char host[HOST_PATH_SIZE];
+    struct stat info;
+    if (!ToHostPath(path, host, sizeof host) || fstatat(AT_FDCWD, host, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0);
+}

@@ -85,3 +85,9 @@ int PlatformFreeSpace(const char *folder, uint64_t *bytes)
     *bytes = free.QuadPart;
     return 1;
 }
+
+int PlatformOwnsFile(const char *)
+{
+    /* the folder's access rights decide who could have written it */
+    return 1;
+}
