@@ -219,8 +219,9 @@ int PlatformUndoEntry(const char *path, int rootLength, int how);
 int PlatformSyncStream(FILE *stream);
 
 /* Whether a file found on the disk may be acted on by this run: on Linux
-   not a link, and this user's or root's (a journal another user left may
-   name what only this user may change). */
+   not a link, this user's or root's and not writable by all (a journal or
+   record another user could write may name what only this user may
+   change). */
 int PlatformOwnsFile(const char *path);
 
 /* The bytes free for this user on the volume of folder, which must be

@@ -38,6 +38,7 @@
 #define IDS_NO_SPACE_AFTER 32
 #define IDS_FOREIGN_JOURNAL_AFTER 33
 #define IDS_UNINSTALL_BUSY 34
+#define IDS_RECORD_NOT_OWNED 35
 /* What each status means (run/run_log.cpp): 0 to 9, 254, 255, any other,
    the uninstaller's 0 and 1, a signal. */
 #define IDS_STATUS_0 40

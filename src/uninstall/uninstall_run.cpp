@@ -271,6 +271,10 @@ int Uninstall()
         PlatformRemoveProgram(modulePath, 0);
         return Refuse(TEXT_UNDONE, EXIT_OK);
     }
+    /* whoever could write the record chooses what it removes: not with
+       more rights than theirs */
+    if (!PlatformOwnsFile(recordPath))
+        return Refuse(TEXT_RECORD_NOT_OWNED, EXIT_DAMAGED);
     if (!ReadRecord())
         return Refuse(TEXT_DAMAGED_RECORD, EXIT_DAMAGED);
     strcpy(destinationFolder, ownFolder);

@@ -241,6 +241,21 @@ TEST(AllOrNothing, RootLeavesAnotherUsersJournalAlone)
     EXPECT_FALSE(product.Leftovers());
 }
 
+/* Nor does root's uninstaller act on a record another user owns. */
+TEST(AllOrNothing, RootsUninstallerRefusesAnotherUsersRecord)
+{
+    if (ModuleTooBig() || geteuid() != 0)
+        GTEST_SKIP() << "needs the module to fit and root";
+    Product product("foreign-record");
+    ASSERT_EQ(product.Install(), 0) << product.Err();
+    ASSERT_EQ(Shell("chown 65534 '" + product.inst + "/uninstall.log'"), 0);
+    std::string installed = product.State();
+    EXPECT_EQ(product.Uninstall(), 2);
+    EXPECT_EQ(product.State(), installed);
+    EXPECT_NE(ReadFile(product.installer.dir + "/ulog.txt").find("belongs to another user"), std::string::npos)
+        << ReadFile(product.installer.dir + "/ulog.txt");
+}
+
 /* Four installs of one product into one folder at once: each waits for
    the one before, all end 0, and one uninstall removes everything. */
 TEST(AllOrNothing, InstallsIntoOneFolderAtOnceWaitForEachOther)

@@ -60,5 +60,6 @@ int PlatformOwnsFile(const char *path)
     struct stat info;
     if (!ToHostPath(path, host, sizeof host) || fstatat(AT_FDCWD, host, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    return !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0);
+    /* nor one anybody may write */
+    return !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0) && !(info.st_mode & S_IWOTH);
 }
