@@ -11,6 +11,7 @@
 
 #include "extract/paths.h"
 #include "integrity/crc.h"
+#include "platform/common/ascii_case.h"
 #include "platform/platform.h"
 #include "record/journal.h"
 #include "record/record_format.h"
@@ -116,13 +117,35 @@ static void RemoveJournal(Walk *walk)
     walk->journalThere = 0;
 }
 
+/* Shortcut files (.lnk) and their menu folders: only below one of the
+   program menus, the one place the module makes them. */
+static int BelowProgramMenu(const char *path, int link)
+{
+    char menu[PATH_SIZE];
+    size_t length = strlen(path);
+    if (link && (length < 4 || CompareNoCase(path + length - 4, ".lnk") != 0))
+        return 0;
+    for (int everyone = 0; everyone < 2; everyone++) {
+        if (!PlatformProgramMenu(everyone, menu) || (length = strlen(menu)) + 2 > PATH_SIZE)
+            continue;
+        menu[length] = '\\';
+        menu[length + 1] = 0;
+        if (PathBelowFolder(path, menu))
+            return 1;
+    }
+    return 0;
+}
+
 /* A record is a file its folder's owner can rewrite and seal anew: its
    files and folders are taken only below the installation's folder (the
-   folder itself and those on the way to it too). */
+   folder itself and those on the way to it too), its shortcuts only in
+   the program menu. */
 static int LineAllowed(int kind, const char *path, const char *folder)
 {
     if (kind == RECORD_FOLDER && FolderOnTheWay(path, folder))
         return 1;
+    if (kind == RECORD_LINK || kind == RECORD_MENU)
+        return BelowProgramMenu(path, kind == RECORD_LINK);
     return (kind != RECORD_FILE && kind != RECORD_FOLDER && kind != RECORD_UNINSTALLER) || PathBelowFolder(path, folder);
 }
 

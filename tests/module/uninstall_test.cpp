@@ -296,6 +296,43 @@ TEST(Uninstall, ASealedRecordWithoutItsProductLineIsWhole)
     EXPECT_FALSE(Exists(installer.dir + "/inst/bin/tool.sh"));
 }
 
+/* A record rewritten and sealed anew by whoever can write the folder
+   makes the uninstaller take nothing outside its installation: files and
+   folders elsewhere, a way out through .., shortcuts outside the program
+   menu are refused (status 1) and stay. */
+TEST(Uninstall, ARewrittenRecordTakesNothingOutsideItsInstallation)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer installer("uninstall-rewritten");
+    BuildProduct(installer);
+    Traces traces{installer};
+    ASSERT_EQ(InstallSilently(installer), 0);
+    std::string outside = installer.dir + "/outside";
+    Shell("mkdir -p '" + outside + "/empty' && echo victim > '" + outside + "/victim.txt' && echo link > '" + outside +
+          "/victim.lnk'");
+    std::string module = outside, inst = installer.dir + "/inst";
+    for (std::string *path : {&module, &inst})
+        for (char &c : *path)
+            c = c == '/' ? '\\' : c;
+    InitCrcTable();
+    std::string record = ReadFile(installer.dir + "/inst/uninstall.log");
+    record.resize(record.rfind("\nend\t") + 1);
+    record += "file\t" + module + "\\victim.txt\t7\t" + "00000000\t0\n" + "file\t" + inst +
+              "\\..\\outside\\victim.txt\t7\t00000000\t0\n" + "folder\t" + module + "\\empty\n" + "link\t" +
+              module + "\\victim.lnk\n" + "menu\t" + module + "\n";
+    uint32_t crc = ~UpdateCrc(0xFFFFFFFFu, record.data(), (uint32_t)record.size());
+    char end[16];
+    snprintf(end, sizeof end, "end\t%08X\n", crc);
+    WriteFile(installer.dir + "/inst/uninstall.log", record + end);
+    EXPECT_EQ(traces.Uninstall("--silent --log uninstall.txt"), 1) << traces.Err();
+    EXPECT_EQ(ReadFile(outside + "/victim.txt"), "victim\n");
+    EXPECT_EQ(ReadFile(outside + "/victim.lnk"), "link\n");
+    EXPECT_TRUE(Exists(outside + "/empty"));
+    EXPECT_NE(ReadFile(installer.dir + "/uninstall.txt").find("refused"), std::string::npos)
+        << ReadFile(installer.dir + "/uninstall.txt");
+}
+
 /* What was there before the installation comes back or stays: a registry
    value's old text, a program group with the user's own item in it. */
 TEST(Uninstall, WhatWasThereBeforeIsRestoredOrKept)
