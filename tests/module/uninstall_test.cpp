@@ -20,6 +20,16 @@
 
 namespace {
 
+/* A record's lines sealed with the end line a record closes with: what
+   whoever can write the folder can do. */
+std::string Sealed(const std::string &body)
+{
+    InitCrcTable();
+    char end[16];
+    snprintf(end, sizeof end, "end\t%08X\n", ~UpdateCrc(0xFFFFFFFFu, body.data(), (uint32_t)body.size()));
+    return body + end;
+}
+
 /* The record's lines in memory, as text (without header and end line). */
 std::string RecordLines()
 {
@@ -102,11 +112,6 @@ TEST_F(Record, DamagedRecordsAreRefused)
     const std::string good = ReadFile(Path());
     ResetRecord();
 
-    auto withEnd = [](std::string body) {
-        char end[16];
-        snprintf(end, sizeof end, "end\t%08X\n", ~UpdateCrc(0xFFFFFFFFu, body.data(), (uint32_t)body.size()));
-        return body + end;
-    };
     std::string flipped = good;
     flipped[30] ^= 1;
     const std::vector<std::pair<const char *, std::string>> cases = {
@@ -115,10 +120,10 @@ TEST_F(Record, DamagedRecordsAreRefused)
         {"a byte changed", flipped},
         {"another header", "qel install record 2\n" + good.substr(good.find('\n') + 1)},
         {"a line after the end", good + "file\t/x/b\t1\t00000001\t0\n"},
-        {"a field missing, end line right", withEnd(RECORD_HEADER "file\t/x/a\t1\t00000001\n")},
-        {"an unknown line, end line right", withEnd(RECORD_HEADER "delete\t/\n")},
-        {"a broken escape, end line right", withEnd(RECORD_HEADER "folder\t/x/%0\n")},
-        {"an escaped NUL, end line right", withEnd(RECORD_HEADER "folder\t/x/%00\n")},
+        {"a field missing, end line right", Sealed(RECORD_HEADER "file\t/x/a\t1\t00000001\n")},
+        {"an unknown line, end line right", Sealed(RECORD_HEADER "delete\t/\n")},
+        {"a broken escape, end line right", Sealed(RECORD_HEADER "folder\t/x/%0\n")},
+        {"an escaped NUL, end line right", Sealed(RECORD_HEADER "folder\t/x/%00\n")},
         {"empty", ""},
     };
     for (const auto &c : cases) {
@@ -127,7 +132,7 @@ TEST_F(Record, DamagedRecordsAreRefused)
         EXPECT_EQ(MergeRecordFile(Path().c_str()), RECORD_DAMAGED);
         EXPECT_EQ(RecordLines(), "");
     }
-    WriteFile(Path(), withEnd(RECORD_HEADER "folder\t/x/%25\n"));
+    WriteFile(Path(), Sealed(RECORD_HEADER "folder\t/x/%25\n"));
     EXPECT_EQ(MergeRecordFile(Path().c_str()), RECORD_READ);
     EXPECT_EQ(RecordLines(), "folder|/x/%\n");
     Shell("rm -f '" + Path() + "'");
@@ -284,10 +289,7 @@ TEST(Uninstall, ASealedRecordWithoutItsProductLineIsWhole)
     ASSERT_NE(product, std::string::npos) << record;
     record.erase(product + 1, record.find('\n', product + 1) - product);
     record.resize(record.rfind("\nend\t") + 1);
-    InitCrcTable();
-    char end[16];
-    snprintf(end, sizeof end, "end\t%08X\n", ~UpdateCrc(0xFFFFFFFFu, record.data(), (uint32_t)record.size()));
-    WriteFile(installer.dir + "/inst/uninstall.log", record + end);
+    WriteFile(installer.dir + "/inst/uninstall.log", Sealed(record));
     EXPECT_EQ(traces.UninstallAnswered("dialog ConfirmUninstall\nexpect 100 Do you want to remove " + installer.dir +
                                        "/inst/ and everything its installation added to this computer?\npress 1\n"),
               0)
@@ -315,16 +317,12 @@ TEST(Uninstall, ARewrittenRecordTakesNothingOutsideItsInstallation)
     for (std::string *path : {&module, &inst})
         for (char &c : *path)
             c = c == '/' ? '\\' : c;
-    InitCrcTable();
     std::string record = ReadFile(installer.dir + "/inst/uninstall.log");
     record.resize(record.rfind("\nend\t") + 1);
     record += "file\t" + module + "\\victim.txt\t7\t" + "00000000\t0\n" + "file\t" + inst +
               "\\..\\outside\\victim.txt\t7\t00000000\t0\n" + "folder\t" + module + "\\empty\n" + "link\t" +
               module + "\\victim.lnk\n" + "menu\t" + module + "\n";
-    uint32_t crc = ~UpdateCrc(0xFFFFFFFFu, record.data(), (uint32_t)record.size());
-    char end[16];
-    snprintf(end, sizeof end, "end\t%08X\n", crc);
-    WriteFile(installer.dir + "/inst/uninstall.log", record + end);
+    WriteFile(installer.dir + "/inst/uninstall.log", Sealed(record));
     EXPECT_EQ(traces.Uninstall("--silent --log uninstall.txt"), 1) << traces.Err();
     EXPECT_EQ(ReadFile(outside + "/victim.txt"), "victim\n");
     EXPECT_EQ(ReadFile(outside + "/victim.lnk"), "link\n");
