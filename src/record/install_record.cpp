@@ -462,3 +462,14 @@ uint32_t RecordedKibibytes()
     total = (total + 1023) / 1024;
     return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)total;
 }
+
+int RecordPathOfProgram(char *record, const char *program)
+{
+    /* a program's name ends with the suffix, or it would not run */
+    size_t length = strlen(program) - (sizeof PLATFORM_PROGRAM_SUFFIX - 1);
+    if (length > PATH_SIZE - sizeof ".log")
+        return 0;
+    memcpy(record, program, length);
+    strcpy(record + length, ".log");
+    return 1;
+}

@@ -65,6 +65,11 @@ int NextRecord(size_t *position, size_t *start, char *line, char **fields);
 /* Takes the line at start out of the record. */
 void DropRecord(size_t start);
 
+/* The record of the uninstaller program at path: the program's name with
+   ".log" for its suffix (uninstall-ID.exe: uninstall-ID.log). 0 when it
+   does not fit. */
+int RecordPathOfProgram(char *record, const char *program);
+
 /* Forgets every line (for tests). */
 void ResetRecord();
 

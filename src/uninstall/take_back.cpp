@@ -13,6 +13,7 @@
 #include "integrity/crc.h"
 #include "platform/common/ascii_case.h"
 #include "platform/platform.h"
+#include "record/install_record.h"
 #include "record/journal.h"
 #include "record/record_format.h"
 #include "run/messages.h"
@@ -33,6 +34,10 @@ struct Walk {
     int how;     /* TAKE_BACK_* */
     int journalThere;
 };
+
+/* The record of the uninstaller line walked last: the product line above
+   it goes with that record. */
+static char walkedRecord[PATH_SIZE];
 
 /* Not done: logged, and told the uninstaller (withReason: errno says why). */
 static void Failed(const char *what, const char *prefix, const char *name, int withReason)
@@ -94,15 +99,12 @@ static int UninstallFile(char **fields, const Walk *walk)
 
 /* The product's entry goes with an undone installation that made its
    record (one over an earlier installation keeps the earlier's). */
-static void UndoProduct(char **fields, const Walk *walk)
+static void UndoProduct(char **fields)
 {
     static Product product;
-    char path[PATH_SIZE];
     strcpy(product.id, fields[2]);
     strcpy(product.root, fields[5]);
-    strcpy(path, walk->folder);
-    strcat(path, RECORD_FILE_NAME);
-    if (!product.root[0] || PlatformPathExists(path))
+    if (!product.root[0] || PlatformPathExists(walkedRecord))
         return;
     UnregisterProduct(&product);
 }
@@ -230,10 +232,13 @@ static int TakeBackLine(char *line, Walk *walk)
                 path);
         return 1;
     }
+    case RECORD_UNINSTALLER:
+        RecordPathOfProgram(walkedRecord, path);
+        return 0;
     case RECORD_PRODUCT:
         if (uninstall)
             return 0;
-        UndoProduct(fields, walk);
+        UndoProduct(fields);
         return 1;
     }
     return 0;
@@ -244,6 +249,7 @@ void TakeBack(char *text, size_t length, const char *folder, int how)
     static char line[RECORD_LINE_MAX];
     static Walk walk;
     walk = {folder, (int)strlen(folder), how, 1};
+    walkedRecord[0] = 0;
     for (size_t end = length; end > 0;) {
         size_t start = end - 1;
         while (start > 0 && text[start - 1] != '\n')

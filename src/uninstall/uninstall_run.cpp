@@ -109,18 +109,18 @@ int UninstallRecordBeside()
 {
     strcpy(ownFolder, modulePath);
     char *slash = strrchr(ownFolder, '\\');
-    if (!slash || (size_t)(slash + 1 - ownFolder) + sizeof RECORD_FILE_NAME > PATH_SIZE)
+    if (!slash)
         return 0;
     slash[1] = 0;
-    strcpy(recordPath, ownFolder);
-    strcat(recordPath, RECORD_FILE_NAME);
-    return PlatformPathExists(recordPath);
+    /* uninstall-ID goes with uninstall-ID.log: a product of its own */
+    return RecordPathOfProgram(recordPath, modulePath) && PlatformPathExists(recordPath);
 }
 
 int NamedAsUninstaller()
 {
     const char *name = strrchr(modulePath, '\\');
-    return CompareNoCase(name ? name + 1 : modulePath, "uninstall" PLATFORM_PROGRAM_SUFFIX) == 0;
+    /* uninstall, or uninstall-ID for a product of its own */
+    return !ComparePrefixNoCase(name ? name + 1 : modulePath, "uninstall", 9);
 }
 
 /* Reads the record and its product line. 0 when it is damaged. A sealed

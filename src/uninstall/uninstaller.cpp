@@ -2,9 +2,11 @@
  * Uninstaller name[, id[, version[, publisher]]]: places the uninstaller
  * and the install record in the destination and registers the product.
  */
+#include <stdlib.h>
 #include <string.h>
 
 #include "extract/paths.h"
+#include "platform/common/ascii_case.h"
 #include "platform/platform.h"
 #include "record/install_record.h"
 #include "record/journal.h"
@@ -64,6 +66,59 @@ static int TakeField(char *field, const char *token)
     return 1;
 }
 
+/* 1 when the record at path is another product's: its product line
+   names another id. */
+static int RecordOfAnotherProduct(const char *path)
+{
+    char *text, *fields[RECORD_FIELDS_MAX];
+    size_t length;
+    if (ReadRecordFile(path, &text, &length) != RECORD_READ)
+        return 0;
+    text[length] = 0;
+    char *line = strstr(text, "\nproduct\t");
+    char *end = line ? strchr(++line, '\n') : 0;
+    int other = 0;
+    if (end) {
+        *end = 0;
+        /* an id is a key's name: letter case does not tell two apart */
+        other = ParseRecordLine(line, fields) == RECORD_PRODUCT && CompareNoCase(fields[2], product.id) != 0;
+    }
+    free(text);
+    return other;
+}
+
+/*
+ * The first product in a folder keeps uninstall and uninstall.log; another
+ * one gets uninstall-ID and uninstall-ID.log (the id made safe for a file
+ * name), so that each uninstaller takes away only its own product. Sets
+ * programPath and recordPath; 0 when they do not fit.
+ */
+static int ChooseNames(const char *folder)
+{
+    size_t n = strlen(folder);
+    if (n + sizeof "uninstall-" + strlen(product.id) + sizeof ".log" + sizeof PLATFORM_PROGRAM_SUFFIX > PATH_SIZE)
+        return 0;
+    strcpy(programPath, folder);
+    strcat(programPath, "uninstall-");
+    n = strlen(programPath);
+    for (const char *p = product.id; *p; p++) {
+        char c = LowerAscii(*p);
+        programPath[n++] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ? *p : '_';
+    }
+    strcpy(programPath + n, PLATFORM_PROGRAM_SUFFIX);
+    RecordPathOfProgram(recordPath, programPath);
+    /* a re-install of this product keeps the names it has */
+    char first[PATH_SIZE];
+    strcpy(first, folder);
+    strcat(first, RECORD_FILE_NAME);
+    if (!PlatformPathExists(recordPath) && !RecordOfAnotherProduct(first)) {
+        strcpy(programPath, folder);
+        strcat(programPath, "uninstall" PLATFORM_PROGRAM_SUFFIX);
+        strcpy(recordPath, first);
+    }
+    return 1;
+}
+
 /* Registers the product and writes the record; 1 when both are done. */
 static int WriteRecordAndRegistration()
 {
@@ -102,17 +157,12 @@ void Uninstaller(BlockContext *block)
         if (*p == '\\')
             *p = '_';
     size_t length = MakeFullFolderPath(folder, destinationFolder);
-    const char programName[] = "uninstall" PLATFORM_PROGRAM_SUFFIX;
-    if (!length || length + sizeof programName > PATH_SIZE || length + sizeof RECORD_FILE_NAME > PATH_SIZE) {
+    if (!length || !ChooseNames(folder)) {
         LogLine("uninstaller not placed: the destination is too long", folder);
         return;
     }
     BeginChange(1);
     strcpy(placedFolder, folder);
-    strcpy(programPath, folder);
-    strcat(programPath, programName);
-    strcpy(recordPath, folder);
-    strcat(recordPath, RECORD_FILE_NAME);
     /* an earlier installation here keeps its lines; a damaged record is replaced */
     if (MergeRecordFile(recordPath) == RECORD_DAMAGED)
         LogLine("the earlier install record is damaged; a new one replaces it", recordPath);

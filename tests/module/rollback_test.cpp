@@ -281,4 +281,48 @@ TEST(AllOrNothing, InstallsIntoOneFolderAtOnceWaitForEachOther)
     EXPECT_EQ(product.State(), before);
 }
 
+/* Products A and B in one folder, with one file in common: each has its
+   own record, uninstaller and registration, so that B's uninstaller leaves
+   A's files, A's uninstaller and registration, and the common file (there
+   before B), and A's then takes the rest and the folder. */
+TEST(AllOrNothing, TwoProductsInOneFolderEachTakeAwayOnlyTheirOwn)
+{
+    if (ModuleTooBig())
+        GTEST_SKIP() << "the module is too big for an appended archive";
+    Installer a("products-a"), b("products-b");
+    std::string dir = a.dir, inst = dir + "/inst";
+    for (Installer *product : {&a, &b}) {
+        char id = product == &a ? 'a' : 'b';
+        product->Add(std::string(1, id) + ".txt", std::string("only ") + id + "\n");
+        product->Add("common.txt", "common\n");
+        product->Build("Setup\n{\nSetDestination \"" + inst + "\"\nInclude *.*\nExtract\nUninstaller \"Product " +
+                       (char)(id - 32) + "\" " + id + ".test 1.0 \"Qel\"\n}\n");
+    }
+    std::string run = "cd '" + dir + "' && env -u QEL_ANSWERS HOME='" + dir + "' XDG_DATA_HOME='" + dir +
+                      "/data' XDG_CONFIG_HOME='" + dir + "/config' ";
+    auto listing = [&] {
+        Shell("ls -A '" + inst + "' > '" + dir + "/listing.txt'");
+        return ReadFile(dir + "/listing.txt");
+    };
+    ASSERT_EQ(Shell(run + "./setup --silent </dev/null"), 0);
+    ASSERT_EQ(Shell(run + "'" + b.dir + "/setup' --silent </dev/null"), 0);
+    /* a re-install of B keeps to B's own record */
+    ASSERT_EQ(Shell(run + "'" + b.dir + "/setup' --silent </dev/null"), 0);
+    EXPECT_EQ(listing(), "a.txt\nb.txt\ncommon.txt\nuninstall\nuninstall-b.test\nuninstall-b.test.log\nuninstall.log\n");
+    std::string registry = ReadFile(dir + "/config/qel/registry");
+    EXPECT_NE(registry.find("\"" + inst + "/uninstall\"\n"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\"" + inst + "/uninstall-b.test\"\n"), std::string::npos) << registry;
+
+    EXPECT_EQ(Shell(run + "./inst/uninstall-b.test --silent --log ulog.txt </dev/null"), 0);
+    EXPECT_EQ(listing(), "a.txt\ncommon.txt\nuninstall\nuninstall.log\n") << ReadFile(dir + "/ulog.txt");
+    registry = ReadFile(dir + "/config/qel/registry");
+    EXPECT_EQ(registry.find("\\b.test]"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\\a.test]"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\"" + inst + "/uninstall\"\n"), std::string::npos) << registry;
+
+    EXPECT_EQ(Shell(run + "./inst/uninstall --silent --log ulog.txt </dev/null"), 0) << ReadFile(dir + "/ulog.txt");
+    EXPECT_FALSE(Exists(inst));
+    EXPECT_EQ(ReadFile(dir + "/config/qel/registry").find(".test]"), std::string::npos);
+}
+
 } // namespace
