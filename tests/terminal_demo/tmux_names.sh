@@ -13,33 +13,15 @@
 set -u
 qel=$1 module=$2 examples=$3 screens=$4 work=$5
 command -v tmux >/dev/null || { echo "tmux_names: no tmux here" >&2; exit 77; }
-socket=qel-names-$$
 rm -rf "$work"
 mkdir -p "$work/programs" "$screens" || exit 1
 work=$(cd "$work" && pwd)
-T() { tmux -L "$socket" "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
-fail() {
-    echo "tmux_names: $*" >&2
-    echo "--- the screen:" >&2
-    T capture-pane -t names -p >&2
-    exit 1
-}
+name=names
+. "$(dirname "$0")/tmux_session.sh"
 
 (cd "$examples/payload" && "$qel" a -m1 -z "$examples/install.txt" --sfx "$module" "$work/setup" . >/dev/null) ||
     { echo "tmux_names: the installer could not be made" >&2; exit 1; }
 for folder in 日本語 Ελληνικά Загрузки; do mkdir -p "$work/programs/$folder"; done
-
-screen() { T capture-pane -t names -p; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
-keys() { T send-keys -t names "$@"; sleep 0.3; }
 
 home=$work/home
 mkdir -p "$home"
